@@ -1,0 +1,25 @@
+# Finds CPython 3.12 with its headers. An explicit -DPython3_EXECUTABLE=...
+# (or the one scikit-build-core passes) wins; otherwise the pyenv
+# installation of 3.12 is taken, since the plain python3 on these machines
+# is another version.
+if(NOT Python3_EXECUTABLE AND Python_EXECUTABLE)
+  set(Python3_EXECUTABLE "${Python_EXECUTABLE}")
+endif()
+if(NOT Python3_EXECUTABLE)
+  set(_pyenv_roots "$ENV{PYENV_ROOT}" "$ENV{HOME}/.pyenv" "/root/.pyenv" "/opt/pyenv")
+  foreach(_root IN LISTS _pyenv_roots)
+    if(_root)
+      file(GLOB _candidates "${_root}/versions/3.12*/bin/python3.12")
+      if(_candidates)
+        list(SORT _candidates COMPARE NATURAL ORDER DESCENDING)
+        list(GET _candidates 0 Python3_EXECUTABLE)
+        break()
+      endif()
+    endif()
+  endforeach()
+endif()
+if(NOT Python3_EXECUTABLE)
+  find_program(Python3_EXECUTABLE NAMES python3.12)
+endif()
+find_package(Python3 3.12 EXACT REQUIRED COMPONENTS Interpreter Development.Module)
+message(STATUS "Building for ${Python3_EXECUTABLE} (${Python3_VERSION})")

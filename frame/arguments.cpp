@@ -1,0 +1,69 @@
+#include "arguments.hpp"
+
+#include <cstring>
+
+namespace frame {
+namespace {
+
+[[noreturn]] void count_error(const char* function, Py_ssize_t expected, Py_ssize_t given) {
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", function,
+                 "exactly", expected, expected == 1 ? "" : "s", given);
+    throw_error();
+}
+
+// Whether the keyword `name` spells the parameter `parameter`.
+bool names(PyObject* name, const char* parameter) {
+    return PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, parameter) == 0;
+}
+
+}  // namespace
+
+void bind_arguments(const char* function, std::span<const char* const> parameters, PyObject* const* args,
+                    size_t nargsf, PyObject* kwnames, PyObject** bound) {
+    const auto count = static_cast<Py_ssize_t>(parameters.size());
+    const Py_ssize_t positional = PyVectorcall_NARGS(nargsf);
+    const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+
+    if (positional > count) count_error(function, count, positional);
+    for (Py_ssize_t i = 0; i < positional; ++i) bound[i] = args[i];
+    if (keywords == 0) {
+        if (positional < count) count_error(function, count, positional);
+        return;
+    }
+
+    // Parameters not filled by position, in order, from the keywords; the
+    // first one missing is reported with the number of parameters before it.
+    constexpr Py_ssize_t most_keywords = 64;
+    bool used[most_keywords] = {};
+    for (Py_ssize_t i = positional; i < count; ++i) {
+        bound[i] = nullptr;
+        for (Py_ssize_t k = 0; k < keywords && k < most_keywords; ++k) {
+            if (!used[k] && names(PyTuple_GET_ITEM(kwnames, k), parameters[static_cast<size_t>(i)])) {
+                bound[i] = args[positional + k];
+                used[k] = true;
+                break;
+            }
+        }
+        if (!bound[i]) count_error(function, count, i);
+    }
+
+    // Keywords left over: each is a fault of the call.
+    for (Py_ssize_t k = 0; k < keywords; ++k) {
+        if (k < most_keywords && used[k]) continue;
+        PyObject* name = PyTuple_GET_ITEM(kwnames, k);
+        if (!PyUnicode_Check(name)) {
+            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", function);
+            throw_error();
+        }
+        for (Py_ssize_t i = 0; i < positional; ++i) {
+            if (names(name, parameters[static_cast<size_t>(i)])) {
+                PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", function, name);
+                throw_error();
+            }
+        }
+        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", function, name);
+        throw_error();
+    }
+}
+
+}  // namespace frame

@@ -1,0 +1,39 @@
+// Loading of an extension module by multi-phase initialisation, shared by
+// both of the project's modules: one load per process, in one interpreter,
+// with the names it binds imported in a fixed order.
+#pragma once
+
+#include "ref.hpp"
+
+#include <span>
+
+namespace frame {
+
+// A name the module binds while loading: `import module` or
+// `from module import attribute`, written at `line` of the module's source.
+struct BoundImport {
+    const char* name;
+    const char* module;
+    const char* attribute;  // null for a plain import
+    int line;
+};
+
+struct ModuleDescription {
+    const char* name;                        // e.g. "Didired"
+    std::span<const BoundImport> imports;    // bound first, in this order
+    std::span<PyMethodDef> operations;       // then these, in this order
+    // A load-time run of the module's own, or null; it sets `line` before each
+    // statement and throws PyError when one fails.
+    void (*after_binding)(PyObject* module, int& line);
+};
+
+// What one process remembers of a module across loads.
+struct LoadRecord {
+    long long interpreter = -1;  // the first interpreter that loaded it
+    PyObject* module = nullptr;  // the module of the load that succeeded, kept for ever
+};
+
+PyObject* create_module(const ModuleDescription& description, LoadRecord& record, PyObject* spec) noexcept;
+int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module) noexcept;
+
+}  // namespace frame

@@ -1,0 +1,17 @@
+#include "operation.hpp"
+
+namespace frame {
+
+Ref Frame::global(const char* name) const {
+    Ref key = text(name);
+    if (PyObject* found = PyDict_GetItemWithError(globals(), key.get())) return Ref::borrow(found);
+    if (PyErr_Occurred()) throw_error();
+    if (PyObject* builtins = PyEval_GetBuiltins()) {
+        if (PyObject* found = PyDict_GetItemWithError(builtins, key.get())) return Ref::borrow(found);
+        if (PyErr_Occurred()) throw_error();
+    }
+    PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
+    throw_error();
+}
+
+}  // namespace frame

@@ -1,0 +1,112 @@
+// Owned references to Python objects, and the one C++ exception type that
+// carries a Python error from where it was raised to the operation boundary.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <utility>
+
+namespace frame {
+
+// A Python exception in flight through C++ code. It takes the exception out
+// of the interpreter's error indicator when thrown, so that destructors and
+// clean-up code that run while it unwinds may call into Python safely, and
+// puts it back with restore() at the boundary.
+class PyError {
+public:
+    // Takes the error that is set now; a missing one becomes a SystemError,
+    // so that a faulty caller can never make an operation fail silently.
+    PyError() noexcept {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_SystemError, "error return without exception set");
+        exception_ = PyErr_GetRaisedException();
+    }
+    PyError(PyError&& other) noexcept : exception_(std::exchange(other.exception_, nullptr)) {}
+    PyError(const PyError&) = delete;
+    PyError& operator=(const PyError&) = delete;
+    PyError& operator=(PyError&&) = delete;
+    ~PyError() { Py_XDECREF(exception_); }
+
+    // Puts the exception back as the interpreter's current error.
+    void restore() noexcept { PyErr_SetRaisedException(std::exchange(exception_, nullptr)); }
+
+    // Adds a traceback entry for a frame of this module's own (see traceback.hpp).
+    void add_traceback_entry(const char* function, const char* file, int line, PyObject* globals) noexcept;
+
+    PyObject* exception() const noexcept { return exception_; }
+
+private:
+    PyObject* exception_ = nullptr;
+};
+
+[[noreturn]] inline void throw_error() { throw PyError(); }
+
+// An owned (strong) reference; null only when default-constructed or moved from.
+class Ref {
+public:
+    Ref() noexcept = default;
+    Ref(const Ref& other) noexcept : object_(Py_XNewRef(other.object_)) {}
+    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~Ref() { Py_XDECREF(object_); }
+
+    // Takes over a new reference returned by the C API; null means an error is set.
+    static Ref steal(PyObject* object) {
+        if (!object) throw_error();
+        return Ref(object);
+    }
+    // Like steal, for calls where null without an error means "nothing"
+    // (PyIter_Next at the end of the iteration).
+    static Ref steal_or_empty(PyObject* object) {
+        if (!object && PyErr_Occurred()) throw_error();
+        return Ref(object);
+    }
+    // Takes a reference of its own to a borrowed object.
+    static Ref borrow(PyObject* object) noexcept { return Ref(Py_XNewRef(object)); }
+
+    PyObject* get() const noexcept { return object_; }
+    PyObject* release() noexcept { return std::exchange(object_, nullptr); }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+
+private:
+    explicit Ref(PyObject* object) noexcept : object_(object) {}
+    PyObject* object_ = nullptr;
+};
+
+// Results of C API calls that report an error by returning -1.
+inline int check(int status) {
+    if (status == -1 && PyErr_Occurred()) throw_error();
+    return status;
+}
+
+inline Ref new_ref(PyObject* object) { return Ref::steal(object); }
+
+// Python's truth test.
+inline bool truth(PyObject* object) { return check(PyObject_IsTrue(object)) == 1; }
+
+// a <op> b, then the truth of the result, as `if a < b:` evaluates it.
+inline bool compare(PyObject* a, PyObject* b, int op) {
+    Ref result = Ref::steal(PyObject_RichCompare(a, b, op));
+    return truth(result.get());
+}
+
+inline Ref text(const char* utf8) { return Ref::steal(PyUnicode_FromString(utf8)); }
+inline Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
+inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
+
+inline Ref attribute(PyObject* object, const char* name) {
+    return Ref::steal(PyObject_GetAttrString(object, name));
+}
+
+// Calls a Python callable with positional arguments only.
+template <class... Args>
+Ref call(PyObject* callable, Args... args) {
+    PyObject* argv[] = {nullptr, static_cast<PyObject*>(args)...};
+    return Ref::steal(PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+}  // namespace frame

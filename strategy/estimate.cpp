@@ -1,0 +1,42 @@
+// Didired_Percentage: the share of 10000 simulated runs that reach the goal.
+#include "round2.hpp"
+#include "simulation.hpp"
+
+namespace didired {
+namespace {
+
+constexpr long repetition = 10000;
+
+namespace line {
+constexpr int notice_test = 420, notice = 421, runs = 425, answer = 427;
+}
+
+}  // namespace
+
+Ref didired_percentage(Frame& frame, PyObject* const* args) {
+    frame.line = line::notice_test;
+    if (!frame::truth(args[5])) {
+        frame.line = line::notice;
+        Ref print = frame.global("print");
+        frame::call(print.get(), frame::text("Please wait while calculating the probability ...").get());
+    }
+
+    frame.line = line::runs;
+    long result = 0;
+    Ref simulator = frame.global("Didired_Simulator");
+    if (is_own_operation(simulator.get(), frame.module(), bound_entry_of<simulator_info, didired_simulator>())) {
+        result = simulate_runs(frame, RunArguments{args[0], args[1], args[2], args[3]}, repetition, true);
+    } else {
+        // A replacement in the namespace is called as the statement would call it.
+        Ref yes = frame::text("yes");
+        for (long i = 0; i < repetition; ++i) {
+            Ref outcome = frame::call(simulator.get(), args[0], args[1], args[2], args[3]);
+            if (frame::compare(outcome.get(), yes.get(), Py_EQ)) ++result;
+        }
+    }
+
+    frame.line = line::answer;
+    return frame::floating(round2(static_cast<double>(result * 100) / static_cast<double>(repetition)));
+}
+
+}  // namespace didired

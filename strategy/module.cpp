@@ -1,0 +1,56 @@
+// The module Didired: what it binds while loading, and its operation table.
+#include "../frame/module_frame.hpp"
+#include "operations.hpp"
+#include "spin_sources.hpp"
+
+namespace didired {
+namespace {
+
+constexpr frame::BoundImport bound_imports[] = {
+    {"Rotaplay", "Rotaplay", nullptr, 1},      {"time", "time", nullptr, 2},
+    {"datetime", "datetime", "datetime", 3},   {"os", "os", nullptr, 4},
+    {"tk", "tkinter", nullptr, 5},             {"messagebox", "tkinter", "messagebox", 6},
+    {"json", "json", nullptr, 7},              {"Live_Graph", "Live_Graph", nullptr, 8},
+    {"random", "random", nullptr, 9},
+};
+
+PyMethodDef operation_table[] = {
+    frame::single_operation<read_data_from_file_info, read_data_from_file>(),
+    frame::single_operation<process_data_info, process_data>(),
+    frame::bound_operation<scan_n_numbers_info, scan_n_numbers>(),
+    frame::bound_operation<strategy_info, didired_strategy>(),
+    frame::bound_operation<simulator_info, didired_simulator>(),
+    frame::bound_operation<percentage_info, didired_percentage>(),
+    frame::bound_operation<optimal_info, didired_optimal_base_unit>(),
+};
+
+void after_binding(PyObject* module, int& line) {
+    line = 9;
+    PyObject* random_module = PyDict_GetItemString(PyModule_GetDict(module), "random");
+    if (random_module) remember_standard_generator(random_module);
+}
+
+const frame::ModuleDescription description{module_name, bound_imports, operation_table, after_binding};
+frame::LoadRecord load_record;
+
+PyObject* create(PyObject* spec, PyModuleDef*) { return frame::create_module(description, load_record, spec); }
+int exec(PyObject* module) { return frame::exec_module(description, load_record, module); }
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_create, reinterpret_cast<void*>(&create)},
+    {Py_mod_exec, reinterpret_cast<void*>(&exec)},
+    {0, nullptr},
+};
+
+PyModuleDef definition = {PyModuleDef_HEAD_INIT, module_name, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+bool is_own_operation(PyObject* function, PyObject* module, PyCFunction entry) {
+    return PyCFunction_Check(function) && PyCFunction_GET_FUNCTION(function) == entry &&
+           PyCFunction_GET_SELF(function) == module;
+}
+
+}  // namespace didired
+
+PyMODINIT_FUNC PyInit_Didired() { return PyModuleDef_Init(&didired::definition); }

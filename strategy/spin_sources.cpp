@@ -1,0 +1,146 @@
+#include "spin_sources.hpp"
+
+namespace didired {
+namespace {
+
+using frame::Ref;
+
+// The generator and the methods that randint(0, 36) runs through, as seen at load.
+struct StandardGenerator {
+    PyObject* instance = nullptr;
+    PyObject* type = nullptr;
+    PyObject* randint = nullptr;
+    PyObject* getstate = nullptr;  // of the C base type: the 625 words of state
+    PyObject* setstate = nullptr;
+    static constexpr const char* methods[] = {"randint", "randrange", "_randbelow", "getrandbits"};
+    PyObject* method_objects[4] = {};
+};
+StandardGenerator standard;
+
+bool is_standard(PyObject* randint) {
+    if (!standard.instance || !PyMethod_Check(randint)) return false;
+    if (PyMethod_GET_SELF(randint) != standard.instance || PyMethod_GET_FUNCTION(randint) != standard.randint)
+        return false;
+    if (Py_TYPE(standard.instance) != reinterpret_cast<PyTypeObject*>(standard.type)) return false;
+    Ref instance_dict = Ref::steal(PyObject_GenericGetDict(standard.instance, nullptr));
+    for (int i = 0; i < 4; ++i) {
+        const char* name = StandardGenerator::methods[i];
+        Ref method = frame::attribute(standard.type, name);
+        if (method.get() != standard.method_objects[i]) return false;
+        if (frame::check(PyDict_Contains(instance_dict.get(), frame::text(name).get())) == 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void remember_standard_generator(PyObject* random_module) {
+    Ref instance = frame::attribute(random_module, "_inst");
+    Ref type = Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(instance.get())));
+    Ref randint = frame::attribute(random_module, "randint");
+    if (!PyMethod_Check(randint.get()) || PyMethod_GET_SELF(randint.get()) != instance.get()) return;
+    Ref base_module = Ref::steal(PyImport_ImportModule("_random"));
+    Ref base = frame::attribute(base_module.get(), "Random");
+    if (!PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(type.get()), reinterpret_cast<PyTypeObject*>(base.get())))
+        return;
+    StandardGenerator seen;
+    for (int i = 0; i < 4; ++i)
+        seen.method_objects[i] = frame::attribute(type.get(), StandardGenerator::methods[i]).release();
+    seen.getstate = frame::attribute(base.get(), "getstate").release();
+    seen.setstate = frame::attribute(base.get(), "setstate").release();
+    seen.randint = Py_NewRef(PyMethod_GET_FUNCTION(randint.get()));
+    seen.type = type.release();
+    seen.instance = instance.release();
+    standard = seen;  // kept for the life of the process, as the module is
+}
+
+std::optional<BatchedSpins> BatchedSpins::for_module_random(frame::Frame& frame) {
+    Ref random_module = frame.global("random");
+    Ref randint = frame::attribute(random_module.get(), "randint");
+    if (!is_standard(randint.get())) return std::nullopt;
+
+    Ref state = frame::call(standard.getstate, standard.instance);
+    if (!PyTuple_Check(state.get()) || PyTuple_GET_SIZE(state.get()) != WheelGenerator::state_words + 1)
+        return std::nullopt;
+    std::array<std::uint32_t, WheelGenerator::state_words> words{};
+    for (int i = 0; i <= WheelGenerator::state_words; ++i) {
+        unsigned long value = PyLong_AsUnsignedLong(PyTuple_GET_ITEM(state.get(), i));
+        if (value == static_cast<unsigned long>(-1) && PyErr_Occurred()) frame::throw_error();
+        if (i == WheelGenerator::state_words) {
+            if (value > WheelGenerator::state_words) return std::nullopt;
+            return BatchedSpins(Ref::borrow(standard.instance), words, static_cast<int>(value));
+        }
+        if (value > 0xffffffffUL) return std::nullopt;
+        words[static_cast<size_t>(i)] = static_cast<std::uint32_t>(value);
+    }
+    return std::nullopt;
+}
+
+BatchedSpins::BatchedSpins(Ref instance, std::array<std::uint32_t, WheelGenerator::state_words> words, int index)
+    : instance_(std::move(instance)), generator_(std::in_place, words, index) {}
+
+BatchedSpins::BatchedSpins(BatchedSpins&& other) noexcept
+    : instance_(std::move(other.instance_)),
+      generator_(std::move(other.generator_)),
+      until_signal_check_(other.until_signal_check_),
+      finished_(std::exchange(other.finished_, true)) {}
+
+BatchedSpins::~BatchedSpins() {
+    if (finished_) return;
+    // The run failed: the error in flight is held by its PyError, so the
+    // state can still be handed back; a failure of that is reported aside.
+    try {
+        hand_back();
+    } catch (frame::PyError& error) {
+        error.restore();
+        PyErr_WriteUnraisable(instance_.get());
+    }
+}
+
+void BatchedSpins::finish() {
+    finished_ = true;
+    hand_back();
+}
+
+void BatchedSpins::hand_back() {
+    Ref state = Ref::steal(PyTuple_New(WheelGenerator::state_words + 1));
+    const auto& words = generator_->words();
+    for (int i = 0; i < WheelGenerator::state_words; ++i)
+        PyTuple_SET_ITEM(state.get(), i, Ref::steal(PyLong_FromUnsignedLong(words[static_cast<size_t>(i)])).release());
+    PyTuple_SET_ITEM(state.get(), WheelGenerator::state_words, frame::integer(generator_->index()).release());
+    frame::call(standard.setstate, instance_.get(), state.get());
+}
+
+void BatchedSpins::check_signals() {
+    until_signal_check_ = signal_check_interval;
+    frame::check(PyErr_CheckSignals());
+}
+
+Outcome CalledSpins::next(int& line) {
+    line = simulator_lines::draw;
+    if (--until_signal_check_ == 0) {
+        until_signal_check_ = 1024;
+        frame::check(PyErr_CheckSignals());
+    }
+    Ref random_module = frame_.global("random");
+    Ref randint = frame::attribute(random_module.get(), "randint");
+    static PyObject* zero = PyLong_FromLong(0);
+    static PyObject* thirty_six = PyLong_FromLong(wheel_size - 1);
+    Ref result = frame::call(randint.get(), zero, thirty_six);
+
+    // `result in [...]`: each number compared with the result, in order.
+    auto among = [&](auto const& numbers) {
+        for (int n : numbers) {
+            Ref number = frame::integer(n);
+            if (frame::check(PyObject_RichCompareBool(number.get(), result.get(), Py_EQ)) == 1) return true;
+        }
+        return false;
+    };
+    line = simulator_lines::number_test;
+    if (among(straight_up_numbers)) return Outcome::number_hit;
+    line = simulator_lines::six_line_test;
+    if (among(six_line_numbers)) return Outcome::six_line_hit;
+    return Outcome::miss;
+}
+
+}  // namespace didired
