@@ -3,17 +3,69 @@
 namespace host {
 namespace {
 
-template <class... Args>
-Ref call_service(Frame& frame, const char* service, Args... args) {
+Ref service(Frame& frame, const char* name) {
     Ref rotaplay = frame.global("Rotaplay");
-    Ref function = frame::attribute(rotaplay.get(), service);
+    return frame::attribute(rotaplay.get(), name);
+}
+
+template <class... Args>
+Ref call_service(Frame& frame, const char* name, Args... args) {
+    Ref function = service(frame, name);
     return frame::call(function.get(), args...);
 }
 
 }  // namespace
 
-Ref get_base_units(Frame& frame, PyObject* casino, PyObject* table, PyObject* currency) {
-    return call_service(frame, "get_base_units", casino, table, currency);
+Ref save_last_results(Frame& f, Arg casino, Arg table) { return call_service(f, "save_last_results", casino, table); }
+Ref is_there_a_difference(Frame& f, Arg casino, Arg table) {
+    return call_service(f, "is_there_a_difference", casino, table);
+}
+Ref can_I_bet(Frame& f, Arg casino, Arg table) { return call_service(f, "can_I_bet", casino, table); }
+Ref bet_time_closed(Frame& f, Arg casino, Arg table) { return call_service(f, "bet_time_closed", casino, table); }
+Ref result_check(Frame& f, Arg casino, Arg table, Arg n) { return call_service(f, "result_check", casino, table, n); }
+Ref max_bets(Frame& f, Arg casino, Arg table) { return call_service(f, "max_bets", casino, table); }
+Ref is_light(Frame& f, Arg casino, Arg table) { return call_service(f, "is_light", casino, table); }
+
+Ref get_base_units(Frame& f, Arg casino, Arg table, Arg currency) {
+    return call_service(f, "get_base_units", casino, table, currency);
+}
+Ref click_at_base_unit(Frame& f, Arg casino, Arg table, Arg currency, Arg unit, Arg balance, Arg initial_balance,
+                       Arg version) {
+    return call_service(f, "click_at_base_unit", casino, table, currency, unit, balance, initial_balance, version);
+}
+Ref click_on_black(Frame& f, Arg casino, Arg table) { return call_service(f, "click_on_black", casino, table); }
+Ref click_on_number(Frame& f, Arg casino, Arg table, Arg number) {
+    return call_service(f, "click_on_number", casino, table, number);
+}
+Ref click_on_six(Frame& f, Arg casino, Arg table, Arg six) { return call_service(f, "click_on_six", casino, table, six); }
+Ref click_at_undo(Frame& f, Arg casino, Arg table, Arg balance, Arg initial_balance) {
+    return call_service(f, "click_at_undo", casino, table, balance, initial_balance);
+}
+Ref click_at_repeat(Frame& f, Arg casino, Arg table, Arg initial_balance, Arg version) {
+    return call_service(f, "click_at_repeat", casino, table, initial_balance, version);
+}
+Ref click_at_double(Frame& f, Arg casino, Arg table, Arg initial_balance, Arg version) {
+    return call_service(f, "click_at_double", casino, table, initial_balance, version);
+}
+Ref find_best_combination(Frame& f, Arg casino, Arg table, Arg currency, Arg amount, Arg version) {
+    return call_service(f, "find_best_combination", casino, table, currency, amount, version);
+}
+
+Ref mute(Frame& f, Arg casino, Arg table) { return call_service(f, "mute", casino, table); }
+Ref speak_message(Frame& f) { return call_service(f, "speak_message"); }
+Ref save_balance(Frame& f, Arg values) { return call_service(f, "save_balance", values); }
+Ref save_data(Frame& f, Arg record) { return call_service(f, "save_data", record); }
+Ref format_time(Frame& f, Arg seconds) { return call_service(f, "format_time", seconds); }
+
+Ref send_email(Frame& f, const EmailReport& r, Arg from_addr) {
+    Ref function = service(f, "send_email");
+    Ref keywords = Ref::steal(Py_BuildValue("(s)", "from_addr"));
+    PyObject* argv[] = {nullptr,      r.casino,        r.table,   r.to_addr, r.result,     r.currency,
+                        r.base_unit,  r.initial_balance, r.balance, r.goal,  r.total_time, r.strategy,
+                        from_addr};
+    constexpr size_t positional = 11;
+    return Ref::steal(
+        PyObject_Vectorcall(function.get(), argv + 1, positional | PY_VECTORCALL_ARGUMENTS_OFFSET, keywords.get()));
 }
 
 }  // namespace host

@@ -1,0 +1,26 @@
+#include "live_graph.hpp"
+
+namespace host {
+
+Ref open_live_graph(Frame& frame, PyObject* title, PyObject* strategy, PyObject* icon, PyObject* initial_balance) {
+    Ref module = frame.global("Live_Graph");
+    Ref window_class = frame::attribute(module.get(), "LiveGraph");
+    return frame::call(window_class.get(), title, strategy, icon, initial_balance);
+}
+
+Ref update_graph(PyObject* graph, PyObject* strategy, PyObject* spins, PyObject* balances, PyObject* stake) {
+    Ref method = frame::attribute(graph, "update_graph");
+    return frame::call(method.get(), strategy, spins, balances, stake);
+}
+
+Ref keep_alive(PyObject* graph) {
+    Ref method = frame::attribute(graph, "keep_alive");
+    return frame::call(method.get());
+}
+
+Ref run(PyObject* graph) {
+    Ref method = frame::attribute(graph, "run");
+    return frame::call(method.get());
+}
+
+}  // namespace host
