@@ -1,0 +1,167 @@
+// The betting loop of the live run: one spin per pass. A pass bets only in
+// a betting window the host opens (can_I_bet): it records a statistics
+// point, waits for the streak of misses when asked, places the bet, debits
+// it, and settles the spin's result once betting has closed and reopened.
+// A pass in which the table takes no bet places, debits and settles
+// nothing. Each pass ends with a pause of 1 second.
+#include "../host/live_graph.hpp"
+#include "../host/rotaplay.hpp"
+#include "bet_layout.hpp"
+#include "live_run.hpp"
+
+namespace didired::live {
+namespace {
+
+bool equals_any(PyObject* result, std::span<const int> numbers) {
+    for (int n : numbers)
+        if (frame::compare(result, frame::integer(n).get(), Py_EQ)) return true;
+    return false;
+}
+
+// round(bet_amount / 16, 2): the stake of one sixteenth of the bet.
+Ref unit_stake(const Run& run) { return run.money.round2(py::div(run.bet_amount.get(), frame::integer(16).get())); }
+
+// The loop goes on while the balance is below the goal line, the next bet
+// would not pass the loss floor, and its unit stake is within the table's
+// limit (asked afresh, only when the first two hold).
+bool keeps_playing(Frame& frame, const Run& run) {
+    frame.line = line::loop_test;
+    const Arguments& a = run.args;
+    if (!PyMoney::less(run.balance, run.money.goal_line())) return false;
+    if (!PyMoney::at_least(PyMoney::sub(run.balance, run.bet_amount), run.money.loss_floor())) return false;
+    Ref stake = unit_stake(run);
+    Ref limits = host::max_bets(frame, a.casino, a.table);
+    Ref limit = py::item(limits.get(), 0);
+    return frame::compare(stake.get(), limit.get(), Py_LE);
+}
+
+// round(fibo[counter] * (16 * base_unit), 2)
+Ref fibonacci_stake(const Run& run) {
+    Ref multiplier = Ref::steal(PySequence_GetItem(run.fibo.get(), static_cast<Py_ssize_t>(run.counter)));
+    Ref sixteen_units = py::mul(frame::integer(16).get(), run.args.base_unit);
+    return run.money.round2(py::mul(multiplier.get(), sixteen_units.get()));
+}
+
+// After a Fibonacci hit: a balance back at the cycle's start ends the
+// cycle; otherwise the progression steps back one place, and holds at its
+// first step, which has no place before it.
+void end_fibonacci_cycle(Frame& frame, Run& run, const line::CycleEnd& at) {
+    frame.line = at.test;
+    if (PyMoney::at_least(run.balance, run.money.round2(run.last_balance))) {
+        frame.line = at.last_balance;
+        run.last_balance = run.money.round2(run.balance);
+        run.counter = 0;
+        frame.line = at.restart_stake;
+        run.bet_amount = run.money.first_stake();
+    } else {
+        if (run.counter > 0) --run.counter;
+        frame.line = at.step_back_stake;
+        run.bet_amount = fibonacci_stake(run);
+    }
+}
+
+void settle(Frame& frame, Run& run) {
+    const Arguments& a = run.args;
+    const bool martingale = run.settings.progression == Progression::martingale;
+    frame.line = line::spin_settled;
+    ++run.spin;
+    frame.line = line::result;
+    Ref result = host::result_check(frame, a.casino, a.table, frame::integer(1).get());
+
+    frame.line = line::number_test;
+    if (equals_any(result.get(), straight_up_numbers)) {
+        if (martingale) {
+            frame.line = line::number_credit;
+            run.balance = run.money.round2(PyMoney::add(run.balance, run.money.number_hit_return(run.counter)));
+            run.counter = 0;
+            frame.line = line::number_stake;
+            run.bet_amount = run.money.first_stake();
+        } else {
+            frame.line = line::number_cycle_end.credit;
+            Ref per_number = py::div(run.bet_amount.get(), frame::integer(16).get());
+            run.balance = run.money.round2(PyMoney::add(run.balance, py::mul(frame::integer(36).get(), per_number.get())));
+            end_fibonacci_cycle(frame, run, line::number_cycle_end);
+        }
+        return;
+    }
+    frame.line = line::six_line_test;
+    if (equals_any(result.get(), six_line_numbers)) {
+        if (martingale) {
+            frame.line = line::six_line_share;
+            Ref bet_on_one_six = run.money.half(
+                run.money.round2(PyMoney::sub(run.bet_amount, run.money.straight_up_stakes(run.counter))));
+            frame.line = line::six_line_credit;
+            run.balance = run.money.round2(PyMoney::add(run.balance, run.money.six_times(bet_on_one_six)));
+            run.counter = 0;
+            frame.line = line::six_line_stake;
+            run.bet_amount = run.money.first_stake();
+        } else {
+            frame.line = line::six_line_cycle_end.credit;
+            Ref five_units = py::mul(frame::integer(5).get(), run.bet_amount.get());
+            Ref per_six_line = py::div(five_units.get(), frame::integer(16).get());
+            run.balance = run.money.round2(PyMoney::add(run.balance, run.money.six_times(per_six_line)));
+            end_fibonacci_cycle(frame, run, line::six_line_cycle_end);
+        }
+        return;
+    }
+    ++run.counter;
+    if (martingale) {
+        frame.line = line::miss_stake;
+        run.bet_amount = run.money.round2(PyMoney::add(run.money.twice(run.bet_amount), run.money.twice_base_unit()));
+    } else {
+        frame.line = line::miss_fibonacci_stake;
+        run.bet_amount = fibonacci_stake(run);
+    }
+}
+
+void bet_one_pass(Frame& frame, Run& run) {
+    const Arguments& a = run.args;
+    frame.line = line::spin_point;
+    py::append(run.spins.get(), frame::integer(run.spin - 1).get());
+    frame.line = line::balance_point;
+    py::append(run.balances.get(), run.balance.get());
+
+    frame.line = line::redraw_test;
+    if (run.just_start != 1 && run.live_stats) {
+        frame.line = line::redraw;
+        Ref stake = run.money.round2(run.bet_amount);
+        host::update_graph(run.live_graph.get(), frame::text(module_name).get(), run.spins.get(), run.balances.get(),
+                           stake.get());
+        frame.line = line::redraw_keep_alive;
+        host::keep_alive(run.live_graph.get());
+    }
+
+    frame.line = line::scan_test_pass;
+    if (frame::compare(run.settings.scan_times.get(), frame::integer(0).get(), Py_GT)) {
+        frame.line = line::scan;
+        Ref scan = frame.global("scan_n_numbers");
+        frame::call(scan.get(), a.casino, a.table, a.currency, run.balance.get(), a.initial_balance, a.version,
+                    run.settings.scan_times.get(), frame::integer(run.just_start).get());
+    }
+
+    place_bet(frame, run);
+
+    frame.line = line::debit;
+    run.balance = run.money.round2(PyMoney::sub(run.balance, run.bet_amount));
+
+    frame.line = line::closed;
+    if (!frame::truth(host::bet_time_closed(frame, a.casino, a.table).get())) return;
+    if (!frame::truth(host::can_I_bet(frame, a.casino, a.table).get())) return;
+    settle(frame, run);
+}
+
+}  // namespace
+
+void play_betting_loop(Frame& frame, Run& run) {
+    const Arguments& a = run.args;
+    Ref one_second = frame::integer(1);
+    while (keeps_playing(frame, run)) {
+        frame.line = line::can_bet;
+        if (frame::truth(host::can_I_bet(frame, a.casino, a.table).get())) bet_one_pass(frame, run);
+        run.just_start = 0;
+        frame.line = line::pass_pause;
+        py::pause(frame, one_second.get());
+    }
+}
+
+}  // namespace didired::live

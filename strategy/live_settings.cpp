@@ -1,0 +1,184 @@
+// Start-up of the live run, up to the run's clock: the refusal of the casino
+// site the strategy does not serve, the two settings of the run (from the
+// caller's `number`, or from the form data that the host saved), and the
+// checks that the settings can be played.
+#include "double_money.hpp"  // refuse_stake
+#include "live_run.hpp"
+#include "settings.hpp"
+
+#include <string>
+
+namespace didired::live {
+namespace {
+
+// callable(positional..., keyword=value), as the statement calls it.
+template <class... Args>
+Ref call_with_keyword(PyObject* callable, const char* keyword, PyObject* value, Args... positional) {
+    Ref names = Ref::steal(Py_BuildValue("(s)", keyword));
+    PyObject* argv[] = {nullptr, static_cast<PyObject*>(positional)..., value};
+    return Ref::steal(
+        PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.get()));
+}
+
+// os.path.join(first, second)
+Ref join_path(Frame& frame, PyObject* first, PyObject* second) {
+    Ref os = frame.global("os");
+    Ref path = frame::attribute(os.get(), "path");
+    Ref join = frame::attribute(path.get(), "join");
+    return frame::call(join.get(), first, second);
+}
+
+// read_data_from_file(file_path), as the module's namespace has it now.
+Ref read_form_data(Frame& frame, PyObject* file_path) {
+    Ref read = frame.global("read_data_from_file");
+    return frame::call(read.get(), file_path);
+}
+
+// process_data(data)[index]
+Ref form_value(Frame& frame, PyObject* data, long long index) {
+    Ref process = frame.global("process_data");
+    Ref pair = frame::call(process.get(), data);
+    return py::item(pair.get(), index);
+}
+
+// The stored wait count as the run takes it: false, " ", "" and None mean 0,
+// anything else goes through int().
+Ref wait_count_of(Frame& frame, Ref stored) {
+    frame.line = line::scan_test;
+    Ref blank = frame::text(" ");
+    Ref empty = frame::text("");
+    if (frame::compare(stored.get(), Py_False, Py_EQ) || frame::compare(stored.get(), blank.get(), Py_EQ) ||
+        frame::compare(stored.get(), empty.get(), Py_EQ) || frame::compare(stored.get(), Py_None, Py_EQ)) {
+        return frame::integer(0);
+    }
+    frame.line = line::scan_int;
+    Ref int_type = frame.global("int");
+    return frame::call(int_type.get(), stored.get());
+}
+
+// The settings that the host left in its form-data file, as [option, scan_times].
+// The file is a hand-over to this run: it is emptied after the first read,
+// and when that read found nothing the run waits for the host to write it.
+Ref settings_from_form_data(Frame& frame) {
+    frame.line = line::data_folder;
+    Ref folder;
+    {
+        Ref os = frame.global("os");
+        Ref path = frame::attribute(os.get(), "path");
+        Ref join = frame::attribute(path.get(), "join");
+        Ref getenv = frame::attribute(os.get(), "getenv");
+        Ref appdata = frame::call(getenv.get(), frame::text("APPDATA").get());
+        folder = frame::call(join.get(), appdata.get(), frame::text("Quillmoor_Roulette").get());
+    }
+    frame.line = line::make_folder;
+    {
+        Ref os = frame.global("os");
+        Ref makedirs = frame::attribute(os.get(), "makedirs");
+        call_with_keyword(makedirs.get(), "exist_ok", Py_True, folder.get());
+    }
+    frame.line = line::file_path;
+    Ref file_path = join_path(frame, folder.get(), frame::text("form_data.txt").get());
+
+    frame.line = line::first_read;
+    Ref data = read_form_data(frame, file_path.get());
+    frame.line = line::empty_file;
+    {
+        Ref open = frame.global("open");
+        Ref file = frame::call(open.get(), file_path.get(), frame::text("w").get());
+        py::method_call(file.get(), "close");
+    }
+    for (;;) {
+        frame.line = line::wait_test;
+        if (!frame::compare(data.get(), Py_None, Py_EQ)) break;
+        frame.line = line::read_again;
+        data = read_form_data(frame, file_path.get());
+    }
+
+    frame.line = line::option_from_data;
+    Ref option = form_value(frame, data.get(), 0);
+    frame.line = line::scan_from_data;
+    Ref scan_times = wait_count_of(frame, form_value(frame, data.get(), 1));
+    frame.line = line::number_list;
+    return py::list(option.get(), scan_times.get());
+}
+
+// The progression that `option` names; any other value is refused, since
+// the loop could only play it as a run that debits bets it never places.
+Progression progression_of(Frame& frame, PyObject* option) {
+    frame.line = line::martingale_test;
+    if (frame::compare(option, frame::text("Martingale").get(), Py_EQ)) return Progression::martingale;
+    frame.line = line::fibonacci_test;
+    if (frame::compare(option, frame::text("Fibonacci").get(), Py_EQ)) return Progression::fibonacci;
+    frame.line = line::unknown_progression;
+    PyErr_Format(PyExc_ValueError,
+                 "unknown progression %R: Didired_Strategy plays \"Martingale\" or \"Fibonacci\"", option);
+    frame::throw_error();
+}
+
+}  // namespace
+
+bool refuse_excluded_site(Frame& frame, const Arguments& args) {
+    frame.line = line::site_test;
+    if (!frame::compare(args.casino, frame::text(settings::excluded_site_key).get(), Py_EQ)) return false;
+
+    frame.line = line::make_root;
+    Ref root;
+    {
+        Ref tk = frame.global("tk");
+        Ref root_class = frame::attribute(tk.get(), "Tk");
+        root = frame::call(root_class.get());
+    }
+    frame.line = line::hide_root;
+    py::method_call(root.get(), "withdraw");
+    frame.line = line::topmost;
+    {
+        Ref attributes = frame::attribute(root.get(), "attributes");
+        frame::call(attributes.get(), frame::text("-topmost").get(), Py_True);
+    }
+    frame.line = line::error_box;
+    {
+        Ref messagebox = frame.global("messagebox");
+        Ref showerror = frame::attribute(messagebox.get(), "showerror");
+        const std::string message =
+            std::string("This strategy doesn't work on ") + settings::excluded_site_name + " yet. ";
+        call_with_keyword(showerror.get(), "parent", root.get(), frame::text("Didired").get(),
+                          frame::text(message.c_str()).get());
+    }
+    frame.line = line::refusal_pause;
+    py::pause(frame, frame::integer(1).get());
+    frame.line = line::destroy_root;
+    py::method_call(root.get(), "destroy");
+    frame.line = line::end_process;
+    {
+        Ref os = frame.global("os");
+        Ref exit = frame::attribute(os.get(), "_exit");
+        frame::call(exit.get(), frame::integer(0).get());
+    }
+    // Only a stand-in of os._exit comes back here; the run is over all the same.
+    return true;
+}
+
+Settings settle_settings(Frame& frame, const Arguments& args) {
+    frame.line = line::number_zero_test;
+    Ref number = Ref::borrow(args.number);
+    if (frame::compare(number.get(), frame::integer(0).get(), Py_EQ)) number = settings_from_form_data(frame);
+
+    frame.line = line::option;
+    Ref option = py::item(number.get(), 0);
+    frame.line = line::scan_times;
+    Ref scan_times = py::item(number.get(), 1);
+    return Settings{progression_of(frame, option.get()), std::move(scan_times)};
+}
+
+Ref checked_first_stake(Frame& frame, const PyMoney& money, PyObject* base_unit) {
+    frame.line = line::first_stake;
+    Ref stake = money.first_stake();
+    frame.line = line::stake_test;
+    if (frame::compare(stake.get(), frame::integer(0).get(), Py_GT)) return stake;
+    // A stake of nothing would never move the balance: the run would play
+    // zero bets for ever.
+    frame.line = line::no_stake;
+    refuse_stake(base_unit, stake.get());
+}
+
+}  // namespace didired::live
