@@ -1,0 +1,54 @@
+// Small conveniences for calling into the interpreter the way the module's
+// Python statements would: methods by name, text formatting, print, and the
+// closing of a file object after its use, as a `with` block closes it.
+#pragma once
+
+#include "../frame/operation.hpp"
+
+namespace panelgraft {
+
+using frame::Ref;
+
+// object.name(args...), positional arguments only.
+template <class... Args>
+Ref call_method(PyObject* object, const char* name, Args... args) {
+    Ref method_name = frame::text(name);
+    PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
+    return Ref::steal(PyObject_VectorcallMethod(method_name.get(), argv, 1 + sizeof...(Args), nullptr));
+}
+
+inline Ref import_module(const char* name) { return Ref::steal(PyImport_ImportModule(name)); }
+
+// f"{value}": the value's own formatting with an empty format.
+inline Ref formatted(PyObject* value) { return Ref::steal(PyObject_Format(value, nullptr)); }
+
+inline Ref concat(PyObject* left, PyObject* right) { return Ref::steal(PyUnicode_Concat(left, right)); }
+
+// Whether a caught error is of the interpreter's Exception family (not
+// KeyboardInterrupt, SystemExit or another direct BaseException).
+inline bool is_exception_family(const frame::PyError& error) {
+    return PyErr_GivenExceptionMatches(error.exception(), PyExc_Exception) != 0;
+}
+
+// Runs `body` with the file object `file` open, then closes it. When `body`
+// fails the file is closed all the same; an error of that close wins, with
+// the body's error as its context, as when a `with` block's exit fails.
+template <class Body>
+Ref closing(PyObject* file, Body&& body) {
+    Ref result;
+    try {
+        result = body();
+    } catch (frame::PyError& error) {
+        try {
+            call_method(file, "close");
+        } catch (frame::PyError& close_error) {
+            PyException_SetContext(close_error.exception(), Py_NewRef(error.exception()));
+            throw;
+        }
+        throw;
+    }
+    call_method(file, "close");
+    return result;
+}
+
+}  // namespace panelgraft

@@ -1,0 +1,118 @@
+"""The editing operations against the plain-Python model, on arbitrary files
+and anchors, and on arbitrary values for every argument."""
+
+import contextlib
+import io
+import locale
+import os
+import pathlib
+import tempfile
+
+import pytest
+from hypothesis import HealthCheck, assume, given, settings, strategies as st
+
+import installer_model
+
+OPERATIONS = sorted(installer_model.COPIES)
+ENCODING = locale.getpreferredencoding(False)
+
+# Line text as readlines() gives it back: no "\r" or "\n" inside a line.
+line_text = st.text(st.characters(blacklist_characters="\r\n", blacklist_categories=("Cs",)), max_size=6)
+
+
+@pytest.fixture(scope="module")
+def folder():
+    with tempfile.TemporaryDirectory() as name:
+        yield pathlib.Path(name)
+
+
+def encodable(text):
+    try:
+        text.encode(ENCODING)
+    except UnicodeEncodeError:
+        return False
+    return True
+
+
+@st.composite
+def files_and_anchors(draw):
+    lines = [text + "\n" for text in draw(st.lists(line_text, max_size=8))]
+    if draw(st.booleans()):
+        lines.append(draw(line_text))  # a last line without a line end
+    lines = [line for line in lines if line]
+    # Anchors taken from the lines hit them; arbitrary ones mostly miss.
+    if lines and draw(st.booleans()):
+        line = draw(st.sampled_from(lines))
+        start = draw(st.integers(0, len(line)))
+        anchor = line[start:draw(st.integers(start, len(line)))]
+    else:
+        anchor = draw(line_text)
+    return lines, anchor
+
+
+@settings(max_examples=300, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@given(operation=st.sampled_from(OPERATIONS), case=files_and_anchors(),
+       code_to_add=st.text(st.characters(blacklist_characters="\r", blacklist_categories=("Cs",)), max_size=6))
+def test_matches_the_model(panelgraft, folder, operation, case, code_to_add):
+    lines, anchor = case
+    assume(encodable("".join(lines) + code_to_add))
+    path = folder / "page.txt"
+    original = "".join(lines).replace("\n", os.linesep).encode(ENCODING)
+    path.write_bytes(original)
+
+    output = io.StringIO()
+    with contextlib.redirect_stdout(output):
+        assert getattr(panelgraft, operation)(str(path), code_to_add, anchor) is None
+
+    expected = installer_model.edit(operation, lines, code_to_add, anchor)
+    if expected is None:
+        assert output.getvalue() == f"Target line '{anchor}' not found in file. Code not added.\n"
+        assert path.read_bytes() == original
+    else:
+        assert output.getvalue() == ""
+        assert path.read_bytes() == "".join(expected).replace("\n", os.linesep).encode(ENCODING)
+    assert os.listdir(folder) == ["page.txt"]
+
+
+class Opaque:
+    pass
+
+
+class Formats(str):
+    def __format__(self, spec):
+        return "formatted"
+
+
+any_value = st.one_of(
+    st.none(), st.booleans(), st.integers(), st.floats(), st.binary(max_size=4),
+    # Relative names only, inside the test's own working folder.
+    st.text(st.characters(blacklist_characters="/\\"), max_size=4),
+    st.lists(st.integers(), max_size=2), st.dictionaries(st.text(max_size=2), st.integers(), max_size=2),
+    st.builds(Opaque), st.builds(Formats, st.text(max_size=3)), st.just(pathlib.Path("page.txt")),
+)
+
+
+@settings(max_examples=300, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@given(operation=st.sampled_from(OPERATIONS), file_path=st.one_of(any_value, st.just("page.txt")),
+       code_to_add=any_value, target_line=st.one_of(any_value, st.sampled_from(["", "B", "C\n"])))
+def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, operation, file_path, code_to_add,
+                                                        target_line):
+    work = folder / "any"
+    work.mkdir(exist_ok=True)
+    for leftover in work.iterdir():
+        leftover.unlink()
+    page = work / "page.txt"
+    page.write_text("A\nB\nC\n")
+
+    output = io.StringIO()
+    with contextlib.chdir(work), contextlib.redirect_stdout(output):
+        assert getattr(panelgraft, operation)(file_path, code_to_add, target_line) is None
+
+    printed = output.getvalue()
+    assert printed == "" or (printed.count("\n") == 1 and printed.startswith(("Target line '", "An error occurred: ")))
+    if printed:
+        assert page.read_text() == "A\nB\nC\n"
+    else:
+        expected = installer_model.edit(operation, ["A\n", "B\n", "C\n"], code_to_add, target_line)
+        assert page.read_text() == "".join(expected)
+    assert os.listdir(work) == ["page.txt"]
