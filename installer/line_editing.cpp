@@ -161,7 +161,7 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion) 
         } catch (frame::PyError& report_failure) {
             // Raised while handling the first error, it carries that one as
             // its context.
-            PyException_SetContext(report_failure.exception(), Py_NewRef(error.exception()));
+            set_context(report_failure, error);
             throw;
         }
     }

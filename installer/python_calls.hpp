@@ -30,6 +30,13 @@ inline bool is_exception_family(const frame::PyError& error) {
     return PyErr_GivenExceptionMatches(error.exception(), PyExc_Exception) != 0;
 }
 
+// Gives `raised`, an error raised while `handled` was being dealt with,
+// `handled` as its context, as an except or finally block would.
+inline void set_context(const frame::PyError& raised, const frame::PyError& handled) {
+    if (raised.exception() != handled.exception())
+        PyException_SetContext(raised.exception(), Py_NewRef(handled.exception()));
+}
+
 // Runs `body` with the file object `file` open, then closes it. When `body`
 // fails the file is closed all the same; an error of that close wins, with
 // the body's error as its context, as when a `with` block's exit fails.
@@ -42,7 +49,7 @@ Ref closing(PyObject* file, Body&& body) {
         try {
             call_method(file, "close");
         } catch (frame::PyError& close_error) {
-            PyException_SetContext(close_error.exception(), Py_NewRef(error.exception()));
+            set_context(close_error, error);
             throw;
         }
         throw;
