@@ -26,7 +26,10 @@ bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
     for (;;) {
         line = at::loop;
         if (!money.less(balance, money.goal_line())) break;
-        if (!money.at_least(money.sub(balance, bet_amount), money.loss_floor())) break;
+        // Operands are evaluated left to right, as the interpreter does (a
+        // C++ call would leave their order open).
+        auto after_bet = money.sub(balance, bet_amount);
+        if (!money.at_least(after_bet, money.loss_floor())) break;
         if (first_spin) {
             // A stake of nothing would never move the balance: refuse it
             // rather than spin for ever.
@@ -56,7 +59,8 @@ bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
         case Outcome::miss:
             ++counter;
             line = at::miss_stake;
-            bet_amount = money.round2(money.add(money.twice(bet_amount), money.twice_base_unit()));
+            auto doubled = money.twice(bet_amount);
+            bet_amount = money.round2(money.add(doubled, money.twice_base_unit()));
             break;
         }
     }

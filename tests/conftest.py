@@ -2,13 +2,10 @@
 tests and for the child interpreters they start."""
 
 import os
-import pathlib
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-BUILD_DIR = pathlib.Path(os.environ.get("DIDIRED_BUILD_DIR", ROOT / "build"))
-STANDIN_DIR = ROOT / "standin"
-TESTS_DIR = ROOT / "tests"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from project_paths import BUILD_DIR, STANDIN_DIR, TESTS_DIR  # noqa: E402
 
 _paths = [str(BUILD_DIR), str(STANDIN_DIR), str(TESTS_DIR)]
 for _path in reversed(_paths):

@@ -12,7 +12,8 @@ def Didired_Simulator(base_unit, initial_balance, goal, max_loss):
     while balance < initial_balance + goal and balance - bet_amount >= initial_balance - max_loss:
         if first_spin:
             if not bet_amount > 0:
-                raise ValueError(f"base_unit {base_unit!r} gives a first stake of {bet_amount!r}")
+                raise ValueError(f"base_unit {base_unit!r} gives a first stake of {bet_amount!r} (16 base units "
+                                 "rounded to 2 decimals), which is not above 0: no spin could change the balance")
             first_spin = False
         balance = round(balance - bet_amount, 2)
         result = random.randint(0, 36)

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD_DIR
+from project_paths import BUILD_DIR
 
 CHECKER = BUILD_DIR / "round2_check"
 
