@@ -28,7 +28,10 @@ bool keeps_playing(Frame& frame, const Run& run) {
     frame.line = line::loop_test;
     const Arguments& a = run.args;
     if (!PyMoney::less(run.balance, run.money.goal_line())) return false;
-    if (!PyMoney::at_least(PyMoney::sub(run.balance, run.bet_amount), run.money.loss_floor())) return false;
+    // Operands are evaluated left to right, as the interpreter does (the
+    // arguments of a C++ call would leave their order open).
+    Ref after_bet = PyMoney::sub(run.balance, run.bet_amount);
+    if (!PyMoney::at_least(after_bet, run.money.loss_floor())) return false;
     Ref stake = unit_stake(run);
     Ref limits = host::max_bets(frame, a.casino, a.table);
     Ref limit = py::item(limits.get(), 0);
@@ -79,7 +82,8 @@ void settle(Frame& frame, Run& run) {
         } else {
             frame.line = line::number_cycle_end.credit;
             Ref per_number = py::div(run.bet_amount.get(), frame::integer(16).get());
-            run.balance = run.money.round2(PyMoney::add(run.balance, py::mul(frame::integer(36).get(), per_number.get())));
+            Ref credit = py::mul(frame::integer(36).get(), per_number.get());
+            run.balance = run.money.round2(PyMoney::add(run.balance, credit));
             end_fibonacci_cycle(frame, run, line::number_cycle_end);
         }
         return;
@@ -107,7 +111,8 @@ void settle(Frame& frame, Run& run) {
     ++run.counter;
     if (martingale) {
         frame.line = line::miss_stake;
-        run.bet_amount = run.money.round2(PyMoney::add(run.money.twice(run.bet_amount), run.money.twice_base_unit()));
+        Ref doubled = run.money.twice(run.bet_amount);
+        run.bet_amount = run.money.round2(PyMoney::add(doubled, run.money.twice_base_unit()));
     } else {
         frame.line = line::miss_fibonacci_stake;
         run.bet_amount = fibonacci_stake(run);

@@ -102,7 +102,10 @@ struct Settings {
 // The state of a run, from start-up to its close.
 struct Run {
     Run(const Arguments& arguments, Settings settled, PyMoney money_of_run, Ref first_stake)
-        : args(arguments), settings(std::move(settled)), money(std::move(money_of_run)), bet_amount(std::move(first_stake)) {}
+        : args(arguments),
+          settings(std::move(settled)),
+          money(std::move(money_of_run)),
+          bet_amount(std::move(first_stake)) {}
 
     const Arguments& args;
     Settings settings;

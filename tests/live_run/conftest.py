@@ -41,9 +41,9 @@ def compare_with_reference(play):
     asserts that both made the same calls, with the same values of the same
     types, and ended the same way; answers Didired's Outcome."""
 
-    def compare(script=None, **arguments):
-        ours = play(script, Didired, **arguments)
-        plain = play(script, reference_live_run, **arguments)
+    def compare(script=None, prepare=None, **arguments):
+        ours = play(script, Didired, prepare=prepare, **arguments)
+        plain = play(script, reference_live_run, prepare=prepare, **arguments)
         assert error_of(ours) == error_of(plain)
         assert [typed(call) for call in ours.calls] == [typed(call) for call in plain.calls]
         return ours
