@@ -76,7 +76,7 @@ def main():
     print(f"Didired_Percentage{ARGS + (None, True)} = {native_answer} % ({spins} spins in 10000 runs)")
     print(f"  module:        {native_ns:8.2f} ns per spin   ({native_time * 1e3:.1f} ms, best of {args.repeat})")
     print(f"  plain Python:  {plain_ns:8.2f} ns per spin   ({plain_time * 1e3:.1f} ms)")
-    print(f"  bare draws:    {bare_ns:8.2f} ns per draw    ({args.draws} MT19937 randint(0, 36) draws in C++)")
+    print(f"  bare draws:    {bare_ns:8.2f} ns per draw    (best of 5 rounds of {args.draws} MT19937 randint(0, 36) draws in C++)")
     print(f"  plain Python / module:  {plain_ns / native_ns:7.1f}x")
     print(f"  module / bare draw:     {native_ns / bare_ns:7.2f}x")
 

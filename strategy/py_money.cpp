@@ -1,6 +1,6 @@
 #include "py_money.hpp"
 
-#include "double_money.hpp"
+#include "stake_refusal.hpp"
 
 namespace didired {
 

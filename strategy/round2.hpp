@@ -20,28 +20,24 @@ inline double round2_by_decimal_text(double x) {
 }
 
 inline double round2(double x) {
-    constexpr double fast_limit = 4503599627370496.0 / 100.0;  // 2**52 / 100
+    // Up to here x * 100 holds a fraction and fits the rounding trick below.
+    constexpr double fast_limit = 2251799813685248.0 / 100.0;  // 2**51 / 100
     if (!(std::fabs(x) < fast_limit)) return round2_by_decimal_text(x);
     const double p = x * 100.0;
-    // floor(p), exact: |p| < 2**52 fits an int64.
-    double f = static_cast<double>(static_cast<std::int64_t>(p));
-    if (f > p) f -= 1.0;
-    const double r = p - f;  // exact
-    double n;
-    if (r > 0.5) {
-        n = f + 1.0;
-    } else if (r < 0.5) {
-        n = f;
-    } else {
+    // The integer nearest to p, ties to even: adding and taking away 1.5 * 2**52
+    // leaves no bits for a fraction.
+    constexpr double shifter = 6755399441055744.0;
+    double n = (p + shifter) - shifter;
+    const double fraction = p - n;  // exact
+    if (fraction == 0.5 || fraction == -0.5) [[unlikely]] {
         // p lies on a tie; the rounding error of x * 100 decides, and only a
-        // true tie goes to the even hundredth.
-        const double e = std::fma(x, 100.0, -p);
-        if (e > 0) n = f + 1.0;
-        else if (e < 0) n = f;
-        else n = (static_cast<std::int64_t>(f) % 2 == 0) ? f : f + 1.0;
+        // true tie goes to the even hundredth, which n already is.
+        const double error = std::fma(x, 100.0, -p);
+        if (error > 0) n = p + 0.5;
+        else if (error < 0) n = p - 0.5;
     }
-    const double result = n / 100.0;
-    return result == 0.0 ? std::copysign(0.0, x) : result;
+    // The quotient has the sign of x, also when it is zero.
+    return std::copysign(n / 100.0, x);
 }
 
 }  // namespace didired

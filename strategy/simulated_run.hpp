@@ -3,9 +3,10 @@
 // next bet would take the balance below the loss floor.
 //
 // Stated once over a Money policy: PyMoney computes with the caller's own
-// Python numbers, operator by operator as the interpreter would; DoubleMoney
-// computes the same expressions in doubles, for arguments whose every amount
-// a double holds exactly.
+// Python numbers, operator by operator as the interpreter would; CentsMoney
+// computes the same expressions in doubles, once per progression step, and
+// keeps balances in whole cents, for arguments whose every amount a double
+// holds exactly (cents_money.hpp tells why that is exact).
 #pragma once
 
 #include "bet_layout.hpp"

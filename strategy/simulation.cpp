@@ -1,6 +1,6 @@
 #include "simulation.hpp"
 
-#include "double_money.hpp"
+#include "cents_money.hpp"
 #include "py_money.hpp"
 #include "simulated_run.hpp"
 
@@ -57,7 +57,7 @@ bool is_plain_number(PyObject* value) {
 }  // namespace
 
 long simulate_runs(Frame& caller, const RunArguments& a, long runs, bool nested) {
-    if (auto exact = DoubleMoney::for_arguments(a.base_unit, a.initial_balance, a.goal, a.max_loss))
+    if (auto exact = CentsMoney::for_arguments(a.base_unit, a.initial_balance, a.goal, a.max_loss))
         return with_spins(caller, *exact, runs, nested);
     PyMoney money(a.base_unit, a.initial_balance, a.goal, a.max_loss);
     if (is_plain_number(a.base_unit) && is_plain_number(a.initial_balance) && is_plain_number(a.goal) &&

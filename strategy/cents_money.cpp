@@ -1,0 +1,129 @@
+#include "cents_money.hpp"
+
+namespace didired {
+namespace {
+
+constexpr double exact_limit = 68719476736.0;  // 2**36
+
+// The argument as a double, when the tabulated path can take it exactly.
+std::optional<double> exact_amount(PyObject* value, bool& is_integer) {
+    if (PyFloat_CheckExact(value)) {
+        const double x = PyFloat_AS_DOUBLE(value);
+        is_integer = false;
+        if (std::fabs(x) <= exact_limit) return x;  // NaN and infinities fail this too
+        return std::nullopt;
+    }
+    if (PyLong_CheckExact(value) || PyBool_Check(value)) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (overflow || (n == -1 && PyErr_Occurred())) {
+            PyErr_Clear();
+            return std::nullopt;
+        }
+        is_integer = true;
+        if (std::fabs(static_cast<double>(n)) <= exact_limit) return static_cast<double>(n);
+    }
+    return std::nullopt;
+}
+
+// The whole cents of a value that round(x, 2) gave: it is n / 100 for them.
+std::int64_t cents_of(double rounded) { return static_cast<std::int64_t>(std::nearbyint(rounded * 100.0)); }
+double value_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+// The least n for which holds(n) is true, holds being monotonic, near a guess.
+template <class Holds>
+std::int64_t least_cents(std::int64_t guess, Holds holds) {
+    std::int64_t n = guess;
+    while (holds(n - 1)) --n;
+    while (!holds(n)) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::optional<CentsMoney> CentsMoney::for_arguments(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
+                                                    PyObject* max_loss) {
+    bool integer_base_unit = false, ignored = false;
+    auto unit = exact_amount(base_unit, integer_base_unit);
+    auto start = exact_amount(initial_balance, ignored);
+    auto target = exact_amount(goal, ignored);
+    auto limit = exact_amount(max_loss, ignored);
+    if (!unit || !start || !target || !limit) return std::nullopt;
+    return CentsMoney(base_unit, integer_base_unit, *unit, *start, *target, *limit);
+}
+
+CentsMoney::CentsMoney(PyObject* base_unit_object, bool integer_base_unit, double base_unit, double initial_balance,
+                       double goal, double max_loss)
+    : base_unit_object_(base_unit_object),
+      integer_base_unit_(integer_base_unit),
+      base_unit_(base_unit),
+      goal_line_(initial_balance + goal),
+      loss_floor_(initial_balance - max_loss),
+      starting_cents_(cents_of(didired::round2(initial_balance))) {
+    const double goal_line = goal_line_;
+    goal_cents_ = least_cents(static_cast<std::int64_t>(std::floor(goal_line * 100.0)),
+                              [&](std::int64_t n) { return value_of(n) >= goal_line; });
+    steps_.reserve(64);
+    add_step(didired::round2(16.0 * base_unit));
+}
+
+void CentsMoney::add_step(double stake) {
+    Step next;
+    next.stake = stake;
+    next.stake_cents = cents_of(stake);
+    const double floor = loss_floor_;
+    next.floor_cents = least_cents(static_cast<std::int64_t>(std::floor((floor + stake) * 100.0)),
+                                   [&](std::int64_t n) { return value_of(n) - stake >= floor; });
+    const auto counter = static_cast<unsigned>(steps_.size());
+    next.number_return = tabulated(number_return_value(counter), stake);
+    next.six_line_return = tabulated(six_line_return_value(stake, counter), stake);
+    steps_.push_back(next);
+}
+
+CentsMoney::Stake CentsMoney::grow(unsigned from) {
+    // round(2 * bet_amount + 2 * base_unit, 2), once per step.
+    while (steps_.size() <= from + 1) add_step(didired::round2(2.0 * steps_.back().stake + 2.0 * base_unit_));
+    return {from + 1};
+}
+
+double CentsMoney::number_return_value(unsigned counter) const { return (36.0 * power_of_two(counter)) * base_unit_; }
+
+double CentsMoney::six_line_return_value(double stake, unsigned counter) const {
+    const double share = 0.5 * didired::round2(stake - (6.0 * power_of_two(counter)) * base_unit_);
+    return 6.0 * share;
+}
+
+CentsMoney::Return CentsMoney::tabulated(double value, double stake) const {
+    Return r;
+    r.value = value;
+    if (!std::isfinite(value) || std::fabs(value) >= exact_limit * 64) return r;
+    // The exact return in cents is hi + lo; its nearest whole cents k.
+    const double hi = value * 100.0;
+    const double lo = std::fma(value, 100.0, -hi);
+    const double k = std::nearbyint(hi);
+    const double distance_to_half = 0.5 - std::fabs((hi - k) + lo);
+    // The sum balance + return is rounded once, and the balance itself is
+    // within half an ulp of its cents: both errors, in cents, stay below
+    // this for every balance between the loss floor and the goal line.
+    const double largest = std::fabs(loss_floor_) + std::fabs(goal_line_) + std::fabs(stake) + std::fabs(value) + 1.0;
+    const double rounding_error = 100.0 * largest * 0x1p-51;
+    if (distance_to_half > rounding_error) {
+        r.cents = static_cast<std::int64_t>(k);
+        r.in_cents = true;
+    }
+    return r;
+}
+
+CentsMoney::Balance CentsMoney::sum_in_doubles(Credit c) const {
+    return {cents_of(didired::round2(value_of(c.balance.cents) + c.to_add->value))};
+}
+
+void CentsMoney::require_positive_stake(Stake s) const {
+    const double stake = steps_[s.step].stake;
+    if (stake > 0) return;
+    // The stake as the interpreter would hold it: an int for an int base unit.
+    frame::Ref value = integer_base_unit_ ? frame::Ref::steal(PyLong_FromDouble(stake)) : frame::floating(stake);
+    refuse_stake(base_unit_object_, value.get());
+}
+
+}  // namespace didired
