@@ -2,7 +2,7 @@
 // site the strategy does not serve, the two settings of the run (from the
 // caller's `number`, or from the form data that the host saved), and the
 // checks that the settings can be played.
-#include "double_money.hpp"  // refuse_stake
+#include "stake_refusal.hpp"
 #include "live_run.hpp"
 #include "settings.hpp"
 
