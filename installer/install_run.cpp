@@ -89,7 +89,9 @@ constexpr BlockLine code4[] = {
     {8, "DidiredWaitContainer.classList.toggle('hidden', !isDidired);", 0},
     {8, "if (!isDidired) {", 0},
     {12, "// Reset state", 0},
-    {12, "DidiredOptions.selectedIndex = 0;", 0},
+    // The progression choice is the select inside the container: resetting
+    // the container itself (a div) would leave the choice standing.
+    {12, "DidiredOptions.querySelector('select').selectedIndex = 0;", 0},
     {12, "DidiredWaitContainer.classList.add('hidden');", 0},
     {12, "DidiredWaitInput.value = '';", 4},
 };
@@ -97,7 +99,7 @@ constexpr BlockLine code4[] = {
 static_assert(block_length(code1) == 86);
 static_assert(block_length(code2) == 1008);
 static_assert(block_length(code3) == 25);
-static_assert(block_length(code4) == 833);
+static_assert(block_length(code4) == 857);
 
 // The anchors of edits 1 and 2: the host's strategy-menu line for Tessaline
 // (with its trailing space) and the number input of the host's Quadrix.

@@ -42,7 +42,7 @@ CODE4 = _block([
     (8, "DidiredWaitContainer.classList.toggle('hidden', !isDidired);", 0),
     (8, "if (!isDidired) {", 0),
     (12, "// Reset state", 0),
-    (12, "DidiredOptions.selectedIndex = 0;", 0),
+    (12, "DidiredOptions.querySelector('select').selectedIndex = 0;", 0),
     (12, "DidiredWaitContainer.classList.add('hidden');", 0),
     (12, "DidiredWaitInput.value = '';", 4),
 ])

@@ -67,7 +67,7 @@ def test_module_namespace_and_blocks(host):
     assert found["os"] and found["sys"]
     blocks = [installer_model.CODE1, installer_model.CODE2, installer_model.CODE3, installer_model.CODE4]
     assert found["blocks"] == blocks
-    assert [len(block) for block in found["blocks"]] == [86, 1008, 25, 833]
+    assert [len(block) for block in found["blocks"]] == [86, 1008, 25, 857]
 
 
 def test_second_interpreter_is_refused(host):

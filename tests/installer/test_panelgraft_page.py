@@ -111,9 +111,6 @@ def test_choosing_another_strategy_hides_them_and_empties_the_wait_count(page, o
     assert page.page.input_value("#option_menu_zeruviv_your_scan") == ""
 
 
-@pytest.mark.xfail(strict=True, reason=(
-    "the script block resets selectedIndex of the container div didired_container, not of the select "
-    "option_menu_zeruviv_your_option inside it, so the chosen progression stays"))
 def test_choosing_another_strategy_resets_the_progression_choice(page):
     page.choose_strategy("Didired")
     page.page.select_option("#option_menu_zeruviv_your_option", "Fibonacci")
