@@ -1,5 +1,159 @@
-"""Stand-in for the host's statistics window."""
+"""Stand-in for the host's statistics window: the balance plotted against
+the spin in a Tk window.
+
+Without a screen (Tk cannot start, or DIDIRED_STANDIN_HEADLESS=1) the
+window only records what it is given and run() returns at once. Every call
+is recorded on the object (.calls, .spins, .balances, .stake) for tests.
+
+When the installed table has a live_graph_factory (a ScriptedTable has),
+LiveGraph(...) returns what that factory makes instead, so the window's
+calls land in the table's own log.
+"""
+
+import os
+import tkinter as tk
+
+import Rotaplay
+
+CURVE_COLOUR = "#d81b60"
+START_COLOUR = "#9e9e9e"
+AXIS_COLOUR = "#000000"
+BACKGROUND = "#ffffff"
+
+CANVAS_WIDTH, CANVAS_HEIGHT = 640, 360
+MARGIN_LEFT, MARGIN_RIGHT, MARGIN_TOP, MARGIN_BOTTOM = 70, 20, 20, 40
+
 
 class LiveGraph:
-    def __init__(self, title, strategy, icon, initial_balance):
-        self.points = []
+    def __new__(cls, *args, **kwargs):
+        factory = getattr(Rotaplay.installed(), "live_graph_factory", None)
+        if factory is not None:
+            return factory(*args, **kwargs)  # not a LiveGraph, so __init__ is skipped
+        return super().__new__(cls)
+
+    def __init__(self, title, strategy_name, icon_path, initial_balance):
+        self.title = title
+        self.strategy_name = strategy_name
+        self.icon_path = icon_path
+        self.initial_balance = initial_balance
+        self.calls = [("LiveGraph", (title, strategy_name, icon_path, initial_balance))]
+        self.spins, self.balances, self.stake = [], [], None
+        self.root = self.canvas = None
+        self._open_window()
+
+    @property
+    def has_window(self):
+        """True while the window is up (not headless, not yet closed)."""
+        return self.root is not None
+
+    @property
+    def points(self):
+        return list(zip(self.spins, self.balances))
+
+    def update_graph(self, strategy_name, spins, balances, stake):
+        """Redraws the plot from the lists (copied: the caller goes on
+        appending to its own)."""
+        self.strategy_name = strategy_name
+        self.spins, self.balances, self.stake = list(spins), list(balances), stake
+        self.calls.append(("update_graph", (strategy_name, list(spins), list(balances), stake)))
+        if self.has_window:
+            self._draw()
+
+    def keep_alive(self):
+        """Handles the window's pending events and returns at once."""
+        self.calls.append(("keep_alive", ()))
+        if self.has_window:
+            try:
+                self.root.update()
+            except tk.TclError:  # the window went away meanwhile
+                self.root = self.canvas = None
+
+    def run(self):
+        """Hands the thread to the window until the user closes it."""
+        self.calls.append(("run", ()))
+        if self.has_window:
+            self.root.mainloop()
+            self.root = self.canvas = None
+
+    def close(self):
+        """Closes the window, as the user's close button does."""
+        if self.has_window:
+            root, self.root, self.canvas = self.root, None, None
+            root.destroy()
+
+    def plot_box(self):
+        """(left, top, right, bottom) of the plotting area, in canvas pixels."""
+        return MARGIN_LEFT, MARGIN_TOP, CANVAS_WIDTH - MARGIN_RIGHT, CANVAS_HEIGHT - MARGIN_BOTTOM
+
+    # -- the window ------------------------------------------------------------
+
+    def _open_window(self):
+        if os.environ.get("DIDIRED_STANDIN_HEADLESS") == "1":
+            return
+        try:
+            root = tk.Tk()
+        except tk.TclError:  # no screen to show it on
+            return
+        root.title(self.title)
+        try:
+            root.iconbitmap(self.icon_path)
+        except tk.TclError:
+            pass  # a missing or unreadable icon is no reason to fail
+        root.protocol("WM_DELETE_WINDOW", self.close)
+        self._heading = tk.Label(root, text=str(self.strategy_name), font=("TkDefaultFont", 14, "bold"))
+        self._heading.pack(side="top", pady=(6, 0))
+        self.canvas = tk.Canvas(root, width=CANVAS_WIDTH, height=CANVAS_HEIGHT, background=BACKGROUND,
+                                highlightthickness=0, borderwidth=0)
+        self.canvas.pack(side="top")
+        self._status = tk.Label(root, text="")
+        self._status.pack(side="top", pady=(0, 6))
+        self.root = root
+        self._draw()
+
+    def _draw(self):
+        canvas = self.canvas
+        canvas.delete("all")
+        self._heading.configure(text=str(self.strategy_name))
+        left, top, right, bottom = self.plot_box()
+        spins = [float(s) for s in self.spins]
+        balances = [float(b) for b in self.balances]
+        x_low, x_high = _span(spins or [0.0], minimum_width=1.0)
+        y_low, y_high = _span(balances + [float(self.initial_balance)], minimum_width=2.0, pad=0.05)
+
+        def x_of(spin):
+            return left + (spin - x_low) / (x_high - x_low) * (right - left)
+
+        def y_of(balance):
+            return bottom - (balance - y_low) / (y_high - y_low) * (bottom - top)
+
+        canvas.create_line(left, bottom, right, bottom, fill=AXIS_COLOUR)
+        canvas.create_line(left, top, left, bottom, fill=AXIS_COLOUR)
+        for value in (x_low, x_high):
+            canvas.create_text(x_of(value), bottom + 6, text=f"{value:g}", anchor="n", fill=AXIS_COLOUR)
+        for value in (y_low, y_high):
+            canvas.create_text(left - 6, y_of(value), text=f"{value:.2f}", anchor="e", fill=AXIS_COLOUR)
+        canvas.create_text((left + right) / 2, CANVAS_HEIGHT - 4, text="spin", anchor="s", fill=AXIS_COLOUR)
+        canvas.create_text(14, (top + bottom) / 2, text="balance", angle=90, fill=AXIS_COLOUR)
+        start = y_of(float(self.initial_balance))
+        canvas.create_line(left, start, right, start, fill=START_COLOUR, dash=(4, 4))
+
+        coordinates = [c for spin, balance in zip(spins, balances) for c in (x_of(spin), y_of(balance))]
+        if len(coordinates) >= 4:
+            canvas.create_line(*coordinates, fill=CURVE_COLOUR, width=2)
+        elif coordinates:
+            x, y = coordinates
+            canvas.create_oval(x - 3, y - 3, x + 3, y + 3, fill=CURVE_COLOUR, outline=CURVE_COLOUR)
+
+        stake = "" if self.stake is None else f"   stake {self.stake}"
+        last = f"spin {self.spins[-1]}   balance {self.balances[-1]}" if self.points else "no spins yet"
+        self._status.configure(text=last + stake)
+
+
+def _span(values, minimum_width, pad=0.0):
+    """(low, high) covering the values, at least minimum_width apart."""
+    low, high = min(values), max(values)
+    if high - low < minimum_width:
+        middle = (low + high) / 2
+        low, high = middle - minimum_width / 2, middle + minimum_width / 2
+    margin = (high - low) * pad
+    return low - margin, high + margin

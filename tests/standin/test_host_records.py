@@ -1,0 +1,129 @@
+"""The host's records: run durations, CSV rows and the report e-mail."""
+
+import csv
+import email
+import email.policy
+import email.utils
+import pathlib
+
+import pytest
+
+import host_records
+from host_records import HostRecords, safe_name
+from table_player import CASINO, TABLE
+from time_format import format_time
+from virtual_clock import VirtualClock
+
+RECORD = ["05/03/2025", CASINO, "Didired", 0.1, 100.456, 10, 110.6, "Won", "0:08:31"]
+
+
+def report(host, **changes):
+    """Sends the report of a won run, with some values changed."""
+    values = dict(casino=CASINO, table=TABLE, to_addr="player@example.org", result="Won", currency="EUR",
+                  base_unit=0.1, initial_balance=100, balance=110.6, goal=10, total_time="0:08:31",
+                  strategy_name="Didired", from_addr="support@didired.example")
+    values.update(changes)
+    from_addr = values.pop("from_addr")
+    return host.send_email(*values.values(), from_addr=from_addr)
+
+
+def read_message(path):
+    return email.message_from_bytes(path.read_bytes(), policy=email.policy.default)
+
+
+@pytest.mark.parametrize("seconds, text", [
+    (0, "0:00:00"), (59, "0:00:59"), (125, "0:02:05"), (125.9, "0:02:05"), (3599, "0:59:59"),
+    (3725, "1:02:05"), (86399, "23:59:59"), (90000, "25:00:00"),
+])
+def test_format_time_gives_hours_minutes_seconds(table, seconds, text):
+    assert format_time(seconds) == table.format_time(seconds) == text
+
+
+@pytest.mark.parametrize("seconds", [-1, float("nan"), "125", None, True])
+def test_format_time_refuses_what_is_no_duration(seconds):
+    with pytest.raises(ValueError):
+        format_time(seconds)
+
+
+def test_balances_are_appended_one_row_per_list(table):
+    table.save_balance([0, 1, 2])
+    table.save_balance([100.0, 98.4, 101.05])
+    rows = list(csv.reader(table.records.balances_file.open(newline="")))
+    assert rows == [["0", "1", "2"], ["100.0", "98.4", "101.05"]]
+
+
+def test_run_records_go_under_one_header(table):
+    table.save_data(RECORD)
+    table.save_data(RECORD[:7] + ["Lost", "1:00:00"])
+    rows = list(csv.DictReader(table.records.records_file.open(newline="")))
+    assert [row["result"] for row in rows] == ["Won", "Lost"]
+    assert rows[0] == dict(zip(host_records.RECORD_FIELDS, map(str, RECORD)))
+
+
+@pytest.mark.parametrize("record", [RECORD[:8], RECORD + ["extra"]])
+def test_a_run_record_has_nine_values(table, record):
+    with pytest.raises(ValueError, match="nine|9"):
+        table.save_data(record)
+    assert not table.records.records_file.exists()
+
+
+def test_the_report_is_an_rfc_5322_message_in_the_outbox(make_table, tmp_path):
+    table = make_table(clock=VirtualClock(1_741_176_000.0))  # 5 March 2025, 12:00 UTC
+    path = report(table)
+    assert path.parent == tmp_path / "host-data" / "outbox" and path.suffix == ".eml"
+    raw = path.read_bytes()
+    assert b"\r\n" in raw and b"\n" not in raw.replace(b"\r\n", b"")  # CRLF line ends
+    message = read_message(path)
+    assert message["From"] == "support@didired.example"
+    assert message["To"] == "player@example.org"
+    assert message["Subject"] == f"Didired report: Won at {CASINO}, {TABLE}"
+    assert email.utils.parsedate_to_datetime(message["Date"]).timestamp() == 1_741_176_000.0
+    assert message["Message-ID"].startswith("<") and message["Message-ID"].endswith(">")
+    body = message.get_content()
+    for line in ("Didired finished a run: Won.", "Base unit:        0.1",
+                 "Initial balance:  100", "Final balance:    110.6", "Profit:           10.6",
+                 "Goal:             10", "Time played:      0:08:31", "Currency:         EUR"):
+        assert line in body
+
+
+def test_every_report_gets_its_own_file(table):
+    paths = [report(table) for _ in range(3)]
+    assert len(set(paths)) == 3
+    assert all(read_message(path)["To"] == "player@example.org" for path in paths)
+
+
+@pytest.mark.parametrize("casino, table_name", [
+    ("../../escape", "../up"), ("/etc/passwd", "C:\\Windows\\x"), ("..", "."), ("", "con"), ("a" * 500, "\x00\t"),
+])
+def test_names_from_the_table_cannot_lead_the_report_out_of_the_outbox(table, casino, table_name):
+    path = report(table, casino=casino, table=table_name)
+    assert path.parent == table.records.outbox
+    assert path.resolve().parent == table.records.outbox.resolve()
+    assert list(table.records.outbox.iterdir()) == [path]
+
+
+@pytest.mark.parametrize("text, name", [
+    ("stand-in casino", "stand-in_casino"), ("../../x", "x"), ("a/b\\c:d", "a_b_c_d"), ("...", "unnamed"),
+    ("Zürich 1", "Z_rich_1"),
+])
+def test_safe_name_keeps_only_plain_characters(text, name):
+    assert safe_name(text) == name
+
+
+@pytest.mark.parametrize("field", ["to_addr", "from_addr", "result"])
+def test_line_breaks_cannot_smuggle_headers_into_the_report(table, field):
+    with pytest.raises(ValueError):
+        report(table, **{field: "x@example.org\r\nBcc: eve@example.org"})
+    assert not table.records.outbox.exists() or not any(table.records.outbox.iterdir())
+
+
+def test_records_stay_in_the_stand_in_s_own_folder(monkeypatch, tmp_path):
+    monkeypatch.delenv("DIDIRED_STANDIN_DATA", raising=False)
+    monkeypatch.setenv("APPDATA", str(tmp_path / "appdata"))
+    project = pathlib.Path(host_records.__file__).resolve().parent.parent
+    assert HostRecords().data_dir == project / "var" / "host-data"
+    monkeypatch.setenv("DIDIRED_STANDIN_DATA", str(tmp_path / "elsewhere"))
+    records = HostRecords()
+    records.save_balance([1, 2])
+    assert (tmp_path / "elsewhere" / "balances.csv").exists()
+    assert not (tmp_path / "appdata").exists()

@@ -1,0 +1,150 @@
+"""The statistics window: recording without a screen, and a real plot on a
+virtual one (Xvfb), checked from a picture of the window."""
+
+import os
+import shutil
+import tkinter as tk
+
+import pytest
+
+import Live_Graph
+from scripted_table import ScriptedTable
+from simulated_table import SimulatedTable
+from virtual_clock import VirtualClock
+from virtual_screen import capture_window, start_xvfb, stop_xvfb
+
+MISSING_ICON = "assets/no-such-icon.ico"
+
+
+@pytest.fixture
+def simulated_host(install, tmp_path):
+    """The simulated table installed: LiveGraph makes a real window."""
+    install(SimulatedTable(seed=1, clock=VirtualClock(0), data_dir=tmp_path))
+
+
+@pytest.fixture(params=["no display", "headless setting"])
+def headless(request, monkeypatch, simulated_host):
+    if request.param == "no display":
+        monkeypatch.delenv("DISPLAY", raising=False)
+    else:
+        monkeypatch.setenv("DIDIRED_STANDIN_HEADLESS", "1")
+
+
+@pytest.fixture(scope="module")
+def display():
+    """A screen to open windows on: the one in DISPLAY, else a private Xvfb."""
+    if shutil.which("import") is None:
+        pytest.skip("ImageMagick's import is needed to take pictures of the window")
+    started = None if os.environ.get("DISPLAY") else start_xvfb()
+    if not os.environ.get("DISPLAY") and started is None:
+        pytest.skip("no display and no Xvfb to make one")
+    with pytest.MonkeyPatch.context() as patch:
+        if started is not None:
+            patch.setenv("DISPLAY", started[1])
+        patch.delenv("DIDIRED_STANDIN_HEADLESS", raising=False)
+        try:
+            tk.Tk().destroy()
+        except tk.TclError as error:
+            pytest.skip(f"Tk cannot open a window here: {error}")
+        yield os.environ["DISPLAY"]
+    if started is not None:
+        stop_xvfb(started[0])
+
+
+@pytest.fixture
+def window(display, simulated_host):
+    graph = Live_Graph.LiveGraph("Live Stats", "Didired", MISSING_ICON, 100)
+    yield graph
+    graph.close()
+
+
+def picture_of_plot(graph, display):
+    """The curve's pixels in the plot area, from a picture of the canvas."""
+    graph.keep_alive()
+    if not graph.canvas.winfo_viewable():  # wait_visibility would wait for ever once it is
+        graph.canvas.wait_visibility()
+    graph.root.update()
+    picture = capture_window(graph.canvas.winfo_id(), display)
+    assert (picture.width, picture.height) == (graph.canvas.winfo_width(), graph.canvas.winfo_height())
+    return picture, picture.positions_of(Live_Graph.CURVE_COLOUR, box=graph.plot_box())
+
+
+def test_without_a_screen_the_window_records_its_calls_and_run_returns(headless):
+    graph = Live_Graph.LiveGraph("Live Stats", "Didired", MISSING_ICON, 100)
+    assert not graph.has_window
+    spins, balances = [0, 1], [100, 98.4]
+    graph.update_graph("Didired", spins, balances, 1.6)
+    spins.append(2)
+    graph.keep_alive()
+    graph.run()
+    assert graph.points == [(0, 100), (1, 98.4)]
+    assert graph.calls == [("LiveGraph", ("Live Stats", "Didired", MISSING_ICON, 100)),
+                           ("update_graph", ("Didired", [0, 1], [100, 98.4], 1.6)),
+                           ("keep_alive", ()), ("run", ())]
+
+
+def test_an_installed_table_s_graph_factory_makes_the_window(install):
+    table = ScriptedTable()
+    install(table)
+    graph = Live_Graph.LiveGraph("Live Stats", "Didired", MISSING_ICON, 100)
+    assert not isinstance(graph, Live_Graph.LiveGraph)
+    assert table.names() == ["LiveGraph"]
+
+
+def test_the_window_shows_its_title_and_the_strategy(window):
+    assert window.has_window
+    assert window.root.title() == "Live Stats"
+    window.update_graph("Didired", [0], [100], 0)
+    window.keep_alive()
+    assert window._heading.cget("text") == "Didired"
+
+
+def test_the_curve_rises_with_the_balance(window, display):
+    spins = list(range(21))
+    window.update_graph("Didired", spins, [100 + 2 * s for s in spins], 1.6)
+    picture, curve = picture_of_plot(window, display)
+    assert len(curve) > 300  # a 2-pixel line across the plot, not a stray dot
+    left, top, right, bottom = window.plot_box()
+    xs = [x for x, _ in curve]
+    assert min(xs) <= left + 3 and max(xs) >= right - 4  # from the first spin to the last
+    leftmost = [y for x, y in curve if x <= left + 3]
+    rightmost = [y for x, y in curve if x >= right - 4]
+    assert min(leftmost) > max(rightmost) + (bottom - top) / 2  # higher balance, higher on screen
+    # Nothing of the curve's colour beyond the plot area (give or take the line's width).
+    near_the_plot = picture.positions_of(Live_Graph.CURVE_COLOUR, box=(left - 2, top - 2, right + 2, bottom + 2))
+    assert len(picture.positions_of(Live_Graph.CURVE_COLOUR)) == len(near_the_plot)
+
+
+def test_a_redraw_replaces_the_curve(window, display):
+    spins = list(range(11))
+    window.update_graph("Didired", spins, [100 + s for s in spins], 1.6)
+    window.keep_alive()
+    window.update_graph("Didired", spins, [100 - s for s in spins], 3.2)
+    _, curve = picture_of_plot(window, display)
+    left, _, right, _ = window.plot_box()
+    first = sum(y for x, y in curve if x <= left + 3) / len([1 for x, _ in curve if x <= left + 3])
+    last = sum(y for x, y in curve if x >= right - 4) / len([1 for x, _ in curve if x >= right - 4])
+    assert first < last  # falling now: the rising curve is gone
+
+
+def test_a_single_point_is_shown(window, display):
+    window.update_graph("Didired", [0], [100], 0)
+    _, curve = picture_of_plot(window, display)
+    assert curve
+
+
+def test_keep_alive_handles_pending_events_and_returns(window):
+    handled = []
+    window.root.after_idle(handled.append, "idle")
+    window.keep_alive()
+    assert handled == ["idle"]
+
+
+def test_run_returns_when_the_window_is_closed(window):
+    close_button = window.root.protocol("WM_DELETE_WINDOW")  # what the window manager's close runs
+    window.root.after_idle(window.root.tk.call, close_button)
+    window.run()
+    assert not window.has_window
+    window.keep_alive()  # harmless once closed
+    window.update_graph("Didired", [0, 1], [100, 101], 1.6)
+    assert window.points == [(0, 100), (1, 101)]
