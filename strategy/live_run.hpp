@@ -30,13 +30,13 @@ inline constexpr int site_test = 100, make_root = 101, hide_root = 102, topmost 
 // The settings, from the form data or from `number`.
 inline constexpr int number_zero_test = 109, data_folder = 110, make_folder = 111, file_path = 112, first_read = 113,
                      empty_file = 114, wait_test = 115, read_again = 116, option_from_data = 117,
-                     scan_from_data = 118, scan_test = 119, scan_zero = 120, scan_int = 122, number_list = 123,
+                     scan_from_data = 118, scan_test = 119, scan_int = 122, number_list = 123,
                      option = 124, scan_times = 125;
 // The checks of the settings and of the first stake.
 inline constexpr int martingale_test = 126, fibonacci_test = 127, unknown_progression = 129, first_stake = 130,
                      stake_test = 131, no_stake = 132;
 // The run state.
-inline constexpr int start = 134, balance = 135, spins = 137, balances = 138, fibo = 142, fibo_item = 143;
+inline constexpr int start = 134, balance = 135, spins = 137, balances = 138, fibo = 142;
 // The pre-play wait and the statistics window.
 inline constexpr int light_test = 147, mute = 149, speak = 152, speak_pause = 153, speak_again = 154,
                      live_stats = 157, open_window = 158, first_point = 159, first_keep_alive = 160;
