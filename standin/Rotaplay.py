@@ -9,6 +9,13 @@ On import a SimulatedTable is installed. A test or a driver installs its own:
 
 Arguments are positional only, in the host's order; send_email takes the
 sender as the keyword from_addr.
+
+Nothing here really waits: a SimulatedTable runs on its virtual clock
+(table.clock), a ScriptedTable on its own (table.sleep / table.time). To
+have the strategy's pauses move that clock too, put it in place of the
+strategy's `time` module, which the strategy looks up at every pause:
+monkeypatch.setattr(Didired, "time", table.clock) (or the ScriptedTable
+itself), or virtual_clock.patched_time(clock) for the real module.
 """
 
 import contextlib
