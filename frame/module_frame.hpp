@@ -36,4 +36,26 @@ struct LoadRecord {
 PyObject* create_module(const ModuleDescription& description, LoadRecord& record, PyObject* spec) noexcept;
 int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module) noexcept;
 
+// The module definition for multi-phase initialisation of the module that
+// `description` describes: no methods, no state, a create and an exec step.
+// Its init function returns ExtensionModule<description>::init().
+template <const ModuleDescription& description>
+class ExtensionModule {
+public:
+    static PyObject* init() noexcept { return PyModuleDef_Init(&definition_); }
+
+private:
+    static PyObject* create(PyObject* spec, PyModuleDef*) noexcept { return create_module(description, record_, spec); }
+    static int exec(PyObject* module) noexcept { return exec_module(description, record_, module); }
+
+    static inline LoadRecord record_;
+    static inline PyModuleDef_Slot slots_[] = {
+        {Py_mod_create, reinterpret_cast<void*>(&create)},
+        {Py_mod_exec, reinterpret_cast<void*>(&exec)},
+        {0, nullptr},
+    };
+    static inline PyModuleDef definition_ = {
+        PyModuleDef_HEAD_INIT, description.name, nullptr, 0, nullptr, slots_, nullptr, nullptr, nullptr};
+};
+
 }  // namespace frame

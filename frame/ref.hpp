@@ -109,4 +109,13 @@ Ref call(PyObject* callable, Args... args) {
     return Ref::steal(PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
+// object.name(args...): the method looked up on the object and called, as a
+// method call in Python code loads and calls it.
+template <class... Args>
+Ref call_method(PyObject* object, const char* name, Args... args) {
+    Ref method_name = text(name);
+    PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
+    return Ref::steal(PyObject_VectorcallMethod(method_name.get(), argv, 1 + sizeof...(Args), nullptr));
+}
+
 }  // namespace frame

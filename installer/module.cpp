@@ -18,20 +18,7 @@ PyMethodDef operation_table[] = {
 };
 
 const frame::ModuleDescription description{module_name, bound_imports, operation_table, install};
-frame::LoadRecord load_record;
-
-PyObject* create(PyObject* spec, PyModuleDef*) { return frame::create_module(description, load_record, spec); }
-int exec(PyObject* module) { return frame::exec_module(description, load_record, module); }
-
-PyModuleDef_Slot slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(&create)},
-    {Py_mod_exec, reinterpret_cast<void*>(&exec)},
-    {0, nullptr},
-};
-
-PyModuleDef definition = {PyModuleDef_HEAD_INIT, module_name, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr};
-
 }  // namespace
 }  // namespace panelgraft
 
-PyMODINIT_FUNC PyInit_Panelgraft() { return PyModuleDef_Init(&panelgraft::definition); }
+PyMODINIT_FUNC PyInit_Panelgraft() { return frame::ExtensionModule<panelgraft::description>::init(); }

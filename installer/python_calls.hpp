@@ -9,13 +9,7 @@ namespace panelgraft {
 
 using frame::Ref;
 
-// object.name(args...), positional arguments only.
-template <class... Args>
-Ref call_method(PyObject* object, const char* name, Args... args) {
-    Ref method_name = frame::text(name);
-    PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
-    return Ref::steal(PyObject_VectorcallMethod(method_name.get(), argv, 1 + sizeof...(Args), nullptr));
-}
+using frame::call_method;
 
 inline Ref import_module(const char* name) { return Ref::steal(PyImport_ImportModule(name)); }
 

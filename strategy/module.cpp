@@ -31,19 +31,6 @@ void after_binding(PyObject* module, int& line) {
 }
 
 const frame::ModuleDescription description{module_name, bound_imports, operation_table, after_binding};
-frame::LoadRecord load_record;
-
-PyObject* create(PyObject* spec, PyModuleDef*) { return frame::create_module(description, load_record, spec); }
-int exec(PyObject* module) { return frame::exec_module(description, load_record, module); }
-
-PyModuleDef_Slot slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(&create)},
-    {Py_mod_exec, reinterpret_cast<void*>(&exec)},
-    {0, nullptr},
-};
-
-PyModuleDef definition = {PyModuleDef_HEAD_INIT, module_name, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr};
-
 }  // namespace
 
 bool is_own_operation(PyObject* function, PyObject* module, PyCFunction entry) {
@@ -53,4 +40,4 @@ bool is_own_operation(PyObject* function, PyObject* module, PyCFunction entry) {
 
 }  // namespace didired
 
-PyMODINIT_FUNC PyInit_Didired() { return PyModuleDef_Init(&didired::definition); }
+PyMODINIT_FUNC PyInit_Didired() { return frame::ExtensionModule<didired::description>::init(); }

@@ -8,14 +8,7 @@ namespace didired::statements {
 
 using frame::Ref;
 
-// object.name(args...): the method is looked up on the object and called,
-// as a method call in Python code loads and calls it.
-template <class... Args>
-Ref call_method(PyObject* object, const char* name, Args... args) {
-    Ref method_name = frame::text(name);
-    PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
-    return Ref::steal(PyObject_VectorcallMethod(method_name.get(), argv, 1 + sizeof...(Args), nullptr));
-}
+using frame::call_method;
 
 // While it lives, `exception` is the exception being handled (what
 // sys.exception() answers), as inside an except clause or a with
