@@ -3,6 +3,7 @@ virtual one (Xvfb), checked from a picture of the window."""
 
 import os
 import shutil
+import time
 import tkinter as tk
 
 import pytest
@@ -59,14 +60,24 @@ def window(display, simulated_host):
 
 
 def picture_of_plot(graph, display):
-    """The curve's pixels in the plot area, from a picture of the canvas."""
+    """The curve's pixels in the plot area, from a picture of the canvas.
+
+    The X server draws on its own time: pictures are taken until two in a
+    row agree, so a half-drawn window is never judged."""
     graph.keep_alive()
     if not graph.canvas.winfo_viewable():  # wait_visibility would wait for ever once it is
         graph.canvas.wait_visibility()
-    graph.root.update()
-    picture = capture_window(graph.canvas.winfo_id(), display)
+    previous = None
+    for _ in range(30):
+        graph.root.update()
+        picture = capture_window(graph.canvas.winfo_id(), display)
+        curve = picture.positions_of(Live_Graph.CURVE_COLOUR, box=graph.plot_box())
+        if previous is not None and curve and curve == previous:
+            break
+        previous = curve
+        time.sleep(0.05)
     assert (picture.width, picture.height) == (graph.canvas.winfo_width(), graph.canvas.winfo_height())
-    return picture, picture.positions_of(Live_Graph.CURVE_COLOUR, box=graph.plot_box())
+    return picture, curve
 
 
 def test_without_a_screen_the_window_records_its_calls_and_run_returns(headless):
