@@ -24,7 +24,7 @@ sys.path[:0] = [str(BUILD_DIR), str(ROOT / "standin")]
 import Didired  # noqa: E402
 import Rotaplay  # noqa: E402
 from money import to_cents  # noqa: E402
-from simulated_table import SimulatedTable  # noqa: E402
+from played_table import PlayedTable  # noqa: E402
 
 
 class RealClock:
@@ -52,26 +52,6 @@ def clock_datetime(clock):
             return datetime.datetime.fromtimestamp(clock.time(), tz)
 
     return ClockDatetime
-
-
-class PlayedTable(SimulatedTable):
-    """The simulated table, keeping what the run handed to the host's records."""
-
-    def __init__(self, **settings):
-        super().__init__(**settings)
-        self.saved_lists, self.record, self.email = [], None, None
-
-    def save_balance(self, values):
-        self.saved_lists.append(list(values))
-        super().save_balance(values)
-
-    def save_data(self, record):
-        self.record = list(record)
-        super().save_data(record)
-
-    def send_email(self, *report, from_addr):
-        self.email = super().send_email(*report, from_addr=from_addr)
-        return self.email
 
 
 def print_estimates(args, base_unit, percentage):

@@ -8,7 +8,7 @@ import Didired
 import Rotaplay
 from live_run_support import clock_datetime
 from money import to_cents
-from simulated_table import SimulatedTable
+from played_table import PlayedTable
 
 CASINO, TABLE, CURRENCY = "stand-in casino", "roulette 1", "EUR"
 NUMBERS = (3, 7, 19, 30, 34, 36)
@@ -18,26 +18,10 @@ while len(FIBO) < 70:
     FIBO.append(FIBO[-1] + FIBO[-2])
 
 
-class RecordedTable(SimulatedTable):
-    """The simulated table, keeping what the run hands to the records."""
-
-    def __init__(self, **settings):
-        super().__init__(**settings)
-        self.saved_lists, self.record = [], None
-
-    def save_balance(self, values):
-        self.saved_lists.append(list(values))
-        super().save_balance(values)
-
-    def save_data(self, record):
-        self.record = list(record)
-        super().save_data(record)
-
-
 @pytest.fixture
 def live_run(monkeypatch, tmp_path):
     def run(seed, progression, wait, base_unit, balance, goal, max_loss, stake_limit=500):
-        table = RecordedTable(seed=seed, balance=balance, casino=CASINO, table=TABLE, currency=CURRENCY,
+        table = PlayedTable(seed=seed, balance=balance, casino=CASINO, table=TABLE, currency=CURRENCY,
                               stake_limit=stake_limit, data_dir=tmp_path / str(seed))
         monkeypatch.setattr(Didired, "time", table.clock)
         monkeypatch.setattr(Didired, "datetime", clock_datetime(table.clock))
