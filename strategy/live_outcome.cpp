@@ -83,9 +83,8 @@ void close_run(Frame& frame, Run& run) {
     host::save_balance(frame, run.balances.get());
     frame.line = line::save_data;
     {
-        Ref record = py::list(formatted_date.get(), a.casino, strategy.get(), a.base_unit,
-                                            a.initial_balance, a.goal, run.balance.get(), result.get(),
-                                            total_time.get());
+        Ref record = py::list(formatted_date.get(), a.casino, strategy.get(), a.base_unit, a.initial_balance, a.goal,
+                              run.balance.get(), result.get(), total_time.get());
         host::save_data(frame, record.get());
     }
     frame.line = line::send_email;
