@@ -83,8 +83,6 @@ inline int check(int status) {
     return status;
 }
 
-inline Ref new_ref(PyObject* object) { return Ref::steal(object); }
-
 // Python's truth test.
 inline bool truth(PyObject* object) { return check(PyObject_IsTrue(object)) == 1; }
 
@@ -107,6 +105,15 @@ template <class... Args>
 Ref call(PyObject* callable, Args... args) {
     PyObject* argv[] = {nullptr, static_cast<PyObject*>(args)...};
     return Ref::steal(PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+// callable(positional..., keyword=value): one keyword argument after the positional ones.
+template <class... Args>
+Ref call_with_keyword(PyObject* callable, const char* keyword, PyObject* value, Args... positional) {
+    Ref names = Ref::steal(Py_BuildValue("(s)", keyword));
+    PyObject* argv[] = {nullptr, static_cast<PyObject*>(positional)..., value};
+    return Ref::steal(
+        PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.get()));
 }
 
 // object.name(args...): the method looked up on the object and called, as a

@@ -59,13 +59,9 @@ Ref format_time(Frame& f, Arg seconds) { return call_service(f, "format_time", s
 
 Ref send_email(Frame& f, const EmailReport& r, Arg from_addr) {
     Ref function = service(f, "send_email");
-    Ref keywords = Ref::steal(Py_BuildValue("(s)", "from_addr"));
-    PyObject* argv[] = {nullptr,      r.casino,        r.table,   r.to_addr, r.result,     r.currency,
-                        r.base_unit,  r.initial_balance, r.balance, r.goal,  r.total_time, r.strategy,
-                        from_addr};
-    constexpr size_t positional = 11;
-    return Ref::steal(
-        PyObject_Vectorcall(function.get(), argv + 1, positional | PY_VECTORCALL_ARGUMENTS_OFFSET, keywords.get()));
+    return frame::call_with_keyword(function.get(), "from_addr", from_addr, r.casino, r.table, r.to_addr, r.result,
+                                    r.currency, r.base_unit, r.initial_balance, r.balance, r.goal, r.total_time,
+                                    r.strategy);
 }
 
 }  // namespace host

@@ -67,8 +67,8 @@ void close_run(Frame& frame, Run& run) {
     Ref current_date;
     {
         Ref datetime = frame.global("datetime");
-        Ref moment = py::method_call(datetime.get(), "now");
-        current_date = py::method_call(moment.get(), "date");
+        Ref moment = frame::call_method(datetime.get(), "now");
+        current_date = frame::call_method(moment.get(), "date");
     }
     frame.line = line::formatted_date;
     Ref formatted_date;

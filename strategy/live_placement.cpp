@@ -53,7 +53,7 @@ void walk_breakdown(Frame& frame, Run& run, PyObject* unit_counts_dict, const Wa
                     int position_line, Click&& click) {
     const Arguments& a = run.args;
     frame.line = at.walk;
-    Ref items = py::method_call(unit_counts_dict, "items");
+    Ref items = frame::call_method(unit_counts_dict, "items");
     Ref walk = Ref::steal(PyObject_GetIter(items.get()));
     Ref chip_pause = frame::floating(0.01);
     for (;;) {

@@ -32,7 +32,7 @@ void pause(Frame& frame, PyObject* seconds) {
 
 Ref now(Frame& frame) {
     Ref time = frame.global("time");
-    return method_call(time.get(), "time");
+    return frame::call_method(time.get(), "time");
 }
 
 }  // namespace live::py

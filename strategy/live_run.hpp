@@ -160,10 +160,6 @@ Ref list(Items... items) {
     ((PyList_SET_ITEM(made.get(), index++, Py_NewRef(static_cast<PyObject*>(items)))), ...);
     return made;
 }
-inline Ref method_call(PyObject* object, const char* name) {
-    Ref method = frame::attribute(object, name);
-    return frame::call(method.get());
-}
 // time.sleep(seconds), through the module's bound `time`.
 void pause(Frame& frame, PyObject* seconds);
 // time.time(), through the module's bound `time`.

@@ -11,15 +11,6 @@
 namespace didired::live {
 namespace {
 
-// callable(positional..., keyword=value), as the statement calls it.
-template <class... Args>
-Ref call_with_keyword(PyObject* callable, const char* keyword, PyObject* value, Args... positional) {
-    Ref names = Ref::steal(Py_BuildValue("(s)", keyword));
-    PyObject* argv[] = {nullptr, static_cast<PyObject*>(positional)..., value};
-    return Ref::steal(
-        PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.get()));
-}
-
 // os.path.join(first, second)
 Ref join_path(Frame& frame, PyObject* first, PyObject* second) {
     Ref os = frame.global("os");
@@ -74,7 +65,7 @@ Ref settings_from_form_data(Frame& frame) {
     {
         Ref os = frame.global("os");
         Ref makedirs = frame::attribute(os.get(), "makedirs");
-        call_with_keyword(makedirs.get(), "exist_ok", Py_True, folder.get());
+        frame::call_with_keyword(makedirs.get(), "exist_ok", Py_True, folder.get());
     }
     frame.line = line::file_path;
     Ref file_path = join_path(frame, folder.get(), frame::text("form_data.txt").get());
@@ -85,7 +76,7 @@ Ref settings_from_form_data(Frame& frame) {
     {
         Ref open = frame.global("open");
         Ref file = frame::call(open.get(), file_path.get(), frame::text("w").get());
-        py::method_call(file.get(), "close");
+        frame::call_method(file.get(), "close");
     }
     for (;;) {
         frame.line = line::wait_test;
@@ -129,7 +120,7 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
         root = frame::call(root_class.get());
     }
     frame.line = line::hide_root;
-    py::method_call(root.get(), "withdraw");
+    frame::call_method(root.get(), "withdraw");
     frame.line = line::topmost;
     {
         Ref attributes = frame::attribute(root.get(), "attributes");
@@ -141,13 +132,13 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
         Ref showerror = frame::attribute(messagebox.get(), "showerror");
         const std::string message =
             std::string("This strategy doesn't work on ") + settings::excluded_site_name + " yet. ";
-        call_with_keyword(showerror.get(), "parent", root.get(), frame::text("Didired").get(),
+        frame::call_with_keyword(showerror.get(), "parent", root.get(), frame::text("Didired").get(),
                           frame::text(message.c_str()).get());
     }
     frame.line = line::refusal_pause;
     py::pause(frame, frame::integer(1).get());
     frame.line = line::destroy_root;
-    py::method_call(root.get(), "destroy");
+    frame::call_method(root.get(), "destroy");
     frame.line = line::end_process;
     {
         Ref os = frame.global("os");
