@@ -44,15 +44,19 @@ class Odd(float):
         return Truthless()
 
 
-amounts = st.one_of(
+# Starting balances stay where a float holds them to the cent: from about
+# 2**53 on, a balance that has become a float absorbs every stake and every
+# return, so the run never moves and never ends (the plain statement loops
+# for ever too). Such balances have runs of their own in test_exactness.
+balances = st.one_of(
     st.integers(-50, 1000),
-    st.integers(2**53, 2**70),
     st.floats(-1000, 1000),
     st.sampled_from([math.nan, math.inf, -math.inf, 0.0, -0.0, 5e-324, 0.005, 0.015, 100.005]),
     st.fractions(min_value=-100, max_value=1000, max_denominator=1000),
     st.decimals(-100, 1000, places=3, allow_nan=False),
     st.booleans(),
 )
+amounts = st.one_of(balances, st.integers(2**53, 2**70))
 # Goals stay within a few hundred base units, so that every run ends soon.
 goals = st.one_of(
     st.integers(-50, 300),
@@ -100,7 +104,7 @@ def compare(args, native_call, plain_call):
 
 
 @settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-@given(st.tuples(st.one_of(units, oddities), st.one_of(amounts, oddities), st.one_of(goals, oddities),
+@given(st.tuples(st.one_of(units, oddities), st.one_of(balances, oddities), st.one_of(goals, oddities),
                  st.one_of(amounts, oddities)))
 def test_simulator_with_any_values(args):
     compare(args, lambda: Didired.Didired_Simulator(*args), lambda: reference.Didired_Simulator(*args))
