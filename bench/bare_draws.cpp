@@ -1,7 +1,7 @@
 // The bare cost of the simulator's random draws: 10**7 results of
 // randint(0, 36) from MT19937, with no simulation around them. Prints the
 // best time per draw of five rounds (in ns) and a checksum of the draws.
-#include "../strategy/mersenne_twister.hpp"
+#include "../strategy/simulation/mersenne_twister.hpp"
 
 #include <chrono>
 #include <cstdio>

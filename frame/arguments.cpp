@@ -6,9 +6,8 @@ namespace frame {
 namespace {
 
 [[noreturn]] void count_error(const char* function, Py_ssize_t expected, Py_ssize_t given) {
-    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", function,
+    raise(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", function,
                  "exactly", expected, expected == 1 ? "" : "s", given);
-    throw_error();
 }
 
 // Whether the keyword `name` spells the parameter `parameter`.
@@ -52,17 +51,14 @@ void bind_arguments(const char* function, std::span<const char* const> parameter
         if (k < most_keywords && used[k]) continue;
         PyObject* name = PyTuple_GET_ITEM(kwnames, k);
         if (!PyUnicode_Check(name)) {
-            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", function);
-            throw_error();
+            raise(PyExc_TypeError, "%.200s() keywords must be strings", function);
         }
         for (Py_ssize_t i = 0; i < positional; ++i) {
             if (names(name, parameters[static_cast<size_t>(i)])) {
-                PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", function, name);
-                throw_error();
+                raise(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", function, name);
             }
         }
-        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", function, name);
-        throw_error();
+        raise(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", function, name);
     }
 }
 

@@ -10,8 +10,7 @@ Ref Frame::global(const char* name) const {
         if (PyObject* found = PyDict_GetItemWithError(builtins, key.get())) return Ref::borrow(found);
         if (PyErr_Occurred()) throw_error();
     }
-    PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-    throw_error();
+    raise(PyExc_NameError, "name '%s' is not defined", name);
 }
 
 }  // namespace frame

@@ -5,6 +5,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cstdarg>
 #include <utility>
 
 namespace frame {
@@ -41,6 +42,15 @@ private:
 };
 
 [[noreturn]] inline void throw_error() { throw PyError(); }
+
+// Sets a new exception of `type`, formatted as PyErr_Format does, and throws it.
+[[noreturn]] inline void raise(PyObject* type, const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    PyErr_FormatV(type, format, values);
+    va_end(values);
+    throw_error();
+}
 
 // An owned (strong) reference; null only when default-constructed or moved from.
 class Ref {

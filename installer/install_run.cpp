@@ -127,8 +127,7 @@ Ref lookup(PyObject* globals, const char* name) {
         if (PyObject* found = PyDict_GetItemString(builtins, name)) return Ref::borrow(found);
         if (PyErr_Occurred()) frame::throw_error();
     }
-    PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-    frame::throw_error();
+    frame::raise(PyExc_NameError, "name '%s' is not defined", name);
 }
 
 void bind(PyObject* globals, const char* name, PyObject* value) {

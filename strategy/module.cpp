@@ -1,7 +1,7 @@
 // The module Didired: what it binds while loading, and its operation table.
 #include "../frame/module_frame.hpp"
 #include "operations.hpp"
-#include "spin_sources.hpp"
+#include "simulation/spin_sources.hpp"
 
 namespace didired {
 namespace {

@@ -6,8 +6,8 @@
 // standard one (a wrapper, a replacement, another generator).
 #pragma once
 
-#include "../frame/operation.hpp"
-#include "bet_layout.hpp"
+#include "../../frame/operation.hpp"
+#include "../model/bet_layout.hpp"
 #include "mersenne_twister.hpp"
 
 #include <optional>

@@ -3,11 +3,10 @@
 namespace didired {
 
 void refuse_stake(PyObject* base_unit, PyObject* stake) {
-    PyErr_Format(PyExc_ValueError,
+    frame::raise(PyExc_ValueError,
                  "base_unit %R gives a first stake of %R (16 base units rounded to 2 decimals), which is not above 0: "
                  "no spin could change the balance",
                  base_unit, stake);
-    frame::throw_error();
 }
 
 }  // namespace didired

@@ -3,7 +3,7 @@
 // when random.randint is the standard one, else called) chosen once for all.
 #pragma once
 
-#include "operations.hpp"
+#include "../operations.hpp"
 
 namespace didired {
 

@@ -21,8 +21,7 @@ PyMoney::PyMoney(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
     PyObject* builtins = PyEval_GetBuiltins();
     PyObject* found = builtins ? PyDict_GetItemString(builtins, "round") : nullptr;
     if (!found) {
-        PyErr_SetString(PyExc_NameError, "name 'round' is not defined");
-        frame::throw_error();
+        frame::raise(PyExc_NameError, "name 'round' is not defined");
     }
     round_ = Ref::borrow(found);
 }

@@ -26,7 +26,7 @@
 // numbers, and each operation resolves at compile time to its table.
 #pragma once
 
-#include "../frame/ref.hpp"
+#include "../../frame/ref.hpp"
 #include "round2.hpp"
 #include "stake_refusal.hpp"
 

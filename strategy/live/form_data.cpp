@@ -17,7 +17,7 @@
 //
 // `os` and `json` are the module's bound names and `open` the builtin, each
 // found as the statement finds a global, so a caller may replace any of them.
-#include "operations.hpp"
+#include "../operations.hpp"
 #include "python_statements.hpp"
 
 namespace didired {
@@ -53,16 +53,14 @@ template <class Body>
 Ref with_statement(Frame& frame, PyObject* manager, int with_line, int body_line, Body&& body) {
     Ref enter = lookup_special(manager, "__enter__");
     if (!enter) {
-        PyErr_Format(PyExc_TypeError, "'%.200s' object does not support the context manager protocol",
+        frame::raise(PyExc_TypeError, "'%.200s' object does not support the context manager protocol",
                      Py_TYPE(manager)->tp_name);
-        frame::throw_error();
     }
     Ref exit = lookup_special(manager, "__exit__");
     if (!exit) {
-        PyErr_Format(PyExc_TypeError,
+        frame::raise(PyExc_TypeError,
                      "'%.200s' object does not support the context manager protocol (missed __exit__ method)",
                      Py_TYPE(manager)->tp_name);
-        frame::throw_error();
     }
     Ref value = frame::call(enter.get());
 

@@ -4,9 +4,9 @@
 // unit on each six-line). Amounts are never clicked directly: the host
 // breaks each into chips (find_best_combination), and every chip is one
 // click followed by a pause of 0.01 seconds.
-#include "../host/rotaplay.hpp"
-#include "bet_layout.hpp"
-#include "live_run.hpp"
+#include "../../host/rotaplay.hpp"
+#include "../model/bet_layout.hpp"
+#include "run.hpp"
 
 #include <span>
 
@@ -19,19 +19,16 @@ std::pair<Ref, Ref> unpack_pair(PyObject* item) {
     if (PyTuple_CheckExact(item) && PyTuple_GET_SIZE(item) == 2)
         return {Ref::borrow(PyTuple_GET_ITEM(item, 0)), Ref::borrow(PyTuple_GET_ITEM(item, 1))};
     if (Py_TYPE(item)->tp_iter == nullptr && !PySequence_Check(item)) {
-        PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(item)->tp_name);
-        frame::throw_error();
+        frame::raise(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(item)->tp_name);
     }
     Ref values = Ref::steal(PyObject_GetIter(item));
     Ref first = Ref::steal_or_empty(PyIter_Next(values.get()));
     Ref second = first ? Ref::steal_or_empty(PyIter_Next(values.get())) : Ref();
     if (!second) {
-        PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", first ? 1 : 0);
-        frame::throw_error();
+        frame::raise(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", first ? 1 : 0);
     }
     if (Ref::steal_or_empty(PyIter_Next(values.get()))) {
-        PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
-        frame::throw_error();
+        frame::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
     }
     return {std::move(first), std::move(second)};
 }

@@ -5,7 +5,7 @@
 // an operator that raises raises here).
 #pragma once
 
-#include "../frame/ref.hpp"
+#include "../../frame/ref.hpp"
 
 namespace didired {
 

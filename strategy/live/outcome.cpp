@@ -1,10 +1,10 @@
 // The close of a live run: the last statistics point, the outcome in one
 // word, the run's duration and date, the records and the report e-mail
 // through the host, and the statistics window left to the user.
-#include "../host/live_graph.hpp"
-#include "../host/rotaplay.hpp"
-#include "live_run.hpp"
-#include "settings.hpp"
+#include "../../host/live_graph.hpp"
+#include "../../host/rotaplay.hpp"
+#include "run.hpp"
+#include "../settings.hpp"
 
 namespace didired::live {
 namespace {

@@ -9,7 +9,7 @@
 // draws would have left it.
 #pragma once
 
-#include "bet_layout.hpp"
+#include "../model/bet_layout.hpp"
 
 #include <array>
 #include <cstdint>

@@ -67,11 +67,11 @@
 // `len`, `range` and `min` are the builtins and `time` the module's bound
 // name, each found as the statement finds a global. At each turn of a loop
 // pending signals are handled, as the interpreter does at a loop's jump back.
-#include "../host/rotaplay.hpp"
-#include "bet_layout.hpp"
-#include "operations.hpp"
+#include "../../host/rotaplay.hpp"
+#include "../model/bet_layout.hpp"
+#include "../operations.hpp"
 #include "python_statements.hpp"
-#include "settings.hpp"
+#include "../settings.hpp"
 
 namespace didired {
 namespace {

@@ -4,10 +4,10 @@
 // it, and settles the spin's result once betting has closed and reopened.
 // A pass in which the table takes no bet places, debits and settles
 // nothing. Each pass ends with a pause of 1 second.
-#include "../host/live_graph.hpp"
-#include "../host/rotaplay.hpp"
-#include "bet_layout.hpp"
-#include "live_run.hpp"
+#include "../../host/live_graph.hpp"
+#include "../../host/rotaplay.hpp"
+#include "../model/bet_layout.hpp"
+#include "run.hpp"
 
 namespace didired::live {
 namespace {

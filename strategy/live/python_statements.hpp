@@ -2,7 +2,7 @@
 // interpreter does: method calls, and the state of an except clause.
 #pragma once
 
-#include "../frame/ref.hpp"
+#include "../../frame/ref.hpp"
 
 namespace didired::statements {
 

@@ -11,8 +11,8 @@
 // `datetime`, looked up at each use.
 #pragma once
 
-#include "operations.hpp"
-#include "py_money.hpp"
+#include "../operations.hpp"
+#include "../model/py_money.hpp"
 
 #include <utility>
 

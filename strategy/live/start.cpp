@@ -1,9 +1,9 @@
 // Start-up of the live run from its clock on: the run state and the
 // Fibonacci table, the wait while the host reports the table lit, and the
 // live statistics window with its first point.
-#include "../host/live_graph.hpp"
-#include "../host/rotaplay.hpp"
-#include "live_run.hpp"
+#include "../../host/live_graph.hpp"
+#include "../../host/rotaplay.hpp"
+#include "run.hpp"
 
 namespace didired::live {
 namespace {

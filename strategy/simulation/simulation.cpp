@@ -1,7 +1,7 @@
 #include "simulation.hpp"
 
-#include "cents_money.hpp"
-#include "py_money.hpp"
+#include "../model/cents_money.hpp"
+#include "../model/py_money.hpp"
 #include "simulated_run.hpp"
 
 namespace didired {

@@ -1,5 +1,5 @@
 // Didired_Strategy: the live run at a casino table, phase by phase.
-#include "live_run.hpp"
+#include "run.hpp"
 
 namespace didired {
 

@@ -2,9 +2,9 @@
 // site the strategy does not serve, the two settings of the run (from the
 // caller's `number`, or from the form data that the host saved), and the
 // checks that the settings can be played.
-#include "stake_refusal.hpp"
-#include "live_run.hpp"
-#include "settings.hpp"
+#include "../model/stake_refusal.hpp"
+#include "run.hpp"
+#include "../settings.hpp"
 
 #include <string>
 
@@ -101,9 +101,8 @@ Progression progression_of(Frame& frame, PyObject* option) {
     frame.line = line::fibonacci_test;
     if (frame::compare(option, frame::text("Fibonacci").get(), Py_EQ)) return Progression::fibonacci;
     frame.line = line::unknown_progression;
-    PyErr_Format(PyExc_ValueError,
+    frame::raise(PyExc_ValueError,
                  "unknown progression %R: Didired_Strategy plays \"Martingale\" or \"Fibonacci\"", option);
-    frame::throw_error();
 }
 
 }  // namespace

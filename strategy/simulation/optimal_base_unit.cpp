@@ -1,6 +1,6 @@
 // Didired_Optimal_Base_Unit: the table's chip value with the best estimate.
-#include "../host/rotaplay.hpp"
-#include "operations.hpp"
+#include "../../host/rotaplay.hpp"
+#include "../operations.hpp"
 
 namespace didired {
 namespace {

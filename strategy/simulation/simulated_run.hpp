@@ -9,7 +9,7 @@
 // holds exactly (cents_money.hpp tells why that is exact).
 #pragma once
 
-#include "bet_layout.hpp"
+#include "../model/bet_layout.hpp"
 #include "spin_sources.hpp"
 
 namespace didired {
