@@ -20,7 +20,7 @@ itself), or virtual_clock.patched_time(clock) for the real module.
 
 import contextlib
 
-from simulated_table import SimulatedTable
+from standin_host.simulated_table import SimulatedTable
 
 _table = SimulatedTable()
 

@@ -23,8 +23,8 @@ sys.path[:0] = [str(BUILD_DIR), str(ROOT / "standin")]
 
 import Didired  # noqa: E402
 import Rotaplay  # noqa: E402
-from money import to_cents  # noqa: E402
-from played_table import PlayedTable  # noqa: E402
+from standin_host.money import to_cents  # noqa: E402
+from standin_host.played_table import PlayedTable  # noqa: E402
 
 
 class RealClock:

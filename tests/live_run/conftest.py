@@ -7,7 +7,7 @@ import Didired
 import Rotaplay
 import reference_live_run
 from live_run_support import ARGUMENTS, Outcome, RecordingScanner, bind_clock, error_of, typed
-from scripted_table import ScriptedTable
+from standin_host.scripted_table import ScriptedTable
 
 
 @pytest.fixture

@@ -9,7 +9,7 @@ import fractions
 import Didired
 import Rotaplay
 import reference_live_run
-from scripted_table import Call, ScriptedTable
+from standin_host.scripted_table import Call, ScriptedTable
 
 # Both the extension and the plain statement look these names up in their
 # own namespace at each use.

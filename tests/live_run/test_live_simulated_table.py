@@ -7,8 +7,8 @@ import pytest
 import Didired
 import Rotaplay
 from live_run_support import clock_datetime
-from money import to_cents
-from played_table import PlayedTable
+from standin_host.money import to_cents
+from standin_host.played_table import PlayedTable
 
 CASINO, TABLE, CURRENCY = "stand-in casino", "roulette 1", "EUR"
 NUMBERS = (3, 7, 19, 30, 34, 36)

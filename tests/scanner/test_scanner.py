@@ -10,8 +10,8 @@ from hypothesis import given, settings, strategies as st
 import Didired
 import Rotaplay
 import scanner_statement as statement
-from scripted_table import ScriptedTable
-from simulated_table import SimulatedTable
+from standin_host.scripted_table import ScriptedTable
+from standin_host.simulated_table import SimulatedTable
 
 EXCLUDED = "quorvex"  # the build's excluded casino site
 CASINO, TABLE, CURRENCY, BALANCE, INITIAL, VERSION = "lumen", "Roulette 7", "EUR", 96.5, 100, "2.4"

@@ -3,9 +3,9 @@
 import pytest
 
 import Rotaplay
-from simulated_table import SimulatedTable
+from standin_host.simulated_table import SimulatedTable
 from table_player import Player
-from virtual_clock import VirtualClock
+from standin_host.virtual_clock import VirtualClock
 
 # A fixed start, so dates and file names do not depend on the day.
 START = 1_700_000_000.0

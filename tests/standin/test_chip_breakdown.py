@@ -8,8 +8,8 @@ import math
 import pytest
 from hypothesis import given, settings, strategies as st
 
-from chip_breakdown import break_into_chips
-from money import to_cents
+from standin_host.chip_breakdown import break_into_chips
+from standin_host.money import to_cents
 from table_player import CASINO, CURRENCY, TABLE
 
 CHIPS = [0.1, 0.2, 0.5, 1, 2, 5, 10, 25]

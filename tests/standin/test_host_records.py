@@ -8,11 +8,11 @@ import pathlib
 
 import pytest
 
-import host_records
-from host_records import HostRecords, safe_name
+from standin_host import host_records
+from standin_host.host_records import HostRecords, safe_name
 from table_player import CASINO, TABLE
-from time_format import format_time
-from virtual_clock import VirtualClock
+from standin_host.time_format import format_time
+from standin_host.virtual_clock import VirtualClock
 
 RECORD = ["05/03/2025", CASINO, "Didired", 0.1, 100.456, 10, 110.6, "Won", "0:08:31"]
 
@@ -120,7 +120,7 @@ def test_line_breaks_cannot_smuggle_headers_into_the_report(table, field):
 def test_records_stay_in_the_stand_in_s_own_folder(monkeypatch, tmp_path):
     monkeypatch.delenv("DIDIRED_STANDIN_DATA", raising=False)
     monkeypatch.setenv("APPDATA", str(tmp_path / "appdata"))
-    project = pathlib.Path(host_records.__file__).resolve().parent.parent
+    project = pathlib.Path(host_records.__file__).resolve().parents[2]
     assert HostRecords().data_dir == project / "var" / "host-data"
     monkeypatch.setenv("DIDIRED_STANDIN_DATA", str(tmp_path / "elsewhere"))
     records = HostRecords()

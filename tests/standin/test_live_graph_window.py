@@ -9,9 +9,9 @@ import tkinter as tk
 import pytest
 
 import Live_Graph
-from scripted_table import ScriptedTable
-from simulated_table import SimulatedTable
-from virtual_clock import VirtualClock
+from standin_host.scripted_table import ScriptedTable
+from standin_host.simulated_table import SimulatedTable
+from standin_host.virtual_clock import VirtualClock
 from virtual_screen import capture_window, start_xvfb, stop_xvfb
 
 MISSING_ICON = "assets/no-such-icon.ico"

@@ -6,13 +6,13 @@ import sys
 
 import pytest
 
-import host_services
+from standin_host import host_services
 import Rotaplay
-from scripted_table import Call, ScriptedTable
+from standin_host.scripted_table import Call, ScriptedTable
 
 
 def test_a_simulated_table_is_installed_on_import():
-    code = "import Rotaplay, simulated_table; print(type(Rotaplay.installed()) is simulated_table.SimulatedTable)"
+    code = "import Rotaplay; from standin_host import simulated_table; print(type(Rotaplay.installed()) is simulated_table.SimulatedTable)"
     output = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert output.stdout.strip() == "True"
 

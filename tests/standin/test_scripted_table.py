@@ -6,7 +6,7 @@ import pytest
 
 import Live_Graph
 import Rotaplay
-from scripted_table import Always, Call, Each, RecordingGraph, ScriptedTable
+from standin_host.scripted_table import Always, Call, Each, RecordingGraph, ScriptedTable
 
 C, T = "casino", "table"
 

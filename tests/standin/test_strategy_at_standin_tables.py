@@ -8,7 +8,7 @@ import random
 import pytest
 
 import Rotaplay
-from scripted_table import ScriptedTable
+from standin_host.scripted_table import ScriptedTable
 from table_player import CASINO, CURRENCY, TABLE
 
 Didired = pytest.importorskip("Didired")

@@ -3,10 +3,10 @@
 import pytest
 from hypothesis import given, settings, strategies as st
 
-import roulette_layout
-from simulated_table import SimulatedTable, StakeLimitError, TableError
+from standin_host import roulette_layout
+from standin_host.simulated_table import SimulatedTable, StakeLimitError, TableError
 from table_player import CASINO, CURRENCY, TABLE, Player
-from virtual_clock import VirtualClock
+from standin_host.virtual_clock import VirtualClock
 
 
 @pytest.fixture

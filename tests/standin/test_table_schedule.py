@@ -6,9 +6,9 @@ import time
 
 import pytest
 
-from simulated_table import SimulatedTable
+from standin_host.simulated_table import SimulatedTable
 from table_player import CASINO, TABLE, Player
-from virtual_clock import VirtualClock, patched_time
+from standin_host.virtual_clock import VirtualClock, patched_time
 
 
 @pytest.fixture

@@ -36,12 +36,12 @@ import numbers
 import random
 import secrets
 
-import roulette_layout
-from chip_breakdown import break_into_chips
-from host_records import HostRecords
-from money import from_cents, to_cents
-from time_format import format_time
-from virtual_clock import VirtualClock
+from . import roulette_layout
+from .chip_breakdown import break_into_chips
+from .host_records import HostRecords
+from .money import from_cents, to_cents
+from .time_format import format_time
+from .virtual_clock import VirtualClock
 
 DEFAULT_CHIPS = (0.1, 0.2, 0.5, 1, 2, 5, 10, 25)
 

@@ -50,10 +50,10 @@ made, so later appends by the caller do not show.
 
 import collections
 
-import host_services
-from chip_breakdown import break_into_chips
-from time_format import format_time
-from virtual_clock import VirtualClock
+from . import host_services
+from .chip_breakdown import break_into_chips
+from .time_format import format_time
+from .virtual_clock import VirtualClock
 
 Call = collections.namedtuple("Call", "name args kwargs")
 

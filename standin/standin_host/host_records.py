@@ -17,7 +17,7 @@ import pathlib
 import re
 import uuid
 
-PROJECT_DIR = pathlib.Path(__file__).resolve().parent.parent
+PROJECT_DIR = pathlib.Path(__file__).resolve().parents[2]
 
 BALANCES_FILE = "balances.csv"
 RECORDS_FILE = "records.csv"

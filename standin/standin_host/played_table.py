@@ -1,7 +1,7 @@
 """The simulated table, keeping what a live run handed to the host's
 records: the statistics lists, the summary record and the report e-mail."""
 
-from simulated_table import SimulatedTable
+from .simulated_table import SimulatedTable
 
 
 class PlayedTable(SimulatedTable):

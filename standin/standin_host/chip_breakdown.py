@@ -4,7 +4,7 @@ import collections
 import functools
 import math
 
-from money import to_cents
+from .money import to_cents
 
 
 def break_into_chips(amount, chip_values):
