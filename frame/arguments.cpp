@@ -1,6 +1,6 @@
 #include "arguments.hpp"
 
-#include <cstring>
+#include <algorithm>
 
 namespace frame {
 namespace {
@@ -32,23 +32,30 @@ void bind_arguments(const char* function, std::span<const char* const> parameter
 
     // Parameters not filled by position, in order, from the keywords; the
     // first one missing is reported with the number of parameters before it.
-    constexpr Py_ssize_t most_keywords = 64;
-    bool used[most_keywords] = {};
+    // Each keyword fills at most one parameter: `filled_by` records which,
+    // for any number of keywords.
+    if (parameters.size() > most_parameters) raise(PyExc_SystemError, "%.200s() has too many parameters", function);
+    Py_ssize_t filled_by[most_parameters];
+    std::fill_n(filled_by, most_parameters, Py_ssize_t{-1});
+    const auto used = [&](Py_ssize_t k) {
+        for (Py_ssize_t i = positional; i < count; ++i)
+            if (filled_by[i] == k) return true;
+        return false;
+    };
     for (Py_ssize_t i = positional; i < count; ++i) {
-        bound[i] = nullptr;
-        for (Py_ssize_t k = 0; k < keywords && k < most_keywords; ++k) {
-            if (!used[k] && names(PyTuple_GET_ITEM(kwnames, k), parameters[static_cast<size_t>(i)])) {
-                bound[i] = args[positional + k];
-                used[k] = true;
+        for (Py_ssize_t k = 0; k < keywords; ++k) {
+            if (names(PyTuple_GET_ITEM(kwnames, k), parameters[static_cast<size_t>(i)]) && !used(k)) {
+                filled_by[i] = k;
                 break;
             }
         }
-        if (!bound[i]) count_error(function, count, i);
+        if (filled_by[i] < 0) count_error(function, count, i);
+        bound[i] = args[positional + filled_by[i]];
     }
 
     // Keywords left over: each is a fault of the call.
     for (Py_ssize_t k = 0; k < keywords; ++k) {
-        if (k < most_keywords && used[k]) continue;
+        if (used(k)) continue;
         PyObject* name = PyTuple_GET_ITEM(kwnames, k);
         if (!PyUnicode_Check(name)) {
             raise(PyExc_TypeError, "%.200s() keywords must be strings", function);

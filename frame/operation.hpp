@@ -18,7 +18,13 @@ struct OperationInfo {
     const char* file;            // the source named in tracebacks, e.g. "Didired"
     int start_line;              // the line of argument errors
     std::span<const char* const> parameters;
+    int body_line;               // the line of the body's first statement
 };
+
+// A module-level name as a statement of the module whose namespace is
+// `globals` sees it: the namespace first, then the builtins; NameError when
+// neither has it.
+Ref lookup_global(PyObject* globals, const Name& name);
 
 // One running operation: its module and the line of the statement now executing.
 class Frame {
@@ -31,6 +37,14 @@ public:
 
     // A name as the operation's Python statement would see it: the module's
     // namespace first, then the builtins; NameError when neither has it.
+    //
+    // Every name the module binds at load (time, random, Rotaplay, ...) is
+    // looked up here at each use and never kept between calls, not even as
+    // a pointer cached at load: a caller or a test may replace Didired.time
+    // or Didired.Rotaplay, and the next statement must see the replacement,
+    // as Python code would. Only the name's str is made once (Name).
+    Ref global(const Name& name) const { return lookup_global(globals(), name); }
+    // The same with a name given as text, made afresh at each call; prefer a Name.
     Ref global(const char* name) const;
 
     // Runs `body`; an error that leaves it gains this frame's traceback entry.
@@ -80,11 +94,10 @@ PyObject* bound_entry(PyObject* module, PyObject* const* args, Py_ssize_t nargsf
     return at_boundary([&] {
         Frame frame(module, info);
         return frame.run([&](Frame& self) {
-            constexpr size_t most_parameters = 16;
             static_assert(info.parameters.size() <= most_parameters);
             PyObject* bound[most_parameters];
             bind_arguments(info.name, info.parameters, args, static_cast<size_t>(nargsf), kwnames, bound);
-            self.line = info.start_line + 1;
+            self.line = info.body_line;
             return body(self, bound);
         });
     });
@@ -96,7 +109,7 @@ template <const OperationInfo& info, OperationBody body>
 PyObject* single_entry(PyObject* module, PyObject* argument) noexcept {
     return at_boundary([&] {
         Frame frame(module, info);
-        frame.line = info.start_line + 1;
+        frame.line = info.body_line;
         return frame.run([&](Frame& self) { return body(self, &argument); });
     });
 }

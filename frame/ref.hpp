@@ -5,7 +5,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <utility>
 
 namespace frame {
@@ -106,6 +108,63 @@ inline Ref text(const char* utf8) { return Ref::steal(PyUnicode_FromString(utf8)
 inline Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
 inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
 
+// A name for lookups, attribute access, method calls and keywords: an
+// interned str made on first use and kept for the life of the process, so a
+// call pays for neither a new string nor its hash. A process-wide object is
+// sound because the module loads into one interpreter only and is never
+// unloaded. Written "name"_name, which makes one Name per distinct text;
+// made and read under the interpreter's lock only.
+class Name {
+public:
+    constexpr explicit Name(const char* text) noexcept : text_(text) {}
+    Name(const Name&) = delete;
+    Name& operator=(const Name&) = delete;
+
+    const char* text() const noexcept { return text_; }
+    // The str, borrowed; throws PyError when it cannot be made.
+    PyObject* get() const {
+        if (!object_) object_ = made(PyUnicode_InternFromString(text_));
+        return object_;
+    }
+    // The tuple (name,), the keyword names of a call with this one keyword.
+    PyObject* as_keywords() const {
+        if (!keywords_) keywords_ = made(PyTuple_Pack(1, get()));
+        return keywords_;
+    }
+
+private:
+    static PyObject* made(PyObject* object) {
+        if (!object) throw_error();
+        return object;
+    }
+    const char* text_;
+    mutable PyObject* object_ = nullptr;
+    mutable PyObject* keywords_ = nullptr;
+};
+
+// The text of a "..."_name literal, as a template argument.
+template <std::size_t size>
+struct NameText {
+    constexpr NameText(const char (&text)[size]) noexcept { std::copy_n(text, size, chars); }
+    char chars[size];
+};
+
+inline namespace literals {
+template <NameText text>
+const Name& operator""_name() noexcept {
+    static constinit Name name(text.chars);
+    return name;
+}
+}  // namespace literals
+
+// dict[name], or empty when the dict has no such key. Errors of hashing or
+// comparing keys propagate (PyDict_GetItemString would swallow them).
+inline Ref dict_item(PyObject* dict, const Name& name) {
+    return Ref::steal_or_empty(Py_XNewRef(PyDict_GetItemWithError(dict, name.get())));
+}
+
+inline Ref attribute(PyObject* object, const Name& name) { return Ref::steal(PyObject_GetAttr(object, name.get())); }
+// An attribute whose name is only known at run time: the name is made afresh.
 inline Ref attribute(PyObject* object, const char* name) {
     return Ref::steal(PyObject_GetAttrString(object, name));
 }
@@ -119,6 +178,14 @@ Ref call(PyObject* callable, Args... args) {
 
 // callable(positional..., keyword=value): one keyword argument after the positional ones.
 template <class... Args>
+Ref call_with_keyword(PyObject* callable, const Name& keyword, PyObject* value, Args... positional) {
+    PyObject* names = keyword.as_keywords();
+    PyObject* argv[] = {nullptr, static_cast<PyObject*>(positional)..., value};
+    return Ref::steal(
+        PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names));
+}
+// The same with the keyword given as text, made afresh at each call; prefer a Name.
+template <class... Args>
 Ref call_with_keyword(PyObject* callable, const char* keyword, PyObject* value, Args... positional) {
     Ref names = Ref::steal(Py_BuildValue("(s)", keyword));
     PyObject* argv[] = {nullptr, static_cast<PyObject*>(positional)..., value};
@@ -128,6 +195,12 @@ Ref call_with_keyword(PyObject* callable, const char* keyword, PyObject* value, 
 
 // object.name(args...): the method looked up on the object and called, as a
 // method call in Python code loads and calls it.
+template <class... Args>
+Ref call_method(PyObject* object, const Name& name, Args... args) {
+    PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
+    return Ref::steal(PyObject_VectorcallMethod(name.get(), argv, 1 + sizeof...(Args), nullptr));
+}
+// The same with a name given as text, made afresh at each call; prefer a Name.
 template <class... Args>
 Ref call_method(PyObject* object, const char* name, Args... args) {
     Ref method_name = text(name);

@@ -6,21 +6,38 @@
 #include <frameobject.h>  // PyFrame_New
 
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 
 namespace frame {
 namespace {
 
-// One empty code object per function and line, made once and kept for the
-// life of the process (the module is never unloaded).
-PyCodeObject* code_for(const char* function, const char* file, int line) {
-    static std::map<std::pair<std::string, int>, PyCodeObject*> cache;
-    auto key = std::make_pair(std::string(function) + '\0' + file, line);
-    if (auto found = cache.find(key); found != cache.end()) return found->second;
-    PyCodeObject* code = PyCode_NewEmpty(file, function, line);
-    if (code) cache.emplace(std::move(key), code);
-    return code;
+// The empty code object of a function and line, as a new reference, or null
+// with an error set. Each is made once and kept for the life of the process
+// (the module is never unloaded). Keeping it needs memory: when that runs
+// out the object is made for this entry alone, so that the error being
+// reported still gets its entry and is never replaced by a MemoryError.
+PyCodeObject* code_for(const char* function, const char* file, int line) noexcept {
+    using Key = std::pair<std::string, int>;
+    static std::map<Key, PyCodeObject*> cache;
+    try {
+        Key key(std::string(function) + '\0' + file, line);
+        if (auto found = cache.find(key); found != cache.end()) {
+            Py_INCREF(found->second);
+            return found->second;
+        }
+        PyCodeObject* code = PyCode_NewEmpty(file, function, line);
+        if (!code) return nullptr;
+        try {
+            cache.emplace(std::move(key), code);
+            Py_INCREF(code);  // the cache's own reference
+        } catch (...) {  // std::bad_alloc: the entry goes on uncached
+        }
+        return code;
+    } catch (...) {  // std::bad_alloc of the key
+        return PyCode_NewEmpty(file, function, line);
+    }
 }
 
 }  // namespace
@@ -30,6 +47,7 @@ void PyError::add_traceback_entry(const char* function, const char* file, int li
     // here, out of the indicator, so the frame can be made first.
     PyCodeObject* code = code_for(function, file, line);
     PyFrameObject* frame = code ? PyFrame_New(PyThreadState_Get(), code, globals, nullptr) : nullptr;
+    Py_XDECREF(code);
     if (!frame) {
         PyErr_Clear();  // the original error matters more than its traceback
         return;

@@ -14,7 +14,9 @@ namespace {
 
 using frame::attribute;
 using frame::check;
+using frame::lookup_global;
 using frame::text;
+using frame::literals::operator""_name;
 
 // One line of a block: its indentation, its text and its trailing spaces.
 struct BlockLine {
@@ -107,31 +109,12 @@ constexpr std::string_view tessaline_option = R"(<option value="Tessaline">Tessa
 constexpr std::string_view lumora_input =
     R"(<input type="number" id="lumoraPick_center_input" name="lumoraPick_center" placeholder="Your lucky number" min="1" max="36">)";
 
-// The lines of the module's statements, as its traceback entries give them.
-namespace lines {
-constexpr int code1 = 101, code2 = 104, code3 = 120, code4 = 123;
-constexpr int base_path = 143, packaged_test = 144, packaged_path = 145;
-constexpr int file_path_html = 147, file_path_js = 148;
-constexpr int first_edit = 150;
-}  // namespace lines
-
 Ref python_text(std::string_view value) {
     return Ref::steal(PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size())));
 }
 
-// The value of a module-level name as a statement of the module sees it.
-Ref lookup(PyObject* globals, const char* name) {
-    if (PyObject* found = PyDict_GetItemString(globals, name)) return Ref::borrow(found);
-    if (PyErr_Occurred()) frame::throw_error();
-    if (PyObject* builtins = PyEval_GetBuiltins()) {
-        if (PyObject* found = PyDict_GetItemString(builtins, name)) return Ref::borrow(found);
-        if (PyErr_Occurred()) frame::throw_error();
-    }
-    frame::raise(PyExc_NameError, "name '%s' is not defined", name);
-}
-
-void bind(PyObject* globals, const char* name, PyObject* value) {
-    check(PyDict_SetItemString(globals, name, value));
+void bind(PyObject* globals, const frame::Name& name, PyObject* value) {
+    check(PyDict_SetItem(globals, name.get(), value));
 }
 
 // Whether `block` already stands in the file at `path`, read as the edits
@@ -139,10 +122,10 @@ void bind(PyObject* globals, const char* name, PyObject* value) {
 // reports the error as it would without this test.
 bool block_present(PyObject* globals, PyObject* path, PyObject* block) {
     try {
-        Ref open = lookup(globals, "open");
+        Ref open = lookup_global(globals, "open"_name);
         Ref read_mode = text("r");
         Ref file = frame::call(open.get(), path, read_mode.get());
-        Ref content = closing(file.get(), [&] { return call_method(file.get(), "read"); });
+        Ref content = closing(file.get(), [&] { return call_method(file.get(), "read"_name); });
         return check(PySequence_Contains(content.get(), block)) == 1;
     } catch (frame::PyError& error) {
         if (!is_exception_family(error)) throw;
@@ -151,53 +134,58 @@ bool block_present(PyObject* globals, PyObject* path, PyObject* block) {
 }
 
 struct Edit {
-    const char* operation;
-    const char* file;   // the module-level name of the file's path
-    const char* block;  // the module-level name of the block
+    const frame::Name& operation;
+    const frame::Name& file;   // the module-level name of the file's path
+    const frame::Name& block;  // the module-level name of the block
     std::string_view anchor;
+    int line;
 };
 
 }  // namespace
 
 void install(PyObject* module, int& line) {
+    // The lines of the install run's statements (panelgraft_lines.hpp).
+    namespace at = lines::install;
     PyObject* globals = PyModule_GetDict(module);
 
-    line = lines::code1;
-    bind(globals, "code1", python_text(block_text(code1)).get());
-    line = lines::code2;
-    bind(globals, "code2", python_text(block_text(code2)).get());
-    line = lines::code3;
-    bind(globals, "code3", python_text(block_text(code3)).get());
-    line = lines::code4;
-    bind(globals, "code4", python_text(block_text(code4)).get());
+    line = at::code1;
+    bind(globals, "code1"_name, python_text(block_text(code1)).get());
+    line = at::code2;
+    bind(globals, "code2"_name, python_text(block_text(code2)).get());
+    line = at::code3;
+    bind(globals, "code3"_name, python_text(block_text(code3)).get());
+    line = at::code4;
+    bind(globals, "code4"_name, python_text(block_text(code4)).get());
 
     // base_path = os.path.dirname(os.path.abspath(__file__)), and
     // sys._MEIPASS instead when sys has that attribute; any other error of
     // reading it ends the import.
-    line = lines::base_path;
-    Ref os = lookup(globals, "os");
-    Ref os_path = attribute(os.get(), "path");
-    Ref file = lookup(globals, "__file__");
-    Ref absolute = call_method(os_path.get(), "abspath", file.get());
-    Ref base_path = call_method(os_path.get(), "dirname", absolute.get());
-    line = lines::packaged_test;
-    Ref sys = lookup(globals, "sys");
-    if (PyObject* packaged = PyObject_GetAttrString(sys.get(), "_MEIPASS")) {
-        line = lines::packaged_path;
+    line = at::base_path;
+    Ref os = lookup_global(globals, "os"_name);
+    Ref os_path = attribute(os.get(), "path"_name);
+    Ref file = lookup_global(globals, "__file__"_name);
+    Ref absolute = call_method(os_path.get(), "abspath"_name, file.get());
+    Ref base_path = call_method(os_path.get(), "dirname"_name, absolute.get());
+    line = at::packaged_test;
+    Ref sys = lookup_global(globals, "sys"_name);
+    if (PyObject* packaged = PyObject_GetAttr(sys.get(), "_MEIPASS"_name.get())) {
+        line = at::packaged_path;
         base_path = Ref::steal(packaged);
     } else if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
         PyErr_Clear();
     } else {
         frame::throw_error();
     }
-    bind(globals, "base_path", base_path.get());
+    bind(globals, "base_path"_name, base_path.get());
 
-    line = lines::file_path_html;
+    line = at::file_path_html;
     Ref html_name = text("index.html");
-    bind(globals, "file_path_html", call_method(os_path.get(), "join", base_path.get(), html_name.get()).get());
-    line = lines::file_path_js;
+    Ref html_path = call_method(os_path.get(), "join"_name, base_path.get(), html_name.get());
+    bind(globals, "file_path_html"_name, html_path.get());
+    line = at::file_path_js;
     Ref js_name = text("scripts.js");
-    bind(globals, "file_path_js", call_method(os_path.get(), "join", base_path.get(), js_name.get()).get());
+    Ref js_path = call_method(os_path.get(), "join"_name, base_path.get(), js_name.get());
+    bind(globals, "file_path_js"_name, js_path.get());
 
     // The anchor of edit 2 is the input line with its indentation of 40 spaces.
     const std::string lumora_anchor = std::string(40, ' ') + std::string(lumora_input);
@@ -206,21 +194,20 @@ void install(PyObject* module, int& line) {
     // left out, so a host whose page persists from one start to the next
     // keeps a single copy of each block.
     const Edit edits[] = {
-        {"add_code_after_line", "file_path_html", "code1", tessaline_option},
-        {"add_code_after_two_lines", "file_path_html", "code2", lumora_anchor},
-        {"add_code_after_line", "file_path_js", "code3", "toggleQuadrixOptions();"},
-        {"add_code_after_three_lines", "file_path_js", "code4", R"(lumoraInput.value = "";)"},
+        {"add_code_after_line"_name, "file_path_html"_name, "code1"_name, tessaline_option, at::edit1},
+        {"add_code_after_two_lines"_name, "file_path_html"_name, "code2"_name, lumora_anchor, at::edit2},
+        {"add_code_after_line"_name, "file_path_js"_name, "code3"_name, "toggleQuadrixOptions();", at::edit3},
+        {"add_code_after_three_lines"_name, "file_path_js"_name, "code4"_name, R"(lumoraInput.value = "";)", at::edit4},
     };
-    line = lines::first_edit;
     for (const Edit& edit : edits) {
-        Ref path = lookup(globals, edit.file);
-        Ref block = lookup(globals, edit.block);
+        line = edit.line;
+        Ref path = lookup_global(globals, edit.file);
+        Ref block = lookup_global(globals, edit.block);
         if (!block_present(globals, path.get(), block.get())) {
-            Ref operation = lookup(globals, edit.operation);
+            Ref operation = lookup_global(globals, edit.operation);
             Ref anchor = python_text(edit.anchor);
             frame::call(operation.get(), path.get(), block.get(), anchor.get());
         }
-        ++line;
     }
 }
 

@@ -3,26 +3,9 @@
 // text. Problems are reported by a printed message, never raised, except for
 // errors outside the Exception family (KeyboardInterrupt, SystemExit).
 //
-// The operations behave as this Python would (the lines named below are
-// those of the traceback entries, counted from the operation's start line):
-//
-//     def add_code_after_line(file_path, code_to_add, target_line):   # +0
-//         try:                                                        # +1
-//             with open(os.fspath(file_path), 'r') as file:           # +2
-//                 lines = file.readlines()                            # +3
-//             new_lines = []                                          # +5
-//             found = False                                           # +6
-//             for i, line in enumerate(lines):                        # +8
-//                 new_lines.append(line)                              # +9
-//                 if target_line in line and not found:               # +10
-//                     ...the insertion of the operation...            # +11
-//                     found = True
-//             if not found:
-//                 print(f"Target line '{target_line}' not found in file. Code not added.")  # +17
-//                 return
-//             ...write new_lines, replacing the file...               # +20
-//         except Exception as e:
-//             print(f"An error occurred: {e}")                        # +24
+// The operations behave as the Python of add_code_after_line and its two
+// siblings in installer/statement/Panelgraft.py, whose lines their traceback
+// entries name.
 //
 // Two things differ from writing the file in place with open(file_path, 'w'):
 // the new content goes to a file beside it that replaces it only when it is
@@ -39,16 +22,39 @@ namespace {
 using frame::check;
 using frame::text;
 
-// The lines of the operation's Python, relative to its start line.
-enum Step : int {
-    open_for_reading = 2,
-    read_lines = 3,
-    walk = 8,
-    match = 10,
-    insert_block = 11,
-    report_not_found = 17,
-    write_back = 20,
-    report_error = 24,
+// The lines of an operation's statements (panelgraft_lines.hpp).
+struct Steps {
+    int open_for_reading, read_lines, walk, match, insert_block, report_not_found, write_back, report_error;
+};
+constexpr Steps after_line_steps{
+    .open_for_reading = lines::add_code_after_line::open_for_reading,
+    .read_lines = lines::add_code_after_line::read_lines,
+    .walk = lines::add_code_after_line::walk,
+    .match = lines::add_code_after_line::match,
+    .insert_block = lines::add_code_after_line::insert_block,
+    .report_not_found = lines::add_code_after_line::report_not_found,
+    .write_back = lines::add_code_after_line::write_back,
+    .report_error = lines::add_code_after_line::report_error,
+};
+constexpr Steps after_two_lines_steps{
+    .open_for_reading = lines::add_code_after_two_lines::open_for_reading,
+    .read_lines = lines::add_code_after_two_lines::read_lines,
+    .walk = lines::add_code_after_two_lines::walk,
+    .match = lines::add_code_after_two_lines::match,
+    .insert_block = lines::add_code_after_two_lines::insert_block,
+    .report_not_found = lines::add_code_after_two_lines::report_not_found,
+    .write_back = lines::add_code_after_two_lines::write_back,
+    .report_error = lines::add_code_after_two_lines::report_error,
+};
+constexpr Steps after_three_lines_steps{
+    .open_for_reading = lines::add_code_after_three_lines::open_for_reading,
+    .read_lines = lines::add_code_after_three_lines::read_lines,
+    .walk = lines::add_code_after_three_lines::walk,
+    .match = lines::add_code_after_three_lines::match,
+    .insert_block = lines::add_code_after_three_lines::insert_block,
+    .report_not_found = lines::add_code_after_three_lines::report_not_found,
+    .write_back = lines::add_code_after_three_lines::write_back,
+    .report_error = lines::add_code_after_three_lines::report_error,
 };
 
 // What each operation copies between the anchor line and the block.
@@ -58,20 +64,18 @@ enum class Insertion {
     after_three,     // the three lines that follow it
 };
 
-void set_step(Frame& frame, Step step) { frame.line = frame.info().start_line + step; }
-
 void print_message(Frame& frame, PyObject* message) {
     Ref print = frame.global("print");
     frame::call(print.get(), message);
 }
 
 // The file's lines as read in text mode, each with its line end.
-Ref read_file_lines(Frame& frame, PyObject* path) {
-    set_step(frame, open_for_reading);
+Ref read_file_lines(Frame& frame, PyObject* path, const Steps& at) {
+    frame.line = at.open_for_reading;
     Ref open = frame.global("open");
     Ref read_mode = text("r");
     Ref file = frame::call(open.get(), path, read_mode.get());
-    set_step(frame, read_lines);
+    frame.line = at.read_lines;
     return closing(file.get(), [&] {
         Ref read = call_method(file.get(), "readlines");
         return Ref::steal(PySequence_List(read.get()));
@@ -111,17 +115,17 @@ void insert(Insertion insertion, PyObject* lines, Py_ssize_t anchor, PyObject* n
     append(new_lines, code_to_add);
 }
 
-Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion) {
+Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, const Steps& at) {
     PyObject* const file_path = args[0];
     PyObject* const code_to_add = args[1];
     PyObject* const target_line = args[2];
     try {
-        set_step(frame, open_for_reading);
+        frame.line = at.open_for_reading;
         Ref os = import_module("os");
         Ref path = call_method(os.get(), "fspath", file_path);
-        Ref lines = read_file_lines(frame, path.get());
+        Ref lines = read_file_lines(frame, path.get(), at);
 
-        set_step(frame, walk);
+        frame.line = at.walk;
         Ref new_lines = Ref::steal(PyList_New(0));
         bool found = false;
         // `lines` is this call's own list; nothing else can change it.
@@ -129,18 +133,18 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion) 
         for (Py_ssize_t i = 0; i < count; ++i) {
             PyObject* line = PyList_GET_ITEM(lines.get(), i);
             append(new_lines.get(), line);
-            set_step(frame, match);
+            frame.line = at.match;
             const bool is_anchor = check(PySequence_Contains(line, target_line)) == 1;
             if (is_anchor && !found) {
-                set_step(frame, insert_block);
+                frame.line = at.insert_block;
                 insert(insertion, lines.get(), i, new_lines.get(), code_to_add);
                 found = true;
             }
-            set_step(frame, walk);
+            frame.line = at.walk;
         }
 
         if (!found) {
-            set_step(frame, report_not_found);
+            frame.line = at.report_not_found;
             Ref target = formatted(target_line);
             Ref head = text("Target line '");
             Ref tail = text("' not found in file. Code not added.");
@@ -148,12 +152,12 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion) 
             return Ref::borrow(Py_None);
         }
 
-        set_step(frame, write_back);
+        frame.line = at.write_back;
         Ref open = frame.global("open");
         replace_file_content(open.get(), path.get(), new_lines.get());
     } catch (frame::PyError& error) {
         if (!is_exception_family(error)) throw;
-        set_step(frame, report_error);
+        frame.line = at.report_error;
         try {
             Ref head = text("An error occurred: ");
             Ref detail = formatted(error.exception());
@@ -171,15 +175,15 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion) 
 }  // namespace
 
 Ref add_code_after_line(Frame& frame, PyObject* const* args) {
-    return edit_after_anchor(frame, args, Insertion::join_to_anchor);
+    return edit_after_anchor(frame, args, Insertion::join_to_anchor, after_line_steps);
 }
 
 Ref add_code_after_two_lines(Frame& frame, PyObject* const* args) {
-    return edit_after_anchor(frame, args, Insertion::after_one);
+    return edit_after_anchor(frame, args, Insertion::after_one, after_two_lines_steps);
 }
 
 Ref add_code_after_three_lines(Frame& frame, PyObject* const* args) {
-    return edit_after_anchor(frame, args, Insertion::after_three);
+    return edit_after_anchor(frame, args, Insertion::after_three, after_three_lines_steps);
 }
 
 }  // namespace panelgraft

@@ -7,8 +7,8 @@ namespace panelgraft {
 namespace {
 
 constexpr frame::BoundImport bound_imports[] = {
-    {"os", "os", nullptr, 1},
-    {"sys", "sys", nullptr, 2},
+    {"os", "os", nullptr, lines::bound::os},
+    {"sys", "sys", nullptr, lines::bound::sys},
 };
 
 PyMethodDef operation_table[] = {

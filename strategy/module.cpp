@@ -7,11 +7,15 @@ namespace didired {
 namespace {
 
 constexpr frame::BoundImport bound_imports[] = {
-    {"Rotaplay", "Rotaplay", nullptr, 1},      {"time", "time", nullptr, 2},
-    {"datetime", "datetime", "datetime", 3},   {"os", "os", nullptr, 4},
-    {"tk", "tkinter", nullptr, 5},             {"messagebox", "tkinter", "messagebox", 6},
-    {"json", "json", nullptr, 7},              {"Live_Graph", "Live_Graph", nullptr, 8},
-    {"random", "random", nullptr, 9},
+    {"Rotaplay", "Rotaplay", nullptr, lines::bound::Rotaplay},
+    {"time", "time", nullptr, lines::bound::time},
+    {"datetime", "datetime", "datetime", lines::bound::datetime},
+    {"os", "os", nullptr, lines::bound::os},
+    {"tk", "tkinter", nullptr, lines::bound::tk},
+    {"messagebox", "tkinter", "messagebox", lines::bound::messagebox},
+    {"json", "json", nullptr, lines::bound::json},
+    {"Live_Graph", "Live_Graph", nullptr, lines::bound::Live_Graph},
+    {"random", "random", nullptr, lines::bound::random},
 };
 
 PyMethodDef operation_table[] = {
@@ -25,9 +29,10 @@ PyMethodDef operation_table[] = {
 };
 
 void after_binding(PyObject* module, int& line) {
-    line = 9;
-    PyObject* random_module = PyDict_GetItemString(PyModule_GetDict(module), "random");
-    if (random_module) remember_standard_generator(random_module);
+    line = lines::bound::random;
+    using frame::literals::operator""_name;
+    frame::Ref random_module = frame::dict_item(PyModule_GetDict(module), "random"_name);
+    if (random_module) remember_standard_generator(random_module.get());
 }
 
 const frame::ModuleDescription description{module_name, bound_imports, operation_table, after_binding};

@@ -1,8 +1,12 @@
 // The seven operations of Didired: their names, parameters and start lines,
-// and their bodies, each defined in the file of its own subject.
+// and their bodies, each defined in the file of its own subject. Every line
+// that a traceback entry names comes from the statement file
+// strategy/statement/Didired.py, through the table written from it at build
+// time (didired_lines.hpp).
 #pragma once
 
 #include "../frame/operation.hpp"
+#include "didired_lines.hpp"
 
 namespace didired {
 
@@ -27,19 +31,26 @@ inline constexpr const char* optimal[] = {"casino", "table", "currency", "initia
 }  // namespace parameters
 
 inline constexpr OperationInfo read_data_from_file_info{"read_data_from_file", "Didired.read_data_from_file",
-                                                        module_name, 24, parameters::file_path};
-inline constexpr OperationInfo process_data_info{"process_data", "Didired.process_data", module_name, 32,
-                                                 parameters::data};
-inline constexpr OperationInfo scan_n_numbers_info{"scan_n_numbers", "Didired.scan_n_numbers", module_name, 38,
-                                                   parameters::scan};
-inline constexpr OperationInfo strategy_info{"Didired_Strategy", "Didired.Didired_Strategy", module_name, 99,
-                                             parameters::strategy};
-inline constexpr OperationInfo simulator_info{"Didired_Simulator", "Didired.Didired_Simulator", module_name, 383,
-                                              parameters::simulator};
-inline constexpr OperationInfo percentage_info{"Didired_Percentage", "Didired.Didired_Percentage", module_name, 419,
-                                               parameters::percentage};
+                                                        module_name, lines::start::read_data_from_file,
+                                                        parameters::file_path, lines::body::read_data_from_file};
+inline constexpr OperationInfo process_data_info{"process_data", "Didired.process_data", module_name,
+                                                 lines::start::process_data, parameters::data,
+                                                 lines::body::process_data};
+inline constexpr OperationInfo scan_n_numbers_info{"scan_n_numbers", "Didired.scan_n_numbers", module_name,
+                                                   lines::start::scan_n_numbers, parameters::scan,
+                                                   lines::body::scan_n_numbers};
+inline constexpr OperationInfo strategy_info{"Didired_Strategy", "Didired.Didired_Strategy", module_name,
+                                             lines::start::Didired_Strategy, parameters::strategy,
+                                             lines::body::Didired_Strategy};
+inline constexpr OperationInfo simulator_info{"Didired_Simulator", "Didired.Didired_Simulator", module_name,
+                                              lines::start::Didired_Simulator, parameters::simulator,
+                                              lines::body::Didired_Simulator};
+inline constexpr OperationInfo percentage_info{"Didired_Percentage", "Didired.Didired_Percentage", module_name,
+                                               lines::start::Didired_Percentage, parameters::percentage,
+                                               lines::body::Didired_Percentage};
 inline constexpr OperationInfo optimal_info{"Didired_Optimal_Base_Unit", "Didired.Didired_Optimal_Base_Unit",
-                                            module_name, 443, parameters::optimal};
+                                            module_name, lines::start::Didired_Optimal_Base_Unit,
+                                            parameters::optimal, lines::body::Didired_Optimal_Base_Unit};
 
 Ref read_data_from_file(Frame& frame, PyObject* const* args);
 Ref process_data(Frame& frame, PyObject* const* args);

@@ -7,10 +7,13 @@
 #include "../../host/live_graph.hpp"
 #include "../../host/rotaplay.hpp"
 #include "../model/bet_layout.hpp"
+#include "../model/martingale_settlement.hpp"
 #include "run.hpp"
 
 namespace didired::live {
 namespace {
+
+using frame::literals::operator""_name;
 
 bool equals_any(PyObject* result, std::span<const int> numbers) {
     for (int n : numbers)
@@ -63,6 +66,20 @@ void end_fibonacci_cycle(Frame& frame, Run& run, const line::CycleEnd& at) {
     }
 }
 
+constexpr MartingaleLines martingale_lines{
+    .number_credit = line::number_credit,
+    .number_stake = line::number_stake,
+    .six_line_share = line::six_line_share,
+    .six_line_credit = line::six_line_credit,
+    .six_line_stake = line::six_line_stake,
+    .miss_stake = line::miss_stake,
+};
+
+void settle_as_martingale(Frame& frame, Run& run, Outcome outcome) {
+    didired::settle_martingale(outcome, run.money, run.balance, run.bet_amount, run.counter, frame.line,
+                               martingale_lines);
+}
+
 void settle(Frame& frame, Run& run) {
     const Arguments& a = run.args;
     const bool martingale = run.settings.progression == Progression::martingale;
@@ -74,11 +91,7 @@ void settle(Frame& frame, Run& run) {
     frame.line = line::number_test;
     if (equals_any(result.get(), straight_up_numbers)) {
         if (martingale) {
-            frame.line = line::number_credit;
-            run.balance = run.money.round2(PyMoney::add(run.balance, run.money.number_hit_return(run.counter)));
-            run.counter = 0;
-            frame.line = line::number_stake;
-            run.bet_amount = run.money.first_stake();
+            settle_as_martingale(frame, run, Outcome::number_hit);
         } else {
             frame.line = line::number_cycle_end.credit;
             Ref per_number = py::div(run.bet_amount.get(), frame::integer(16).get());
@@ -91,14 +104,7 @@ void settle(Frame& frame, Run& run) {
     frame.line = line::six_line_test;
     if (equals_any(result.get(), six_line_numbers)) {
         if (martingale) {
-            frame.line = line::six_line_share;
-            Ref bet_on_one_six = run.money.half(
-                run.money.round2(PyMoney::sub(run.bet_amount, run.money.straight_up_stakes(run.counter))));
-            frame.line = line::six_line_credit;
-            run.balance = run.money.round2(PyMoney::add(run.balance, run.money.six_times(bet_on_one_six)));
-            run.counter = 0;
-            frame.line = line::six_line_stake;
-            run.bet_amount = run.money.first_stake();
+            settle_as_martingale(frame, run, Outcome::six_line_hit);
         } else {
             frame.line = line::six_line_cycle_end.credit;
             Ref five_units = py::mul(frame::integer(5).get(), run.bet_amount.get());
@@ -108,12 +114,10 @@ void settle(Frame& frame, Run& run) {
         }
         return;
     }
-    ++run.counter;
     if (martingale) {
-        frame.line = line::miss_stake;
-        Ref doubled = run.money.twice(run.bet_amount);
-        run.bet_amount = run.money.round2(PyMoney::add(doubled, run.money.twice_base_unit()));
+        settle_as_martingale(frame, run, Outcome::miss);
     } else {
+        ++run.counter;
         frame.line = line::miss_fibonacci_stake;
         run.bet_amount = fibonacci_stake(run);
     }
@@ -139,7 +143,7 @@ void bet_one_pass(Frame& frame, Run& run) {
     frame.line = line::scan_test_pass;
     if (frame::compare(run.settings.scan_times.get(), frame::integer(0).get(), Py_GT)) {
         frame.line = line::scan;
-        Ref scan = frame.global("scan_n_numbers");
+        Ref scan = frame.global("scan_n_numbers"_name);
         frame::call(scan.get(), a.casino, a.table, a.currency, run.balance.get(), a.initial_balance, a.version,
                     run.settings.scan_times.get(), frame::integer(run.just_start).get());
     }

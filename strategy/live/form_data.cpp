@@ -1,19 +1,7 @@
 // read_data_from_file and process_data: the strategy's saved form data.
 //
-// As Python, with the lines of the module's source:
-//
-//   24 def read_data_from_file(file_path):
-//   25     size = os.path.getsize(file_path)
-//   26     if size == 0:
-//   27         return None
-//   28     with open(file_path, "r") as file:
-//   29         return json.load(file)
-//   30
-//   31
-//   32 def process_data(data):
-//   33     your_option = data.get("option_menu_zeruviv_your_option")
-//   34     your_scan = data.get("option_menu_zeruviv_your_scan")
-//   35     return your_option, your_scan
+// Their statements, line by line, are read_data_from_file and process_data
+// in strategy/statement/Didired.py.
 //
 // `os` and `json` are the module's bound names and `open` the builtin, each
 // found as the statement finds a global, so a caller may replace any of them.
@@ -25,21 +13,40 @@ namespace {
 
 using statements::call_method;
 
-namespace line {
-constexpr int size = 25, empty = 26, open = 28, load = 29;
-constexpr int option = 33, scan = 34, answer = 35;
-}  // namespace line
+namespace line = lines::form_data;
 
 inline constexpr const char* option_key = "option_menu_zeruviv_your_option";
 inline constexpr const char* scan_key = "option_menu_zeruviv_your_scan";
+
+// An attribute of the type itself, along its method resolution order, as
+// the interpreter's lookup of a special method finds it; empty when none.
+Ref type_lookup(PyTypeObject* type, PyObject* name) {
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+    // Private API, but in 3.12 the interpreter's own lookup (through its
+    // method cache), returning a borrowed reference and setting no error;
+    // other versions may change it, so they take the public walk below.
+    return Ref::borrow(_PyType_Lookup(type, name));
+#else
+    // Held: comparing keys may run Python code, which may give the type a new order.
+    Ref mro = Ref::borrow(type->tp_mro);
+    if (!mro || !PyTuple_Check(mro.get())) return Ref();
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro.get()); ++i) {
+        PyObject* base = PyTuple_GET_ITEM(mro.get(), i);
+        if (!PyType_Check(base)) continue;
+        Ref dict = Ref::steal(PyType_GetDict(reinterpret_cast<PyTypeObject*>(base)));
+        if (Ref found = Ref::steal_or_empty(Py_XNewRef(PyDict_GetItemWithError(dict.get(), name)))) return found;
+    }
+    return Ref();
+#endif
+}
 
 // A special method as the interpreter finds it for a statement: on the type,
 // bound to the object; empty when the type has none.
 Ref lookup_special(PyObject* object, const char* name) {
     Ref key = frame::text(name);
-    PyObject* found = _PyType_Lookup(Py_TYPE(object), key.get());  // borrowed; sets no error
-    if (!found) return Ref();
-    Ref held = Ref::borrow(found);  // the type may drop it while the descriptor runs
+    Ref held = type_lookup(Py_TYPE(object), key.get());  // owned: the type may drop it while the descriptor runs
+    if (!held) return Ref();
+    PyObject* found = held.get();
     descrgetfunc get = Py_TYPE(found)->tp_descr_get;
     if (!get) return held;
     return Ref::steal_or_empty(get(held.get(), object, reinterpret_cast<PyObject*>(Py_TYPE(object))));

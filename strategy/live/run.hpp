@@ -21,59 +21,75 @@ namespace didired::live {
 using frame::Frame;
 using frame::Ref;
 
-// Lines of the run's statements, for its traceback entries, in the order of
-// the statements.
+// Lines of the run's statements, for its traceback entries (the run's lines
+// of the statement file, didired_lines.hpp).
 namespace line {
-// The excluded casino site.
-inline constexpr int site_test = 100, make_root = 101, hide_root = 102, topmost = 103, error_box = 104,
-                     refusal_pause = 105, destroy_root = 106, end_process = 107;
-// The settings, from the form data or from `number`.
-inline constexpr int number_zero_test = 109, data_folder = 110, make_folder = 111, file_path = 112, first_read = 113,
-                     empty_file = 114, wait_test = 115, read_again = 116, option_from_data = 117,
-                     scan_from_data = 118, scan_test = 119, scan_int = 122, number_list = 123,
-                     option = 124, scan_times = 125;
-// The checks of the settings and of the first stake.
-inline constexpr int martingale_test = 126, fibonacci_test = 127, unknown_progression = 129, first_stake = 130,
-                     stake_test = 131, no_stake = 132;
-// The run state.
-inline constexpr int start = 134, balance = 135, spins = 137, balances = 138, fibo = 142;
-// The pre-play wait and the statistics window.
-inline constexpr int light_test = 147, mute = 149, speak = 152, speak_pause = 153, speak_again = 154,
-                     live_stats = 157, open_window = 158, first_point = 159, first_keep_alive = 160;
-// The betting loop.
-inline constexpr int loop_test = 162, can_bet = 163, spin_point = 164, balance_point = 165, redraw_test = 166,
-                     redraw = 167, redraw_keep_alive = 168, scan_test_pass = 169, scan = 170;
+using namespace lines::run;
+
 // One full placement: six-line 4, six-line 8, then the six numbers.
 struct FullPlacement {
     int breakdown, walk, select, count, click, pause;                     // six-line 4
     int walk_again, select_again, count_again, click_again, pause_again;  // six-line 8
     int numbers_breakdown, numbers_walk, numbers_select, number, numbers_count, numbers_click, numbers_pause;
 };
-inline constexpr FullPlacement full_at_first_step{172, 173, 174, 175, 176, 177, 178, 179, 180, 181,
-                                                  182, 183, 184, 185, 186, 187, 188, 189};
-inline constexpr int martingale_placement = 190, repeat = 191, repeat_pause = 192, double_bet = 193,
-                     double_pause = 194, unit_breakdown = 195, unit_walk = 196, unit_select = 197, unit_count = 198,
-                     unit_click = 199, unit_pause = 200, unit_walk_again = 201, unit_select_again = 202,
-                     unit_count_again = 203, unit_click_again = 204, unit_pause_again = 205,
-                     fibonacci_placement = 206;
-inline constexpr FullPlacement full_under_fibonacci{207, 208, 209, 210, 211, 212, 213, 214, 215, 216,
-                                                    217, 218, 219, 220, 221, 222, 223, 224};
-// The debit and the settlement.
-inline constexpr int debit = 225, closed = 226, spin_settled = 227, result = 228, number_test = 229,
-                     number_credit = 231, number_stake = 233, six_line_test = 243, six_line_share = 245,
-                     six_line_credit = 246, six_line_stake = 248, miss_stake = 261, miss_fibonacci_stake = 263,
-                     pass_pause = 265;
+inline constexpr FullPlacement full_at_first_step{
+    .breakdown = lines::first_placement::breakdown,
+    .walk = lines::first_placement::walk,
+    .select = lines::first_placement::select,
+    .count = lines::first_placement::count,
+    .click = lines::first_placement::click,
+    .pause = lines::first_placement::pause,
+    .walk_again = lines::first_placement::walk_again,
+    .select_again = lines::first_placement::select_again,
+    .count_again = lines::first_placement::count_again,
+    .click_again = lines::first_placement::click_again,
+    .pause_again = lines::first_placement::pause_again,
+    .numbers_breakdown = lines::first_placement::numbers_breakdown,
+    .numbers_walk = lines::first_placement::numbers_walk,
+    .numbers_select = lines::first_placement::numbers_select,
+    .number = lines::first_placement::number,
+    .numbers_count = lines::first_placement::numbers_count,
+    .numbers_click = lines::first_placement::numbers_click,
+    .numbers_pause = lines::first_placement::numbers_pause,
+};
+inline constexpr FullPlacement full_under_fibonacci{
+    .breakdown = lines::fibonacci_placement::breakdown,
+    .walk = lines::fibonacci_placement::walk,
+    .select = lines::fibonacci_placement::select,
+    .count = lines::fibonacci_placement::count,
+    .click = lines::fibonacci_placement::click,
+    .pause = lines::fibonacci_placement::pause,
+    .walk_again = lines::fibonacci_placement::walk_again,
+    .select_again = lines::fibonacci_placement::select_again,
+    .count_again = lines::fibonacci_placement::count_again,
+    .click_again = lines::fibonacci_placement::click_again,
+    .pause_again = lines::fibonacci_placement::pause_again,
+    .numbers_breakdown = lines::fibonacci_placement::numbers_breakdown,
+    .numbers_walk = lines::fibonacci_placement::numbers_walk,
+    .numbers_select = lines::fibonacci_placement::numbers_select,
+    .number = lines::fibonacci_placement::number,
+    .numbers_count = lines::fibonacci_placement::numbers_count,
+    .numbers_click = lines::fibonacci_placement::numbers_click,
+    .numbers_pause = lines::fibonacci_placement::numbers_pause,
+};
 // The end of a Fibonacci cycle after a hit.
 struct CycleEnd {
     int credit, test, last_balance, restart_stake, step_back_stake;
 };
-inline constexpr CycleEnd number_cycle_end{235, 236, 237, 239, 242};
-inline constexpr CycleEnd six_line_cycle_end{250, 251, 252, 254, 257};
-// The close of the run.
-inline constexpr int last_spin_point = 267, last_balance_point = 268, last_redraw_test = 269, last_redraw = 270,
-                     last_keep_alive = 271, won_test = 272, lost_test = 274, table_limit_test = 276, end = 280,
-                     total_time = 281, current_date = 282, formatted_date = 283, save_spins = 284,
-                     save_balances = 285, save_data = 286, send_email = 287, window_test = 288, window_run = 289;
+inline constexpr CycleEnd number_cycle_end{
+    .credit = lines::number_cycle_end::credit,
+    .test = lines::number_cycle_end::test,
+    .last_balance = lines::number_cycle_end::last_balance,
+    .restart_stake = lines::number_cycle_end::restart_stake,
+    .step_back_stake = lines::number_cycle_end::step_back_stake,
+};
+inline constexpr CycleEnd six_line_cycle_end{
+    .credit = lines::six_line_cycle_end::credit,
+    .test = lines::six_line_cycle_end::test,
+    .last_balance = lines::six_line_cycle_end::last_balance,
+    .restart_stake = lines::six_line_cycle_end::restart_stake,
+    .step_back_stake = lines::six_line_cycle_end::step_back_stake,
+};
 }  // namespace line
 
 // The eleven arguments of Didired_Strategy, borrowed from the call.

@@ -1,65 +1,13 @@
 // scan_n_numbers: waits at the table for a streak of misses.
 //
-// As Python, with the lines of the module's source (EXCLUDED_SITE is the
-// setting settings::excluded_site_key; the host calls go through host/):
+// Its statement, line by line, is scan_n_numbers in strategy/statement/Didired.py
+// (EXCLUDED_SITE there is the setting settings::excluded_site_key; the host
+// calls go through host/).
 //
-//   38 def scan_n_numbers(casino, table, currency, balance, initial_balance, version, scan_times, just_start):
-//   39     categories = [3, 7, 19, 30, 34, 36] + [10, 11, 12, 13, 14, 15] + [22, 23, 24, 25, 26, 27]
-//   40     numbers = []
-//   41     Rotaplay.save_last_results(casino, table)
-//   42     while True:
-//   43         Rotaplay.can_I_bet(casino, table)
-//   44         difference = Rotaplay.is_there_a_difference(casino, table)
-//   45         if casino == EXCLUDED_SITE and difference:
-//   46             Rotaplay.save_last_results(casino, table)
-//   47         if just_start == True and casino != EXCLUDED_SITE:
-//   48             for i in range(1, scan_times + 1):
-//   49                 result = Rotaplay.result_check(casino, table, i)
-//   50                 if result in categories:
-//   51                     break
-//   52                 numbers.insert(0, result)
-//   53             just_start = False
-//   54         elif just_start == True and casino == EXCLUDED_SITE:
-//   55             result = Rotaplay.result_check(casino, table, 1)
-//   56             if result in categories:
-//   57                 numbers = []
-//   58             else:
-//   59                 numbers.insert(0, result)
-//   60             just_start = False
-//   61         elif casino == EXCLUDED_SITE and difference:
-//   62             result = Rotaplay.result_check(casino, table, 1)
-//   63             if result in categories:
-//   64                 numbers = []
-//   65             else:
-//   66                 numbers.insert(0, result)
-//   67         elif casino != EXCLUDED_SITE:
-//   68             result = Rotaplay.result_check(casino, table, 1)
-//   69             if result in categories:
-//   70                 numbers = []
-//   71             else:
-//   72                 numbers.insert(0, result)
-//   73         if len(numbers) == scan_times:
-//   74             return None
-//   75         if casino != EXCLUDED_SITE:
-//   76             base_units_available = Rotaplay.get_base_units(casino, table, currency)
-//   77             base_unit = min(base_units_available)
-//   78             Rotaplay.click_at_base_unit(casino, table, currency, base_unit, balance, initial_balance, version)
-//   79             Rotaplay.click_on_black(casino, table)
-//   80             try:
-//   81                 time.sleep(0.1)
-//   82             except BaseException as pause_error:
-//   83                 try:
-//   84                     Rotaplay.click_at_undo(casino, table, balance, initial_balance)
-//   85                 except BaseException as undo_error:
-//   86                     pause_error.add_note(UNDO_FAILED + repr(undo_error))
-//   87                 raise
-//   88             Rotaplay.click_at_undo(casino, table, balance, initial_balance)
-//   89         Rotaplay.bet_time_closed(casino, table)
-//
-// Lines 80 to 87 make sure that the probe chip never stays on black: once
-// it has been placed, it is taken back even when the pause fails (a user
-// stopping the host interrupts the sleep, for one). The pause's error then
-// goes on unchanged. Should taking the chip back fail as well, the pause's
+// The try statement around the probe's pause makes sure that the probe chip
+// never stays on black: once it has been placed, it is taken back even when
+// the pause fails (a user stopping the host interrupts the sleep, for one).
+// The pause's error then goes on unchanged. Should taking the chip back fail as well, the pause's
 // error still wins, since it says why the scan stopped; the undo's failure
 // rides along as a note on it, so that the traceback tells the user the chip
 // may still be on the table. A note that cannot be made is left out.
@@ -76,16 +24,7 @@
 namespace didired {
 namespace {
 
-namespace line {
-constexpr int categories = 39, numbers = 40, reference = 41, pass = 42, can_bet = 43, difference = 44,
-              new_reference = 45, save_reference = 46, look_back = 47, look_back_walk = 48, look_back_result = 49,
-              look_back_covered = 50, look_back_miss = 52, look_back_done = 53, first_excluded = 54,
-              first_excluded_result = 55, first_excluded_covered = 56, first_excluded_miss = 59,
-              new_result = 61, new_result_result = 62, new_result_covered = 63, new_result_miss = 66,
-              later = 67, later_result = 68, later_covered = 69, later_miss = 72, streak = 73, probe = 75,
-              chips = 76, smallest = 77, select = 78, black = 79, pause = 81, undo_after_failure = 84,
-              undo = 88, closed = 89;
-}  // namespace line
+namespace line = lines::scanner;
 
 inline constexpr const char* undo_failed_note =
     "The probe chip on black may still be on the table: taking it back failed with ";
@@ -112,8 +51,8 @@ void count_result(Frame& frame, PyObject* categories, Ref& numbers, PyObject* re
     }
 }
 
-// Which branch of lines 47 to 67 updates the streak on this pass, tested
-// in the order of the elif chain.
+// Which branch of the if/elif chain after the reference check updates the
+// streak on this pass, tested in the order of the chain.
 enum class Update { look_back, first_excluded, new_result, later, none };
 
 Update streak_update(Frame& frame, PyObject* casino, PyObject* excluded, PyObject* just_start,
@@ -144,8 +83,8 @@ void note_failed_undo(PyObject* pause_error, PyObject* undo_error) noexcept {
     Py_XDECREF(representation);
 }
 
-// Lines 80 to 88: the pause while the probe chip lies on black, then the
-// chip taken back, even when the pause fails.
+// The pause while the probe chip lies on black, then the chip taken back,
+// even when the pause fails.
 void pause_and_take_back(Frame& frame, PyObject* casino, PyObject* table, PyObject* balance,
                          PyObject* initial_balance) {
     try {

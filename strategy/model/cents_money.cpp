@@ -1,5 +1,8 @@
 #include "cents_money.hpp"
 
+#include <algorithm>
+#include <climits>
+
 namespace didired {
 namespace {
 
@@ -116,6 +119,39 @@ CentsMoney::Return CentsMoney::tabulated(double value, double stake) const {
 
 CentsMoney::Balance CentsMoney::sum_in_doubles(Credit c) const {
     return {cents_of(didired::round2(value_of(c.balance.cents) + c.to_add->value))};
+}
+
+std::optional<CentsMoney::CycleTables> CentsMoney::cycle_tables() {
+    constexpr unsigned most_steps = 60;
+    constexpr std::int64_t never = INT64_MAX;
+    unsigned last = 0;
+    while (steps_[last].floor_cents < goal_cents_) {
+        if (last + 1 >= most_steps) return std::nullopt;
+        const Step& s = steps_[last];
+        if (s.stake_cents <= 0 || !s.number_return.in_cents || !s.six_line_return.in_cents) return std::nullopt;
+        if (last + 1 >= steps_.size()) grow(last);
+        ++last;
+    }
+    CycleTables t;
+    t.start_cents = starting_cents_;
+    t.goal_cents = goal_cents_;
+    t.last = last;
+    std::int64_t staked = 0, through = INT64_MIN;
+    for (unsigned k = 0; k <= last; ++k) {
+        const Step& s = steps_[k];
+        const std::int64_t need = k == last ? never : s.floor_cents + staked;
+        through = std::max(through, need);
+        t.need.push_back(need);
+        t.need_through.push_back(through);
+        t.floor.push_back(k == last ? never : s.floor_cents);
+        t.stake.push_back(s.stake_cents);
+        t.number_return.push_back(s.number_return.cents);
+        t.six_line_return.push_back(s.six_line_return.cents);
+        staked += s.stake_cents;
+        t.net.push_back(s.number_return.cents - staked);
+        t.net.push_back(s.six_line_return.cents - staked);
+    }
+    return t;
 }
 
 void CentsMoney::require_positive_stake(Stake s) const {

@@ -141,6 +141,29 @@ public:
 
     void require_positive_stake(Stake s) const;
 
+    // The stake at a step as the run holds it, for callers that read the
+    // tables (the exact odds) rather than play a run.
+    double stake_value(Stake s) const { return steps_[s.step].stake; }
+
+    // A run in cycles: the misses up to a hit, all at progression steps 0
+    // to k, then the hit at step k. A cycle begun at balance B (in cents,
+    // below the goal line) plays through when B >= need_through[k]: every
+    // step's loss-floor test holds, and the balance only falls within a
+    // cycle, so the goal test holds too; it then moves B by the hit's net.
+    // Otherwise the run stops, with no, before the first step j at which
+    // B < need[j]. No run plays step `last` (its floor is at or above the
+    // goal line): need[last] is the largest value.
+    struct CycleTables {
+        std::int64_t start_cents, goal_cents;
+        unsigned last;
+        std::vector<std::int64_t> need, need_through;  // per step, 0 to last
+        std::vector<std::int64_t> net;                 // [2k] number hit, [2k + 1] six-line hit at step k
+        std::vector<std::int64_t> floor, stake, number_return, six_line_return;  // per step, spin by spin
+    };
+    // The tables, or nothing when some step falls outside them (a return
+    // that is not exact in cents, a stake of nothing, too many steps).
+    std::optional<CycleTables> cycle_tables();
+
 private:
     // What a progression step needs.
     struct Step {

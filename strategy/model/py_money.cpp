@@ -18,12 +18,10 @@ PyMoney::PyMoney(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
       zero_(frame::integer(0)),
       two_digits_(frame::integer(2)) {
     // The built-in round, as the statement finds it.
+    using frame::literals::operator""_name;
     PyObject* builtins = PyEval_GetBuiltins();
-    PyObject* found = builtins ? PyDict_GetItemString(builtins, "round") : nullptr;
-    if (!found) {
-        frame::raise(PyExc_NameError, "name 'round' is not defined");
-    }
-    round_ = Ref::borrow(found);
+    if (builtins) round_ = frame::dict_item(builtins, "round"_name);
+    if (!round_) frame::raise(PyExc_NameError, "name 'round' is not defined");
 }
 
 PyMoney::Value PyMoney::round2(PyObject* x) const { return frame::call(round_.get(), x, two_digits_.get()); }

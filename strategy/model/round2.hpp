@@ -9,7 +9,9 @@
 
 namespace didired {
 
-// Beyond 2**52 / 100 the product x * 100 no longer has a fraction to round.
+// From 2**51 / 100 on, where round2 below stops using its fast path (the
+// shifter needs |x * 100| below 2**51), and for non-finite x: the decimal
+// text rounded to two places, read back.
 inline double round2_by_decimal_text(double x) {
     if (!std::isfinite(x)) return x;
     char text[400];

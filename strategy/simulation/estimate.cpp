@@ -7,9 +7,7 @@ namespace {
 
 constexpr long repetition = 10000;
 
-namespace line {
-constexpr int notice_test = 420, notice = 421, runs = 425, answer = 427;
-}
+namespace line = lines::percentage;
 
 }  // namespace
 

@@ -16,9 +16,19 @@
 
 namespace didired {
 
+inline constexpr int mt_state_words = 624;
+
+// The generator's state as the interpreter holds it: its 624 words and the
+// index of the next word to temper (624: the block is used up).
+struct GeneratorState {
+    std::array<std::uint32_t, mt_state_words> words{};
+    int index = mt_state_words;
+    bool operator==(const GeneratorState&) const = default;
+};
+
 class WheelGenerator {
 public:
-    static constexpr int state_words = 624;
+    static constexpr int state_words = mt_state_words;
 
     // Starts from the interpreter's state: 624 words and the index of the next word.
     WheelGenerator(const std::array<std::uint32_t, state_words>& words, int index) : state_(words) {
@@ -34,7 +44,10 @@ public:
         return results_[next_++];
     }
 
+    explicit WheelGenerator(const GeneratorState& state) : WheelGenerator(state.words, state.index) {}
+
     const std::array<std::uint32_t, state_words>& words() const { return state_; }
+    GeneratorState state() const { return {state_, index()}; }
     // The index the interpreter would hold after the draws made so far.
     int index() const { return next_ > 0 ? positions_[next_ - 1] : scan_start_; }
 

@@ -5,10 +5,7 @@
 namespace didired {
 namespace {
 
-namespace line {
-constexpr int notice = 444, chips = 446, walk = 447, eligible = 448, estimate = 449, not_eligible = 451, best = 452,
-              first_best = 453, answer = 454;
-}
+namespace line = lines::optimal;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "../model/bet_layout.hpp"
+#include "../model/martingale_settlement.hpp"
 #include "spin_sources.hpp"
 
 namespace didired {
@@ -18,6 +19,14 @@ namespace didired {
 template <class Money, class Spins>
 bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
     namespace at = simulator_lines;
+    const MartingaleLines settlement_lines{
+        .number_credit = at::number_credit,
+        .number_stake = at::number_stake,
+        .six_line_share = at::six_line_share,
+        .six_line_credit = at::six_line_credit,
+        .six_line_stake = at::six_line_stake,
+        .miss_stake = at::miss_stake,
+    };
     line = at::balance;
     auto balance = money.round2(money.initial_balance());
     line = at::first_stake;
@@ -39,31 +48,8 @@ bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
         }
         line = at::debit;
         balance = money.round2(money.sub(balance, bet_amount));
-        switch (spins.next(line)) {
-        case Outcome::number_hit:
-            line = at::number_credit;
-            balance = money.round2(money.add(balance, money.number_hit_return(counter)));
-            counter = 0;
-            line = at::number_stake;
-            bet_amount = money.first_stake();
-            break;
-        case Outcome::six_line_hit: {
-            line = at::six_line_share;
-            auto bet_on_one_six = money.half(money.round2(money.sub(bet_amount, money.straight_up_stakes(counter))));
-            line = at::six_line_credit;
-            balance = money.round2(money.add(balance, money.six_times(bet_on_one_six)));
-            counter = 0;
-            line = at::six_line_stake;
-            bet_amount = money.first_stake();
-            break;
-        }
-        case Outcome::miss:
-            ++counter;
-            line = at::miss_stake;
-            auto doubled = money.twice(bet_amount);
-            bet_amount = money.round2(money.add(doubled, money.twice_base_unit()));
-            break;
-        }
+        const Outcome outcome = spins.next(line);
+        settle_martingale(outcome, money, balance, bet_amount, counter, line, settlement_lines);
     }
     line = at::answer;
     return money.at_least(balance, money.goal_line());

@@ -2,6 +2,7 @@
 
 #include "../model/cents_money.hpp"
 #include "../model/py_money.hpp"
+#include "cents_runs.hpp"
 #include "simulated_run.hpp"
 
 namespace didired {
@@ -31,37 +32,30 @@ long with_spins(Frame& caller, Money& money, long runs, bool nested) {
     return play(caller, money, called, runs, nested);
 }
 
-// Numbers of types whose operators run no code of the caller's: with them
-// the shared generator cannot be touched between two draws.
-bool is_plain_number(PyObject* value) {
-    static PyObject* fraction = nullptr;
-    static PyObject* decimal = nullptr;
-    static bool looked_up = false;
-    if (!looked_up) {
-        looked_up = true;
-        auto type_of = [](const char* module, const char* name) -> PyObject* {
-            PyObject* imported = PyImport_ImportModule(module);
-            PyObject* type = imported ? PyObject_GetAttrString(imported, name) : nullptr;
-            Py_XDECREF(imported);
-            if (!type) PyErr_Clear();
-            return type;
-        };
-        fraction = type_of("fractions", "Fraction");
-        decimal = type_of("decimal", "Decimal");
-    }
-    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(value));
-    return PyLong_CheckExact(value) || PyBool_Check(value) || PyFloat_CheckExact(value) ||
-           (fraction && type == fraction) || (decimal && type == decimal);
+// Amounts whose operators run no Python code: with them no other thread,
+// signal handler or number type can touch the shared generator between two
+// draws. (Fraction is Python code; so is any subclass's operator.)
+bool runs_no_python_code(PyObject* value) {
+    return PyLong_CheckExact(value) || PyBool_Check(value) || PyFloat_CheckExact(value);
 }
 
 }  // namespace
 
 long simulate_runs(Frame& caller, const RunArguments& a, long runs, bool nested) {
-    if (auto exact = CentsMoney::for_arguments(a.base_unit, a.initial_balance, a.goal, a.max_loss))
+    if (auto exact = CentsMoney::for_arguments(a.base_unit, a.initial_balance, a.goal, a.max_loss)) {
+        if (auto tables = exact->cycle_tables()) {
+            // Every run starts alike: when the first spins none does, no run draws.
+            if (tables->start_cents >= tables->goal_cents) return runs;
+            if (tables->start_cents < tables->need[0]) return 0;
+            if (auto state = shared_generator::take(caller)) return cents_runs(caller, *tables, *state, runs, nested);
+            CalledSpins called(caller);
+            return play(caller, *exact, called, runs, nested);
+        }
         return with_spins(caller, *exact, runs, nested);
+    }
     PyMoney money(a.base_unit, a.initial_balance, a.goal, a.max_loss);
-    if (is_plain_number(a.base_unit) && is_plain_number(a.initial_balance) && is_plain_number(a.goal) &&
-        is_plain_number(a.max_loss))
+    if (runs_no_python_code(a.base_unit) && runs_no_python_code(a.initial_balance) && runs_no_python_code(a.goal) &&
+        runs_no_python_code(a.max_loss))
         return with_spins(caller, money, runs, nested);
     CalledSpins called(caller);
     return play(caller, money, called, runs, nested);

@@ -54,75 +54,51 @@ void remember_standard_generator(PyObject* random_module) {
     standard = seen;  // kept for the life of the process, as the module is
 }
 
-std::optional<BatchedSpins> BatchedSpins::for_module_random(frame::Frame& frame) {
+namespace shared_generator {
+
+std::optional<GeneratorState> take(frame::Frame& frame) {
     Ref random_module = frame.global("random");
     Ref randint = frame::attribute(random_module.get(), "randint");
     if (!is_standard(randint.get())) return std::nullopt;
 
     Ref state = frame::call(standard.getstate, standard.instance);
-    if (!PyTuple_Check(state.get()) || PyTuple_GET_SIZE(state.get()) != WheelGenerator::state_words + 1)
-        return std::nullopt;
-    std::array<std::uint32_t, WheelGenerator::state_words> words{};
-    for (int i = 0; i <= WheelGenerator::state_words; ++i) {
+    if (!PyTuple_Check(state.get()) || PyTuple_GET_SIZE(state.get()) != mt_state_words + 1) return std::nullopt;
+    GeneratorState taken;
+    for (int i = 0; i <= mt_state_words; ++i) {
         unsigned long value = PyLong_AsUnsignedLong(PyTuple_GET_ITEM(state.get(), i));
         if (value == static_cast<unsigned long>(-1) && PyErr_Occurred()) frame::throw_error();
-        if (i == WheelGenerator::state_words) {
-            if (value > WheelGenerator::state_words) return std::nullopt;
-            return BatchedSpins(Ref::borrow(standard.instance), words, static_cast<int>(value));
+        if (i == mt_state_words) {
+            if (value > mt_state_words) return std::nullopt;
+            taken.index = static_cast<int>(value);
+        } else {
+            if (value > 0xffffffffUL) return std::nullopt;
+            taken.words[static_cast<size_t>(i)] = static_cast<std::uint32_t>(value);
         }
-        if (value > 0xffffffffUL) return std::nullopt;
-        words[static_cast<size_t>(i)] = static_cast<std::uint32_t>(value);
     }
-    return std::nullopt;
+    return taken;
 }
 
-BatchedSpins::BatchedSpins(Ref instance, std::array<std::uint32_t, WheelGenerator::state_words> words, int index)
-    : instance_(std::move(instance)), generator_(std::in_place, words, index) {}
-
-BatchedSpins::BatchedSpins(BatchedSpins&& other) noexcept
-    : instance_(std::move(other.instance_)),
-      generator_(std::move(other.generator_)),
-      until_signal_check_(other.until_signal_check_),
-      finished_(std::exchange(other.finished_, true)) {}
-
-BatchedSpins::~BatchedSpins() {
-    if (finished_) return;
-    // The run failed: the error in flight is held by its PyError, so the
-    // state can still be handed back; a failure of that is reported aside.
-    try {
-        hand_back();
-    } catch (frame::PyError& error) {
-        error.restore();
-        PyErr_WriteUnraisable(instance_.get());
-    }
+void give_back(const GeneratorState& state) {
+    Ref tuple = Ref::steal(PyTuple_New(mt_state_words + 1));
+    for (int i = 0; i < mt_state_words; ++i)
+        PyTuple_SET_ITEM(tuple.get(), i,
+                         Ref::steal(PyLong_FromUnsignedLong(state.words[static_cast<size_t>(i)])).release());
+    PyTuple_SET_ITEM(tuple.get(), mt_state_words, frame::integer(state.index).release());
+    frame::call(standard.setstate, standard.instance, tuple.get());
 }
 
-void BatchedSpins::finish() {
-    finished_ = true;
-    hand_back();
-}
-
-void BatchedSpins::hand_back() {
-    Ref state = Ref::steal(PyTuple_New(WheelGenerator::state_words + 1));
-    const auto& words = generator_->words();
-    for (int i = 0; i < WheelGenerator::state_words; ++i)
-        PyTuple_SET_ITEM(state.get(), i, Ref::steal(PyLong_FromUnsignedLong(words[static_cast<size_t>(i)])).release());
-    PyTuple_SET_ITEM(state.get(), WheelGenerator::state_words, frame::integer(generator_->index()).release());
-    frame::call(standard.setstate, instance_.get(), state.get());
-}
-
-void BatchedSpins::check_signals() {
-    until_signal_check_ = signal_check_interval;
+std::optional<GeneratorState> answer_signals(frame::Frame& frame, const GeneratorState& state, bool& held) {
+    give_back(state);
+    held = false;
     frame::check(PyErr_CheckSignals());
+    return take(frame);
 }
 
-Outcome CalledSpins::next(int& line) {
+}  // namespace shared_generator
+
+Outcome call_randint(frame::Frame& frame, int& line) {
     line = simulator_lines::draw;
-    if (--until_signal_check_ == 0) {
-        until_signal_check_ = 1024;
-        frame::check(PyErr_CheckSignals());
-    }
-    Ref random_module = frame_.global("random");
+    Ref random_module = frame.global("random");
     Ref randint = frame::attribute(random_module.get(), "randint");
     static PyObject* zero = PyLong_FromLong(0);
     static PyObject* thirty_six = PyLong_FromLong(wheel_size - 1);
@@ -141,6 +117,52 @@ Outcome CalledSpins::next(int& line) {
     line = simulator_lines::six_line_test;
     if (among(six_line_numbers)) return Outcome::six_line_hit;
     return Outcome::miss;
+}
+
+std::optional<BatchedSpins> BatchedSpins::for_module_random(frame::Frame& frame) {
+    auto state = shared_generator::take(frame);
+    if (!state) return std::nullopt;
+    return BatchedSpins(frame, *state);
+}
+
+BatchedSpins::BatchedSpins(frame::Frame& frame, const GeneratorState& state)
+    : frame_(&frame), generator_(std::in_place, state) {}
+
+BatchedSpins::BatchedSpins(BatchedSpins&& other) noexcept
+    : frame_(other.frame_),
+      generator_(std::move(other.generator_)),
+      until_signal_check_(other.until_signal_check_),
+      held_(std::exchange(other.held_, false)),
+      called_(other.called_) {}
+
+BatchedSpins::~BatchedSpins() {
+    if (!held_) return;
+    // The run failed: the error in flight is held by its PyError, so the
+    // state can still be handed back; a failure of that is reported aside.
+    try {
+        shared_generator::give_back(generator_->state());
+    } catch (frame::PyError& error) {
+        error.restore();
+        PyErr_WriteUnraisable(standard.instance);
+    }
+}
+
+void BatchedSpins::finish() {
+    if (!held_) return;
+    held_ = false;
+    shared_generator::give_back(generator_->state());
+}
+
+void BatchedSpins::check_signals() {
+    until_signal_check_ = signal_check_interval;
+    if (!held_) return;
+    auto state = shared_generator::answer_signals(*frame_, generator_->state(), held_);
+    if (!state) {
+        called_ = true;
+        return;
+    }
+    generator_.emplace(*state);
+    held_ = true;
 }
 
 }  // namespace didired

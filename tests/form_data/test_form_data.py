@@ -12,7 +12,8 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import Didired
-import form_data_statement as statement
+from oracles import form_data as oracle
+from statement_lines import line as tagged_line
 
 OPTION = "option_menu_zeruviv_your_option"
 SCAN = "option_menu_zeruviv_your_scan"
@@ -52,7 +53,7 @@ def opened(monkeypatch):
         file = builtins.open(*args, **kwargs)
         files.append(file)
         return file
-    for module in (Didired, statement):
+    for module in (Didired, oracle):
         monkeypatch.setattr(module, "open", recording_open, raising=False)
     return files
 
@@ -61,7 +62,7 @@ def opened(monkeypatch):
 def replace(monkeypatch):
     """Replaces a global the same way in Didired and in the oracle."""
     def replace(name, value):
-        for module in (Didired, statement):
+        for module in (Didired, oracle):
             monkeypatch.setattr(module, name, value, raising=False)
     return replace
 
@@ -120,9 +121,9 @@ def test_content_that_is_not_one_document_raises_after_the_file_is_closed(write,
     with pytest.raises(error_type) as excinfo:
         Didired.read_data_from_file(path)
     assert type(excinfo.value) is error_type and str(excinfo.value) == message
-    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", 29)]
+    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", tagged_line("form_data.load"))]
     assert len(opened) == 1 and opened[0].closed
-    assert outcome(Didired.read_data_from_file, path) == outcome(statement.read_data_from_file, path)
+    assert outcome(Didired.read_data_from_file, path) == outcome(oracle.read_data_from_file, path)
 
 
 def test_a_missing_file_raises_the_size_query_error_and_opens_nothing(tmp_path, opened):
@@ -131,7 +132,7 @@ def test_a_missing_file_raises_the_size_query_error_and_opens_nothing(tmp_path, 
         Didired.read_data_from_file(path)
     assert excinfo.value.filename == path
     assert str(excinfo.value) == f"[Errno 2] No such file or directory: '{path}'"
-    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", 25)]
+    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", tagged_line("form_data.size"))]
     assert opened == []
 
 
@@ -141,15 +142,15 @@ def test_a_folder_raises_the_error_of_opening_it(tmp_path, opened):
     with pytest.raises(IsADirectoryError) as excinfo:
         Didired.read_data_from_file(str(tmp_path))
     assert str(excinfo.value) == f"[Errno 21] Is a directory: '{tmp_path}'"
-    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", 28)]
-    assert outcome(Didired.read_data_from_file, str(tmp_path)) == outcome(statement.read_data_from_file,
+    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", tagged_line("form_data.open"))]
+    assert outcome(Didired.read_data_from_file, str(tmp_path)) == outcome(oracle.read_data_from_file,
                                                                           str(tmp_path))
 
 
 @pytest.mark.parametrize("path", [None, 3.5, [], b"\0", "bad\0path", object()])
 def test_a_path_of_any_value_fails_as_the_size_query_fails(path):
     result = outcome(Didired.read_data_from_file, path)
-    assert result[0] == "error" and result == outcome(statement.read_data_from_file, path)
+    assert result[0] == "error" and result == outcome(oracle.read_data_from_file, path)
 
 
 def test_bytes_and_path_objects_are_paths_too(write, tmp_path):
@@ -201,7 +202,7 @@ def test_a_size_that_cannot_be_compared_ends_the_call_at_the_test(replace, write
     replace("os", types.SimpleNamespace(path=types.SimpleNamespace(getsize=lambda file_path: size)))
     with pytest.raises(error_type) as excinfo:
         Didired.read_data_from_file(write(b"{}"))
-    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", 26)]
+    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", tagged_line("form_data.empty"))]
 
 
 class Manager:
@@ -237,7 +238,7 @@ def failing_load(file):
 def test_the_file_is_handled_by_the_with_statement_protocol(replace, write, load, swallow, exit_error):
     path = write(b"{}")
     logs = {}
-    for module in (Didired, statement):
+    for module in (Didired, oracle):
         log = logs[module] = []
         replace("open", lambda file_path, mode, log=log: log.append(("open", file_path, mode))
                 or Manager(log, swallow, exit_error))
@@ -247,7 +248,7 @@ def test_the_file_is_handled_by_the_with_statement_protocol(replace, write, load
             logs[module].append(result)
         else:
             logs[module].append(result[:3])
-    assert logs[Didired] == logs[statement]
+    assert logs[Didired] == logs[oracle]
     if load is failing_load:
         assert ("exit", ValueError, ValueError, "read_data_from_file") in logs[Didired]
 
@@ -259,8 +260,8 @@ def test_an_error_of_the_exit_is_chained_to_the_error_of_the_load(replace, write
         Didired.read_data_from_file(write(b"{}"))
     context = excinfo.value.__context__
     assert type(context) is ValueError and str(context) == "bad document"
-    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", 28)]
-    assert didired_entries(context) == [("Didired.read_data_from_file", 29)]
+    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", tagged_line("form_data.open"))]
+    assert didired_entries(context) == [("Didired.read_data_from_file", tagged_line("form_data.load"))]
 
 
 class NoEnter:
@@ -284,8 +285,8 @@ def test_what_open_gives_must_be_a_context_manager(replace, write, manager, mess
     with pytest.raises(TypeError) as excinfo:
         Didired.read_data_from_file(path)
     assert str(excinfo.value) == message
-    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", 28)]
-    assert outcome(Didired.read_data_from_file, path) == outcome(statement.read_data_from_file, path)
+    assert didired_entries(excinfo.value) == [("Didired.read_data_from_file", tagged_line("form_data.open"))]
+    assert outcome(Didired.read_data_from_file, path) == outcome(oracle.read_data_from_file, path)
 
 
 @settings(max_examples=300, deadline=None)
@@ -294,7 +295,7 @@ def test_what_open_gives_must_be_a_context_manager(replace, write, manager, mess
 def test_any_content_reads_as_the_plain_statement_reads_it(tmp_path_factory, content):
     path = tmp_path_factory.mktemp("content") / "form_data.txt"
     path.write_bytes(content)
-    assert outcome(Didired.read_data_from_file, str(path)) == outcome(statement.read_data_from_file, str(path))
+    assert outcome(Didired.read_data_from_file, str(path)) == outcome(oracle.read_data_from_file, str(path))
 
 
 json_values = st.recursive(
@@ -321,10 +322,10 @@ def test_a_value_without_lookup_by_key_raises_the_interpreters_attribute_error(d
     with pytest.raises(AttributeError) as excinfo:
         Didired.process_data(data)
     with pytest.raises(AttributeError) as expected:
-        statement.process_data(data)
+        oracle.process_data(data)
     assert str(excinfo.value) == str(expected.value)
     assert (excinfo.value.name, excinfo.value.obj) == ("get", data)
-    assert didired_entries(excinfo.value) == [("Didired.process_data", 33)]
+    assert didired_entries(excinfo.value) == [("Didired.process_data", tagged_line("form_data.option"))]
 
 
 class Form(dict):
@@ -345,7 +346,8 @@ def test_lookups_go_through_get_option_first():
     assert log == [OPTION, SCAN]
 
 
-@pytest.mark.parametrize("fail_on, line", [(OPTION, 33), (SCAN, 34)])
+@pytest.mark.parametrize("fail_on, line", [(OPTION, tagged_line("form_data.option")),
+                                           (SCAN, tagged_line("form_data.scan"))])
 def test_an_error_of_a_lookup_names_its_line(fail_on, line):
     log = []
     with pytest.raises(RuntimeError, match=f"no {fail_on}") as excinfo:
@@ -366,4 +368,4 @@ def test_any_mapping_with_get_serves():
 @given(st.dictionaries(st.sampled_from([OPTION, SCAN]) | json_values.filter(lambda v: v.__hash__ is not None),
                        json_values, max_size=5))
 def test_process_data_matches_the_plain_statement(data):
-    assert outcome(Didired.process_data, data) == outcome(statement.process_data, data)
+    assert outcome(Didired.process_data, data) == outcome(oracle.process_data, data)

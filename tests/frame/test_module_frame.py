@@ -8,6 +8,7 @@ import types
 import pytest
 
 import Didired
+from statement_lines import import_line
 
 TABLE_NAMES = ["Rotaplay", "time", "datetime", "os", "tk", "messagebox", "json", "Live_Graph", "random"]
 OPERATIONS = ["read_data_from_file", "process_data", "scan_n_numbers", "Didired_Strategy", "Didired_Simulator",
@@ -112,7 +113,8 @@ def test_missing_host_module_fails_the_import_with_an_init_entry():
             entries = traceback.extract_tb(error.__traceback__)
             print(type(error).__name__, [(e.name, e.filename, e.lineno) for e in entries if e.filename == "Didired"])
     """)
-    assert result.stdout.strip() == "ModuleNotFoundError [('init Didired', 'Didired', 8)]", result.stderr
+    expected = [("init Didired", "Didired", import_line("Didired", "Live_Graph"))]
+    assert result.stdout.strip() == f"ModuleNotFoundError {expected}", result.stderr
 
 
 def test_spec_attributes_are_set():

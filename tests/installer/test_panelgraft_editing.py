@@ -7,6 +7,8 @@ import pathlib
 
 import pytest
 
+from statement_lines import line
+
 OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
 ABCD = "A\nB\nC\nD\n"
 
@@ -262,15 +264,12 @@ class FormatRaises(str):
         raise self.error
 
 
-@pytest.mark.parametrize("operation, start_line", [
-    ("add_code_after_line", 4), ("add_code_after_two_lines", 35), ("add_code_after_three_lines", 67)])
+@pytest.mark.parametrize("operation", OPERATIONS)
 @pytest.mark.parametrize("error", [KeyboardInterrupt, SystemExit, GeneratorExit], ids=lambda e: e.__name__)
-def test_errors_outside_exception_propagate(panelgraft, text_file, capsys, operation, start_line, error):
+def test_errors_outside_exception_propagate(panelgraft, text_file, capsys, operation, error):
     with pytest.raises(error) as raised:
         getattr(panelgraft, operation)(Interrupting(error()), "X", "A")
-    [(name, _, line)] = own_entries(raised.tb)
-    assert name == f"Panelgraft.{operation}"
-    assert start_line < line < start_line + 30
+    assert own_entries(raised.tb) == [(f"Panelgraft.{operation}", "Panelgraft", line(f"{operation}.open_for_reading"))]
     assert entries(raised.tb)[-1][0] == "__fspath__"
     # Raised while formatting the not-found message, it propagates as well.
     with pytest.raises(error):

@@ -11,9 +11,9 @@ import tempfile
 import pytest
 from hypothesis import HealthCheck, assume, given, settings, strategies as st
 
-import installer_model
+from oracles import installer as installer_oracle
 
-OPERATIONS = sorted(installer_model.COPIES)
+OPERATIONS = sorted(installer_oracle.COPIES)
 ENCODING = locale.getpreferredencoding(False)
 
 # Line text as readlines() gives it back: no "\r" or "\n" inside a line.
@@ -64,7 +64,7 @@ def test_matches_the_model(panelgraft, folder, operation, case, code_to_add):
     with contextlib.redirect_stdout(output):
         assert getattr(panelgraft, operation)(str(path), code_to_add, anchor) is None
 
-    expected = installer_model.edit(operation, lines, code_to_add, anchor)
+    expected = installer_oracle.edit(operation, lines, code_to_add, anchor)
     if expected is None:
         assert output.getvalue() == f"Target line '{anchor}' not found in file. Code not added.\n"
         assert path.read_bytes() == original
@@ -109,10 +109,12 @@ def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, oper
         assert getattr(panelgraft, operation)(file_path, code_to_add, target_line) is None
 
     printed = output.getvalue()
-    assert printed == "" or (printed.count("\n") == 1 and printed.startswith(("Target line '", "An error occurred: ")))
+    # One printed message (an anchor that holds a line end shows it inside).
+    assert printed == "" or (printed.endswith("\n") and printed.startswith(("Target line '", "An error occurred: "))
+                             and printed.count("\n") == 1 + str(target_line).count("\n") * printed.startswith("T"))
     if printed:
         assert page.read_text() == "A\nB\nC\n"
     else:
-        expected = installer_model.edit(operation, ["A\n", "B\n", "C\n"], code_to_add, target_line)
+        expected = installer_oracle.edit(operation, ["A\n", "B\n", "C\n"], code_to_add, target_line)
         assert page.read_text() == "".join(expected)
     assert os.listdir(work) == ["page.txt"]

@@ -6,9 +6,10 @@ import shutil
 
 import pytest
 
-import installer_model
-from installer_model import CODE1, CODE2, CODE3, CODE4
+from oracles import installer as installer_oracle
+from oracles.installer import CODE1, CODE2, CODE3, CODE4
 from installer_support import SAMPLE_PAGE, child_json, copy_sample_page, read_page, run_host, run_host_ok, sample_page
+from statement_lines import line
 
 BLOCK_FILES = [(CODE1, "index.html"), (CODE2, "index.html"), (CODE3, "scripts.js"), (CODE4, "scripts.js")]
 
@@ -23,7 +24,7 @@ def missing(path):
 
 def test_sample_page_holds_each_anchor_once():
     page = sample_page()
-    for operation, name, anchor, block in installer_model.EDITS:
+    for operation, name, anchor, block in installer_oracle.EDITS:
         assert sum(anchor in line for line in page[name].splitlines(keepends=True)) == 1, anchor
         assert block not in page[name]
 
@@ -31,17 +32,17 @@ def test_sample_page_holds_each_anchor_once():
 def test_first_install(host):
     finished = run_host_ok(host)
     assert finished.stdout == ""
-    assert read_page(host) == installer_model.install(sample_page())
+    assert read_page(host) == installer_oracle.install(sample_page())
 
 
 def test_first_install_places_the_blocks(host):
     run_host_ok(host)
     html, js = (host / "index.html").read_text(), (host / "scripts.js").read_text()
     # The menu entry on a line of its own right after Tessaline's.
-    assert installer_model.TESSALINE_ANCHOR + "\n" + " " * 44 + '<option value="Didired">Didired</option>\n' in html
+    assert installer_oracle.TESSALINE_ANCHOR + "\n" + " " * 44 + '<option value="Didired">Didired</option>\n' in html
     # The controls after the Quadrix input's container, closed by its repeated line.
     closing = " " * 36 + "</div>\n"
-    assert installer_model.LUMORA_ANCHOR + "\n" + closing + CODE2 + closing in html
+    assert installer_oracle.LUMORA_ANCHOR + "\n" + closing + CODE2 + closing in html
     # The call after Quadrix's; the function after Quadrix's, closed by its three lines.
     assert "\ntoggleQuadrixOptions();\ntoggleDidiredOptions();\n" in js
     closers = "        }\n    });\n}\n"
@@ -62,13 +63,13 @@ def test_second_host_start_keeps_one_copy_of_each_block(host):
 def test_partly_installed_page_gains_the_missing_blocks(host, installed):
     page = sample_page()
     for index in installed:
-        operation, name, anchor, block = installer_model.EDITS[index]
-        page[name] = "".join(installer_model.edit(operation, page[name].splitlines(keepends=True), block, anchor))
+        operation, name, anchor, block = installer_oracle.EDITS[index]
+        page[name] = "".join(installer_oracle.edit(operation, page[name].splitlines(keepends=True), block, anchor))
     for name, content in page.items():
         (host / name).write_text(content)
     finished = run_host_ok(host)
     assert finished.stdout == ""
-    assert read_page(host) == installer_model.install(sample_page())
+    assert read_page(host) == installer_oracle.install(sample_page())
 
 
 def test_import_again_in_the_same_process_runs_nothing(host):
@@ -89,7 +90,7 @@ def test_import_again_in_the_same_process_runs_nothing(host):
         """)
     found = child_json(finished)
     assert found["same"]
-    assert found["installed"] == installer_model.install(pristine)
+    assert found["installed"] == installer_oracle.install(pristine)
     assert read_page(host) == pristine
 
 
@@ -102,7 +103,7 @@ def test_packaged_host_edits_the_unpacked_folder(host, tmp_path):
     assert child_json(finished) == [str(unpacked), os.path.join(str(unpacked), "index.html"),
                                     os.path.join(str(unpacked), "scripts.js")]
     assert finished.stdout.splitlines()[:-1] == []
-    assert read_page(unpacked) == installer_model.install(sample_page())
+    assert read_page(unpacked) == installer_oracle.install(sample_page())
     assert read_page(host) == sample_page()
 
 
@@ -117,26 +118,26 @@ def test_base_path_is_the_module_folder(host, monkeypatch):
 
 def test_tessaline_line_without_its_trailing_space(host):
     html = host / "index.html"
-    html.write_text(html.read_text().replace(installer_model.TESSALINE_ANCHOR, installer_model.TESSALINE_ANCHOR[:-1]))
+    html.write_text(html.read_text().replace(installer_oracle.TESSALINE_ANCHOR, installer_oracle.TESSALINE_ANCHOR[:-1]))
     page = read_page(host)
     finished = run_host_ok(host)
-    assert finished.stdout == not_found(installer_model.TESSALINE_ANCHOR) + "\n"
+    assert finished.stdout == not_found(installer_oracle.TESSALINE_ANCHOR) + "\n"
     after = read_page(host)
     assert CODE1 not in after["index.html"] and "Didired</option>" not in after["index.html"]
-    assert after == installer_model.install(page)
+    assert after == installer_oracle.install(page)
     assert CODE2 in after["index.html"] and CODE3 in after["scripts.js"] and CODE4 in after["scripts.js"]
 
 
 @pytest.mark.parametrize("edit", range(4))
 def test_each_missing_anchor_fails_only_its_edit(host, edit):
-    operation, name, anchor, block = installer_model.EDITS[edit]
+    operation, name, anchor, block = installer_oracle.EDITS[edit]
     path = host / name
     path.write_text("".join(line for line in path.read_text().splitlines(keepends=True) if anchor not in line))
     page = read_page(host)
     finished = run_host_ok(host)
     assert finished.stdout == not_found(anchor) + "\n"
     after = read_page(host)
-    assert after == installer_model.install(page)
+    assert after == installer_oracle.install(page)
     for index, (other_block, other_name) in enumerate(BLOCK_FILES):
         assert (other_block in after[other_name]) == (index != edit)
 
@@ -149,13 +150,13 @@ def test_missing_files_fail_only_their_edits(bare_host, present, tmp_path):
     for attempt in range(2):  # a missing file is reported at every start
         finished = run_host_ok(bare_host)
         expected = []
-        for operation, name, anchor, block in installer_model.EDITS:
+        for operation, name, anchor, block in installer_oracle.EDITS:
             if name not in present:
                 expected.append(missing(bare_host / name))
         assert finished.stdout.splitlines() == expected
         for name in ("index.html", "scripts.js"):
             assert (bare_host / name).exists() == (name in present)
-    assert read_page(bare_host) == installer_model.install({name: sample_page()[name] for name in present})
+    assert read_page(bare_host) == installer_oracle.install({name: sample_page()[name] for name in present})
 
 
 def test_interrupt_during_an_edit_fails_the_import(bare_host):
@@ -170,5 +171,6 @@ def test_interrupt_during_an_edit_fails_the_import(bare_host):
     lines = finished.stderr.splitlines()
     assert lines[-1] == "KeyboardInterrupt"
     entries = [line.strip() for line in lines if line.strip().startswith('File "Panelgraft"')]
-    assert entries == ['File "Panelgraft", line 150, in init Panelgraft',
-                       'File "Panelgraft", line 28, in Panelgraft.add_code_after_line']
+    assert entries == [f'File "Panelgraft", line {line("install.edit1")}, in init Panelgraft',
+                       f'File "Panelgraft", line {line("add_code_after_line.report_error")}, in '
+                       'Panelgraft.add_code_after_line']

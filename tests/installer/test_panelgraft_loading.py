@@ -6,10 +6,12 @@ import textwrap
 
 import pytest
 
-import installer_model
+from oracles import installer as installer_oracle
 from installer_support import child_json, run_host, run_host_ok
+from statement_lines import start_line
 
-OPERATIONS = [("add_code_after_line", 4), ("add_code_after_two_lines", 35), ("add_code_after_three_lines", 67)]
+OPERATIONS = [(name, start_line(name))
+              for name in ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]]
 
 
 def own_entries(traceback):
@@ -65,7 +67,7 @@ def test_module_namespace_and_blocks(host):
                               "add_code_after_three_lines", "code1", "code2", "code3", "code4",
                               "base_path", "file_path_html", "file_path_js"]
     assert found["os"] and found["sys"]
-    blocks = [installer_model.CODE1, installer_model.CODE2, installer_model.CODE3, installer_model.CODE4]
+    blocks = [installer_oracle.CODE1, installer_oracle.CODE2, installer_oracle.CODE3, installer_oracle.CODE4]
     assert found["blocks"] == blocks
     assert [len(block) for block in found["blocks"]] == [86, 1008, 25, 857]
 
@@ -168,4 +170,4 @@ def test_failed_load_starts_again_at_the_next_import(host):
         print(Panelgraft.base_path == sys.path[0])
         """)
     assert finished.stdout.splitlines() == ["first import failed False", "True"]
-    assert installer_model.CODE1 in (host / "index.html").read_text()
+    assert installer_oracle.CODE1 in (host / "index.html").read_text()

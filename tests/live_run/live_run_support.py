@@ -8,12 +8,12 @@ import fractions
 
 import Didired
 import Rotaplay
-import reference_live_run
+from oracles import live_run as live_run_oracle
 from standin_host.scripted_table import Call, ScriptedTable
 
 # Both the extension and the plain statement look these names up in their
 # own namespace at each use.
-RUN_MODULES = (Didired, reference_live_run)
+RUN_MODULES = (Didired, live_run_oracle)
 
 ARGUMENTS = dict(casino="stand-in casino", table="roulette 1", currency="EUR", base_unit=1, initial_balance=1000,
                  goal=18, max_loss=200, number=["Martingale", 0], to_addr="player@example.com", version="v1",

@@ -7,6 +7,7 @@ import traceback
 import pytest
 
 from live_run_support import Call, full_placement, loop_test, settlement
+from statement_lines import line as tagged_line, start_line
 
 CASINO, TABLE = "stand-in casino", "roulette 1"
 
@@ -96,13 +97,16 @@ def failing(name):
     return fail
 
 
-@pytest.mark.parametrize("service, line", [
-    ("is_light", 147), ("mute", 149), ("speak_message", 152), ("max_bets", 162), ("can_I_bet", 163),
-    ("find_best_combination", 172), ("click_at_base_unit", 174), ("click_on_six", 176), ("click_on_number", 188),
-    ("bet_time_closed", 226), ("result_check", 228), ("format_time", 281), ("save_balance", 284),
-    ("save_data", 286), ("send_email", 287), ("LiveGraph", 158), ("LiveGraph.update_graph", 159),
-    ("LiveGraph.keep_alive", 160), ("LiveGraph.run", 289),
-])
+@pytest.mark.parametrize("service, line", [(service, tagged_line(tag)) for service, tag in [
+    ("is_light", "run.light_test"), ("mute", "run.mute"), ("speak_message", "run.speak"), ("max_bets", "run.loop_test"),
+    ("can_I_bet", "run.can_bet"), ("find_best_combination", "first_placement.breakdown"),
+    ("click_at_base_unit", "first_placement.select"), ("click_on_six", "first_placement.click"),
+    ("click_on_number", "first_placement.numbers_click"), ("bet_time_closed", "run.closed"),
+    ("result_check", "run.result"), ("format_time", "run.total_time"), ("save_balance", "run.save_spins"),
+    ("save_data", "run.save_data"), ("send_email", "run.send_email"), ("LiveGraph", "run.open_window"),
+    ("LiveGraph.update_graph", "run.first_point"), ("LiveGraph.keep_alive", "run.first_keep_alive"),
+    ("LiveGraph.run", "run.window_run"),
+]])
 def test_failing_host_service_ends_the_run_at_its_statement(play, service, line):
     script = dict(results=[19], is_light=[True, False])
     script[service] = failing(service)
@@ -111,7 +115,7 @@ def test_failing_host_service_ends_the_run_at_its_statement(play, service, line)
     entry = traceback.extract_tb(run.error.__traceback__)
     ours = [frame for frame in entry if frame.name == "Didired.Didired_Strategy"]
     assert [(frame.filename, frame.lineno) for frame in ours] == [("Didired", line)]
-    assert 99 < line < 383
+    assert start_line("Didired_Strategy") < line < start_line("Didired_Simulator")
     if service != "LiveGraph.run":
         assert "LiveGraph.run" not in run.names()
     if service not in ("send_email", "LiveGraph.run"):
@@ -131,7 +135,8 @@ def failing_from(call_number, name):
 # With one chip value, the first pass clicks ten six-line chips; the
 # eleventh click is the Martingale placement's one unit on six-line 4.
 @pytest.mark.parametrize("service, first_failing_call, line", [
-    ("click_at_repeat", 1, 191), ("click_at_double", 1, 193), ("click_on_six", 11, 199)])
+    ("click_at_repeat", 1, tagged_line("run.repeat")), ("click_at_double", 1, tagged_line("run.double_bet")),
+    ("click_on_six", 11, tagged_line("run.unit_click"))])
 def test_failing_martingale_placement(play, service, first_failing_call, line):
     run = play({"results": [5], "chips": [1], service: failing_from(first_failing_call, service)})
     assert isinstance(run.error, RuntimeError) and str(run.error) == f"{service} failed"

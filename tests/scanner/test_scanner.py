@@ -9,7 +9,8 @@ from hypothesis import given, settings, strategies as st
 
 import Didired
 import Rotaplay
-import scanner_statement as statement
+from oracles import scanner as oracle
+from statement_lines import line as tagged_line
 from standin_host.scripted_table import ScriptedTable
 from standin_host.simulated_table import SimulatedTable
 
@@ -30,7 +31,7 @@ def table(monkeypatch):
         table = ScriptedTable(**answers)
         Rotaplay.install(table)
         clock = types.SimpleNamespace(sleep=table.sleep, time=table.time)
-        for module in (Didired, statement):
+        for module in (Didired, oracle):
             monkeypatch.setattr(module, "time", clock)
         return table
     yield make
@@ -180,7 +181,7 @@ def test_the_difference_is_tested_only_at_the_excluded_site(table):
     assert scan(1, 0) is None
     with pytest.raises(ZeroDivisionError) as excinfo:
         scan(1, 0, casino=EXCLUDED)
-    assert entry(excinfo.value) == ("Didired.scan_n_numbers", 45)
+    assert entry(excinfo.value) == ("Didired.scan_n_numbers", tagged_line("scanner.new_reference"))
 
 
 # The probe chip
@@ -206,7 +207,7 @@ def test_an_empty_chip_list_ends_the_scan_before_any_chip(table):
     t = table(get_base_units=[], result_check=[12])
     with pytest.raises(ValueError, match="^min\\(\\) iterable argument is empty$") as excinfo:
         scan(1, 0)
-    assert entry(excinfo.value) == ("Didired.scan_n_numbers", 77)
+    assert entry(excinfo.value) == ("Didired.scan_n_numbers", tagged_line("scanner.smallest"))
     assert names(t)[-1] == "get_base_units"
 
 
@@ -224,7 +225,7 @@ def test_a_failing_pause_still_takes_the_chip_back_then_goes_on(table, monkeypat
     with pytest.raises(type(error)) as excinfo:
         scan(1, 0)
     assert excinfo.value is error
-    assert entry(excinfo.value) == ("Didired.scan_n_numbers", 81)
+    assert entry(excinfo.value) == ("Didired.scan_n_numbers", tagged_line("scanner.pause"))
     assert log(t)[-3:] == [("click_on_black", (CASINO, TABLE)), ("sleep", (0.1,)),
                            ("click_at_undo", (CASINO, TABLE, BALANCE, INITIAL))]
     assert not getattr(error, "__notes__", None)
@@ -246,9 +247,9 @@ def test_when_the_undo_fails_too_the_pause_error_wins_and_notes_it(table, monkey
     with pytest.raises(KeyboardInterrupt) as excinfo:
         scan(1, 0)
     assert excinfo.value is interrupt
-    assert interrupt.__notes__ == [statement.UNDO_FAILED + "OSError('mouse lost')"]
+    assert interrupt.__notes__ == [oracle.UNDO_FAILED + "OSError('mouse lost')"]
     assert undo_error.__context__ is interrupt, "the undo ran while the interrupt was being handled"
-    assert entry(excinfo.value) == ("Didired.scan_n_numbers", 81)
+    assert entry(excinfo.value) == ("Didired.scan_n_numbers", tagged_line("scanner.pause"))
     assert names(t)[-1] == "click_at_undo"
 
 
@@ -256,25 +257,25 @@ def test_a_chip_that_black_refused_is_not_taken_back(table):
     t = table(result_check=[12], click_on_black=lambda *args: 1 / 0)
     with pytest.raises(ZeroDivisionError) as excinfo:
         scan(1, 0)
-    assert entry(excinfo.value) == ("Didired.scan_n_numbers", 79)
+    assert entry(excinfo.value) == ("Didired.scan_n_numbers", tagged_line("scanner.black"))
     assert names(t)[-1] == "click_on_black"
 
 
 # Everything else that ends a scan
 
 
-@pytest.mark.parametrize("scan_times, just_start, error_type, message, line", [
-    ("3", 1, TypeError, 'can only concatenate str (not "int") to str', 48),
-    (2.0, 1, TypeError, "'float' object cannot be interpreted as an integer", 48),
-    (None, True, TypeError, "unsupported operand type(s) for +: 'NoneType' and 'int'", 48),
+@pytest.mark.parametrize("scan_times, just_start, error_type, message", [
+    ("3", 1, TypeError, 'can only concatenate str (not "int") to str'),
+    (2.0, 1, TypeError, "'float' object cannot be interpreted as an integer"),
+    (None, True, TypeError, "unsupported operand type(s) for +: 'NoneType' and 'int'"),
 ])
 def test_a_wait_count_that_is_not_an_integer_fails_the_look_back(table, scan_times, just_start, error_type,
-                                                                   message, line):
+                                                                   message):
     t = table(result_check=[0, 0, 0])
     with pytest.raises(error_type) as excinfo:
         scan(scan_times, just_start)
     assert str(excinfo.value) == message
-    assert entry(excinfo.value) == ("Didired.scan_n_numbers", line)
+    assert entry(excinfo.value) == ("Didired.scan_n_numbers", tagged_line("scanner.look_back_walk"))
     assert names(t) == ["save_last_results", "can_I_bet", "is_there_a_difference"]
 
 
@@ -296,7 +297,8 @@ class Unequal:
     __hash__ = object.__hash__
 
 
-@pytest.mark.parametrize("just_start, line", [(1, 50), (0, 69)])
+@pytest.mark.parametrize("just_start, line", [(1, tagged_line("scanner.look_back_covered")),
+                                              (0, tagged_line("scanner.later_covered"))])
 def test_a_result_that_cannot_be_compared_ends_the_scan(table, just_start, line):
     table(result_check=[Unequal()])
     with pytest.raises(LookupError, match="cannot compare") as excinfo:
@@ -305,8 +307,10 @@ def test_a_result_that_cannot_be_compared_ends_the_scan(table, just_start, line)
 
 
 @pytest.mark.parametrize("service, line", [
-    ("save_last_results", 41), ("can_I_bet", 43), ("is_there_a_difference", 44), ("result_check", 68),
-    ("get_base_units", 76), ("click_at_base_unit", 78), ("click_at_undo", 88), ("bet_time_closed", 89),
+    (service, tagged_line(f"scanner.{tag}")) for service, tag in [
+        ("save_last_results", "reference"), ("can_I_bet", "can_bet"), ("is_there_a_difference", "difference"),
+        ("result_check", "later_result"), ("get_base_units", "chips"), ("click_at_base_unit", "select"),
+        ("click_at_undo", "undo"), ("bet_time_closed", "closed")]
 ])
 def test_an_error_of_a_host_service_ends_the_scan_at_its_line(table, service, line):
     failure = RuntimeError(f"{service} failed")
@@ -366,16 +370,16 @@ def maybe_logged(values):
 
 
 def run(operation, script, casino, scan_times, just_start):
-    saved = Didired.time, statement.time
+    saved = Didired.time, oracle.time
     with Rotaplay.using(ScriptedTable(**script)) as t:
-        Didired.time = statement.time = t
+        Didired.time = oracle.time = t
         casino, just_start = (value(t) if callable(value) else value for value in (casino, just_start))
         try:
             result = ("value", scan(scan_times, just_start, casino, operation))
         except Exception as error:
             result = ("error", type(error), str(error))
         finally:
-            Didired.time, statement.time = saved
+            Didired.time, oracle.time = saved
         return result, [(name, tuple(repr(a) if isinstance(a, Logged) else a for a in args))
                         for name, args in log(t)]
 
@@ -391,7 +395,7 @@ def test_any_script_gives_the_calls_of_the_plain_statement(casino, scan_times, j
                                                            chips):
     script = {"result_check": results, "is_there_a_difference": differences, "get_base_units": chips}
     ours = run(Didired.scan_n_numbers, script, casino, scan_times, just_start)
-    plain = run(statement.scan_n_numbers, script, casino, scan_times, just_start)
+    plain = run(oracle.scan_n_numbers, script, casino, scan_times, just_start)
     assert ours == plain
 
 

@@ -60,10 +60,18 @@ def test_zero_loses_every_bet_but_a_number_on_zero(play):
     assert (record.staked, record.payout) == (3, 0)
 
 
-def test_the_black_numbers_are_the_european_wheel_s():
-    assert len(roulette_layout.BLACK_NUMBERS) == 18
-    assert {2, 4, 6, 8, 10, 11, 13, 15, 17} <= roulette_layout.BLACK_NUMBERS
-    assert not {0, 1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 36} & roulette_layout.BLACK_NUMBERS
+def european_black(number):
+    # The wheel's colouring rule: in 1-10 and 19-28 the even numbers are
+    # black, in 11-18 and 29-36 the odd ones; zero is green.
+    if number == 0:
+        return False
+    low_run = 1 <= number <= 10 or 19 <= number <= 28
+    return (number % 2 == 0) == low_run
+
+
+@pytest.mark.parametrize("result", range(37))
+def test_black_pays_on_the_european_wheel_s_black_numbers(result):
+    assert roulette_layout.returned_per_unit("black", result) == (2 if european_black(result) else 0)
 
 
 @pytest.mark.parametrize("six", range(1, 12))
@@ -149,10 +157,25 @@ def test_repeat_double_and_a_unit_per_six_line_step_the_martingale_bet(play, cou
     assert player.table.on_table == expected
 
 
-def test_max_bets_lists_the_straight_up_six_line_and_black_limits(make_table):
-    assert make_table(stake_limit=100).max_bets(CASINO, TABLE) == [100, 600, 1000]
-    table = make_table(stake_limit=2.5, six_line_limit=10, black_limit=50)
-    assert table.max_bets(CASINO, TABLE) == [2.5, 10, 50]
+@pytest.mark.parametrize("limits", [
+    dict(stake_limit=100),
+    dict(stake_limit=2.5, six_line_limit=10, black_limit=50),
+])
+def test_max_bets_reports_the_limits_the_table_enforces_in_host_order(play, limits):
+    # The strategy reads max_bets()[0] as the straight-up limit: each reported
+    # limit, in order, must be the one its position is held to.
+    player = play(balance=100_000, **limits)
+    reported = player.table.max_bets(CASINO, TABLE)
+    places = [lambda times: player.number(3, times=times), lambda times: player.six(4, times=times),
+              lambda times: player.black(times=times)]
+    assert len(reported) == len(places)
+    for place, limit in zip(places, reported):
+        cents = round(limit * 100)
+        chip = max(c for c in (0.1, 0.2, 0.5, 1, 2, 5, 10, 25) if cents % round(c * 100) == 0)
+        player.chip(chip)
+        place(cents // round(chip * 100))  # up to the limit is taken
+        with pytest.raises(StakeLimitError, match="above the table's limit"):
+            place(1)
 
 
 @pytest.mark.parametrize("over_the_limit", [

@@ -1,0 +1,59 @@
+#include "chain.hpp"
+
+#include "../frame/ref.hpp"
+#include "../strategy/model/round2.hpp"
+
+#include <cstdio>
+
+namespace didired::odds {
+
+LimitTest limit_test(const RunSettings& run, double stake) {
+    if (!run.table_limit) return {};
+    // round(bet_amount / 16, 2) against the limit as the interpreter
+    // compares a float with the caller's int or float.
+    frame::Ref unit = frame::floating(round2(stake / 16.0));
+    LimitTest test;
+    test.within = frame::compare(unit.get(), run.table_limit, Py_LE);
+    test.above = frame::compare(unit.get(), run.table_limit, Py_GT);
+    return test;
+}
+
+Expectation ending(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit) {
+    Expectation e;
+    const double balance = value_of(balance_cents);
+    std::size_t outcome = Expectation::tied;
+    if (balance >= run.goal_line)
+        outcome = Expectation::won;
+    else if (balance < run.loss_floor + stake && balance != run.initial_balance)
+        outcome = Expectation::lost;
+    else if (above_limit)
+        outcome = Expectation::table_limit;
+    e.v[outcome] = 1;
+    e.v[Expectation::gain] = value_of(balance_cents - run.start_cents);
+    return e;
+}
+
+Expectation won_at(const RunSettings& run, std::int64_t balance_cents) {
+    Expectation e;
+    e.v[Expectation::won] = 1;
+    e.v[Expectation::gain] = value_of(balance_cents - run.start_cents);
+    return e;
+}
+
+void require_within_bound(double states, double bytes_per_state) {
+    const double bytes = states * bytes_per_state;
+    if (bytes <= static_cast<double>(chain_bound)) return;
+    // The interpreter's formatting has no floats.
+    char size[64];
+    std::snprintf(size, sizeof size, "about %.3g states (%.3g bytes)", states, bytes);
+    frame::raise(PyExc_MemoryError,
+                 "the chain of these settings has %s, beyond the bound of %s; narrow the range of balances "
+                 "(goal and max_loss) or raise the base unit",
+                 size, chain_bound_text);
+}
+
+void check_signals() {
+    if (PyErr_CheckSignals() < 0) frame::throw_error();
+}
+
+}  // namespace didired::odds

@@ -1,0 +1,130 @@
+// The strategy's run as a finite Markov chain, and the expectations that
+// the odds report: the chance of each outcome, the bets, the amount staked
+// and the balance's change.
+//
+// The run modelled is the live loop with every pass placed and settled, at
+// a fair single-zero wheel: the loop goes on while the balance is below the
+// goal line, the next bet would not pass the loss floor and, with a table
+// limit, round(bet_amount / 16, 2) <= limit. Every stored balance and stake
+// is the double the run itself would hold (round(x, 2) of the run's own
+// double expressions), kept as its whole number of cents n: round(x, 2)
+// answers the double nearest to n / 100, which is n / 100.0.
+//
+// Method. A spin moves the state (balance, progression step[, where the
+// Fibonacci cycle started]) with the chances 6/37 (number hit), 12/37
+// (six-line hit) and 19/37 (miss), so every expectation E of a state is
+// the weighted sum of the E of the states it moves to, plus what the spin
+// adds (one bet, its stake); a state where the loop ends has its outcome.
+// - Martingale (martingale_chain.cpp): between two hits the balance only
+//   falls, step after step, along one path; so a cycle (misses, then a
+//   hit or the end of the run) is aggregated: the chain is over the
+//   balances at step 0. A hit after c misses nets 14 + 2c or 20 + 2c base
+//   units, so a cycle ends higher than it began, the chain has no cycles
+//   and one pass from the goal line down solves it exactly. Only when the
+//   rounding to cents eats that gain (base units of a fraction of a cent)
+//   can a cycle end where it began (its chance then divides the rest) or
+//   lower; the first pass notices, and Gauss-Seidel sweeps follow until no
+//   value moves.
+// - Fibonacci (fibonacci_chain.cpp): a cycle ends only when a hit brings
+//   the balance back to where it started, so the balances where cycles
+//   start only rise and are solved from the goal line down, one cycle at a
+//   time; within a cycle the chain over (balance, step) returns to its
+//   states (a miss and a six-line hit at the first two steps leave the
+//   balance 2 units lower, back at step 0), and it is solved by
+//   Gauss-Seidel sweeps until no value moves by more than a few units in
+//   the last place.
+//
+// A chain whose states would need more than `chain_bound` bytes is refused
+// before any of it is built.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace didired::odds {
+
+inline constexpr std::size_t chain_bound = std::size_t{1} << 30;  // 1 GiB
+inline constexpr const char* chain_bound_text = "1 GiB";
+
+inline constexpr double number_chance = 6.0 / 37.0;
+inline constexpr double six_line_chance = 12.0 / 37.0;
+inline constexpr double miss_chance = 19.0 / 37.0;
+
+// What a state expects until the run ends; linear in the chances, so the
+// solvers add and scale them as vectors.
+struct Expectation {
+    enum : std::size_t { won, lost, table_limit, tied, spins, staked, gain, size };
+    std::array<double, size> v{};
+
+    Expectation& operator+=(const Expectation& o) {
+        for (std::size_t k = 0; k < size; ++k) v[k] += o.v[k];
+        return *this;
+    }
+    // this += weight * o
+    void add_scaled(double weight, const Expectation& o) {
+        for (std::size_t k = 0; k < size; ++k) v[k] += weight * o.v[k];
+    }
+    void scale(double factor) {
+        for (double& x : v) x *= factor;
+    }
+};
+
+// The settings of one run, as the run's doubles. The arguments themselves
+// are ints or floats of at most 2**36 in magnitude (checked by the caller),
+// so each is a double exactly and the run's arithmetic is that of doubles.
+struct RunSettings {
+    PyObject* base_unit_object;        // borrowed, for messages and CentsMoney
+    PyObject* initial_balance_object;  // borrowed
+    PyObject* goal_object;             // borrowed
+    PyObject* max_loss_object;         // borrowed
+    PyObject* table_limit;             // borrowed; null for no limit
+    double base_unit, initial_balance, goal, max_loss;
+    double goal_line;   // initial_balance + goal
+    double loss_floor;  // initial_balance - max_loss
+    std::int64_t start_cents;  // round(initial_balance, 2)
+    std::int64_t goal_cents;   // the least balance, in cents, on or above the goal line
+};
+
+inline double value_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+inline std::int64_t cents_of(double rounded) { return static_cast<std::int64_t>(std::nearbyint(rounded * 100.0)); }
+
+// The least n for which holds(n) is true, holds being monotonic, near a guess.
+template <class Holds>
+std::int64_t least_cents(std::int64_t guess, Holds holds) {
+    std::int64_t n = guess;
+    while (holds(n - 1)) --n;
+    while (!holds(n)) ++n;
+    return n;
+}
+
+// What the table limit says of a stake: whether the loop may play it, and
+// whether the outcome rule calls a stop there "Table Limit". (They are not
+// each other's negation: a NaN limit allows nothing and names nothing.)
+struct LimitTest {
+    bool within = true;
+    bool above = false;
+};
+LimitTest limit_test(const RunSettings& run, double stake);
+
+// The outcome of a run that stops with this balance and next stake.
+Expectation ending(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit);
+// A balance on or above the goal line: won, with no more bets.
+Expectation won_at(const RunSettings& run, std::int64_t balance_cents);
+
+// Refuses, with MemoryError naming the bound, a chain of `states` states of
+// `bytes_per_state` bytes beyond it. Counts are doubles so that no product
+// overflows.
+void require_within_bound(double states, double bytes_per_state);
+
+// Runs the interpreter's signal handlers, so that Ctrl-C ends a long solve.
+void check_signals();
+
+Expectation martingale_odds(const RunSettings& run);
+Expectation fibonacci_odds(const RunSettings& run);
+
+}  // namespace didired::odds

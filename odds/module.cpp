@@ -1,0 +1,242 @@
+// The module didired_odds: the strategy's exact chances, from its chain
+// (chain.hpp tells how), with Python's own calling conventions: keyword
+// arguments with defaults, doc strings.
+#include "../frame/operation.hpp"
+#include "../frame/ref.hpp"
+#include "../strategy/model/round2.hpp"
+#include "chain.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace didired::odds {
+namespace {
+
+using frame::Ref;
+
+// Up to here every amount of a run is a double exactly, and the run's
+// tabulated cents arithmetic is the interpreter's own (cents_money.hpp).
+constexpr double largest_amount = 68719476736.0;  // 2**36
+
+// The argument as a double, or the refusal naming it: an int or a float
+// (bool is an int) that a double holds exactly, to the cent of any run.
+double amount(PyObject* value, const char* name) {
+    if (PyFloat_CheckExact(value)) {
+        const double x = PyFloat_AS_DOUBLE(value);
+        if (!std::isfinite(x)) frame::raise(PyExc_ValueError, "%s must be a finite amount, not %R", name, value);
+        if (std::fabs(x) > largest_amount)
+            frame::raise(PyExc_ValueError, "%s %R is beyond the amounts modelled exactly (2**36 in magnitude)", name,
+                         value);
+        return x;
+    }
+    if (PyLong_CheckExact(value) || PyBool_Check(value)) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (n == -1 && PyErr_Occurred()) frame::throw_error();
+        const double x = static_cast<double>(n);
+        if (overflow || std::fabs(x) > largest_amount)
+            frame::raise(PyExc_ValueError, "%s %R is beyond the amounts modelled exactly (2**36 in magnitude)", name,
+                         value);
+        return x;
+    }
+    frame::raise(PyExc_TypeError, "%s must be an int or a float, not %.200s", name, Py_TYPE(value)->tp_name);
+}
+
+enum class Progression { martingale, fibonacci };
+
+Progression progression(PyObject* option) {
+    if (!option) return Progression::martingale;
+    if (!PyUnicode_Check(option))
+        frame::raise(PyExc_TypeError, "option must be a str, \"Martingale\" or \"Fibonacci\", not %.200s",
+                     Py_TYPE(option)->tp_name);
+    if (PyUnicode_CompareWithASCIIString(option, "Martingale") == 0) return Progression::martingale;
+    if (PyUnicode_CompareWithASCIIString(option, "Fibonacci") == 0) return Progression::fibonacci;
+    if (PyErr_Occurred()) frame::throw_error();
+    frame::raise(PyExc_ValueError, "option must be \"Martingale\" or \"Fibonacci\", not %R", option);
+}
+
+// None, or an int or a float that the unit stake is compared with.
+PyObject* table_limit(PyObject* limit) {
+    if (!limit || limit == Py_None) return nullptr;
+    if (PyFloat_CheckExact(limit) || PyLong_CheckExact(limit) || PyBool_Check(limit)) return limit;
+    frame::raise(PyExc_TypeError, "table_limit must be None, an int or a float, not %.200s", Py_TYPE(limit)->tp_name);
+}
+
+struct Request {
+    PyObject* base_unit;
+    PyObject* initial_balance;
+    PyObject* goal;
+    PyObject* max_loss;
+    Progression progression;
+    PyObject* table_limit;  // null for none
+};
+
+Expectation compute(const Request& r) {
+    RunSettings run{};
+    run.base_unit_object = r.base_unit;
+    run.initial_balance_object = r.initial_balance;
+    run.goal_object = r.goal;
+    run.max_loss_object = r.max_loss;
+    run.table_limit = r.table_limit;
+    run.base_unit = amount(r.base_unit, "base_unit");
+    run.initial_balance = amount(r.initial_balance, "initial_balance");
+    run.goal = amount(r.goal, "goal");
+    run.max_loss = amount(r.max_loss, "max_loss");
+    run.goal_line = run.initial_balance + run.goal;
+    run.loss_floor = run.initial_balance - run.max_loss;
+    run.start_cents = cents_of(round2(run.initial_balance));
+    const double goal_line = run.goal_line;
+    run.goal_cents = least_cents(static_cast<std::int64_t>(std::floor(goal_line * 100.0)),
+                                 [&](std::int64_t n) { return value_of(n) >= goal_line; });
+    return r.progression == Progression::martingale ? martingale_odds(run) : fibonacci_odds(run);
+}
+
+Ref as_dict(const Expectation& e) {
+    static constexpr const char* keys[Expectation::size] = {"Won", "Lost", "Table Limit", "Tied",
+                                                            "spins", "staked", "net"};
+    Ref dict = Ref::steal(PyDict_New());
+    for (std::size_t k = 0; k < Expectation::size; ++k) {
+        Ref value = frame::floating(e.v[k]);
+        frame::check(PyDict_SetItemString(dict.get(), keys[k], value.get()));
+    }
+    return dict;
+}
+
+// PyArg_ParseTupleAndKeywords takes its keyword list unqualified.
+char** keywords(const char** list) { return const_cast<char**>(list); }
+
+PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
+    return frame::at_boundary([&] {
+        static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
+                                      nullptr};
+        PyObject *base_unit, *initial_balance, *goal, *max_loss, *option = nullptr, *limit = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:odds", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss, &option, &limit))
+            frame::throw_error();
+        const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
+        return as_dict(compute(request));
+    });
+}
+
+// Part 1.5's eligibility: base_unit <= goal, <= initial_balance, <= max_loss,
+// in this order, the first that fails deciding.
+bool eligible(PyObject* base_unit, PyObject* initial_balance, PyObject* goal, PyObject* max_loss) {
+    return frame::compare(base_unit, goal, Py_LE) && frame::compare(base_unit, initial_balance, Py_LE) &&
+           frame::compare(base_unit, max_loss, Py_LE);
+}
+
+PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
+    return frame::at_boundary([&] {
+        static const char* names[] = {"base_units", "initial_balance", "goal", "max_loss", "option", "table_limit",
+                                      nullptr};
+        PyObject *base_units, *initial_balance, *goal, *max_loss, *option = nullptr, *limit = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:best_base_unit", keywords(names), &base_units,
+                                         &initial_balance, &goal, &max_loss, &option, &limit))
+            frame::throw_error();
+        Request request{nullptr, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
+        // The settings first, so that a bad one is named even when no chip
+        // value is eligible.
+        amount(initial_balance, "initial_balance");
+        amount(goal, "goal");
+        amount(max_loss, "max_loss");
+        Ref iterator = Ref::steal(PyObject_GetIter(base_units));
+        Ref best, best_odds;
+        double best_won = -1;
+        while (Ref base_unit = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
+            // An ineligible chip value counts as 0 and is not computed.
+            double won = 0;
+            Ref odds;
+            if (eligible(base_unit.get(), initial_balance, goal, max_loss)) {
+                request.base_unit = base_unit.get();
+                const Expectation e = compute(request);
+                won = e.v[Expectation::won];
+                odds = as_dict(e);
+            }
+            if (won > best_won) {  // the first of equals stays
+                best_won = won;
+                best = base_unit;
+                best_odds = odds;
+            }
+        }
+        if (!best) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
+        if (!best_odds) {
+            // Only ineligible chip values, or none with a chance: the chosen
+            // one's own odds.
+            request.base_unit = best.get();
+            best_odds = as_dict(compute(request));
+        }
+        return Ref::steal(PyTuple_Pack(2, best.get(), best_odds.get()));
+    });
+}
+
+PyDoc_STRVAR(odds_doc,
+             "odds(base_unit, initial_balance, goal, max_loss, option=\"Martingale\", table_limit=None)\n"
+             "--\n\n"
+             "The exact odds of one run of the Didired strategy, as a dict.\n\n"
+             "The run is the live betting loop with every bet placed and settled, at a fair\n"
+             "single-zero wheel: it bets while the balance is below initial_balance + goal, the\n"
+             "next bet would not take it below initial_balance - max_loss and, with a\n"
+             "table_limit, round(bet / 16, 2) <= table_limit; option names the progression,\n"
+             "\"Martingale\" or \"Fibonacci\". Every balance and stake is the double the run holds,\n"
+             "rounded by round(x, 2), so \"Won\" under Martingale without a table limit is the\n"
+             "limit of Didired.Didired_Percentage / 100 as its number of runs grows.\n\n"
+             "Keys: \"Won\", \"Lost\", \"Table Limit\", \"Tied\" (the chances of the run's outcomes,\n"
+             "summing to 1), \"spins\" (expected bets), \"staked\" (expected total staked), \"net\"\n"
+             "(expected final balance minus the starting balance rounded to 2 decimals).\n\n"
+             "Amounts are ints or floats up to 2**36 in magnitude (TypeError, ValueError\n"
+             "otherwise); a base unit whose first stake, round(16 * base_unit, 2), is not above\n"
+             "0 is refused when the run would bet it (ValueError); a chain beyond 1 GiB of\n"
+             "states is refused before it is built (MemoryError).");
+
+PyDoc_STRVAR(best_base_unit_doc,
+             "best_base_unit(base_units, initial_balance, goal, max_loss, option=\"Martingale\", "
+             "table_limit=None)\n"
+             "--\n\n"
+             "The chip value with the highest exact chance of \"Won\", and its odds: a tuple\n"
+             "(base_unit, odds dict).\n\n"
+             "A chip value is eligible when base_unit <= goal, base_unit <= initial_balance and\n"
+             "base_unit <= max_loss (tested in this order); an ineligible one counts as 0 and is\n"
+             "not computed. Of equal chances the first in base_units wins. The odds returned\n"
+             "are those of the chosen chip value, as odds() gives them (also when it is not\n"
+             "eligible, which happens only when no eligible one has a chance).\n"
+             "An empty base_units raises ValueError.");
+
+PyDoc_STRVAR(module_doc,
+             "Exact odds of the Didired roulette strategy, without simulating.\n\n"
+             "The strategy is a finite chain over (balance in cents, progression step, ...) with\n"
+             "the fixed chances 6/37 (number hit), 12/37 (six-line hit) and 19/37 (miss); this\n"
+             "module solves it, with the run's own double arithmetic, for the chances of the\n"
+             "run's outcomes and its expected bets, stake and gain. odds() answers one setting;\n"
+             "best_base_unit() picks the best of a table's chip values.");
+
+PyMethodDef methods[] = {
+    {"odds", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&odds_operation)),
+     METH_VARARGS | METH_KEYWORDS, odds_doc},
+    {"best_base_unit", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&best_base_unit_operation)),
+     METH_VARARGS | METH_KEYWORDS, best_base_unit_doc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// The module keeps no state and no Python object of its own, so each
+// interpreter may load it, each with its own GIL.
+PyModuleDef_Slot slots[] = {
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+    {0, nullptr},
+};
+
+PyModuleDef definition = {
+    PyModuleDef_HEAD_INIT,
+    "didired_odds",  // m_name
+    module_doc,      // m_doc
+    0,               // m_size: no per-module state
+    methods,         // m_methods
+    slots,           // m_slots: multi-phase initialisation
+    nullptr,         // m_traverse
+    nullptr,         // m_clear
+    nullptr,         // m_free
+};
+
+}  // namespace
+}  // namespace didired::odds
+
+PyMODINIT_FUNC PyInit_didired_odds() { return PyModuleDef_Init(&didired::odds::definition); }

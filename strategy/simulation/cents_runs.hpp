@@ -1,0 +1,20 @@
+// Simulated runs over the cents tables with the shared generator run here,
+// a cycle (the misses up to a hit) at a time: the draws are made a chunk of
+// blocks at a time by the vectorised kernels into a list of hit positions,
+// and a cycle costs one look-up of its length in the tables. The same runs,
+// draw for draw, as simulated_run.hpp plays over CentsMoney.
+#pragma once
+
+#include "../model/cents_money.hpp"
+#include "../operations.hpp"
+#include "spin_sources.hpp"
+
+namespace didired {
+
+// Plays `runs` runs from the taken state and counts those that reached the
+// goal; gives the state back exactly where the draws made leave it (also on
+// error). Frames as simulate_runs (simulation.hpp).
+long cents_runs(Frame& caller, const CentsMoney::CycleTables& tables, const GeneratorState& state, long runs,
+                bool nested);
+
+}  // namespace didired

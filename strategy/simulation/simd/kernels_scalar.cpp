@@ -1,0 +1,55 @@
+// The draw kernels in plain C++, for any processor.
+#include "draw_kernels.hpp"
+
+#include <bit>
+
+namespace didired::simd {
+namespace {
+
+unsigned popcount(std::uint32_t x) { return static_cast<unsigned>(std::popcount(x)); }
+unsigned count_zeros(std::uint32_t x) { return static_cast<unsigned>(std::countr_zero(x)); }
+#include "scan_masks.hpp"
+
+void twist(const std::uint32_t* s, std::uint32_t* out) {
+    constexpr int n = block_words, m = 397;
+    int k = 0;
+    for (; k < n - m; ++k) out[k] = mix(s[k], s[k + 1], s[k + m]);
+    for (; k < n - 1; ++k) out[k] = mix(s[k], s[k + 1], out[k + m - n]);
+    out[n - 1] = mix(s[n - 1], out[0], out[m - 1]);
+}
+
+// Result classes of a word's six top bits: 0 miss, 1 number hit, 2 six-line hit, 3 not a result.
+constexpr auto classes = [] {
+    struct Table {
+        std::uint8_t of[64];
+    } t{};
+    for (int r = 0; r < 64; ++r) {
+        const bool number = r == 3 || r == 7 || r == 19 || r == 30 || r == 34 || r == 36;
+        const bool six = (r >= 10 && r <= 15) || (r >= 22 && r <= 27);
+        t.of[r] = static_cast<std::uint8_t>(r >= 37 ? 3 : number ? 1 : six ? 2 : 0);
+    }
+    return t;
+}();
+
+int scan(const std::uint32_t* block, int from, std::int64_t position, std::uint64_t* out, std::size_t& count) {
+    const std::int64_t first = position;
+    for (int g = from / 32; g < padded_block_words / 32; ++g) {
+        const std::uint32_t valid = group_mask(g, from);
+        if (!valid) continue;
+        std::uint32_t accepted = 0, hits = 0, six = 0;
+        for (int i = 0; i < 32; ++i) {
+            const unsigned c = classes.of[temper(block[32 * g + i]) >> 26];
+            accepted |= static_cast<std::uint32_t>(c != 3) << i;
+            hits |= static_cast<std::uint32_t>(c == 1 || c == 2) << i;
+            six |= static_cast<std::uint32_t>(c == 2) << i;
+        }
+        append_hits(accepted & valid, hits & valid, six & valid, position, out, count);
+    }
+    return static_cast<int>(position - first);
+}
+
+}  // namespace
+
+const DrawKernels scalar_kernels{"scalar", twist, scan};
+
+}  // namespace didired::simd

@@ -1,0 +1,85 @@
+// The draw kernels with SSE2, which every x86-64 processor runs: four words
+// regenerated and tempered at once, sixteen results classified at once.
+#include "draw_kernels.hpp"
+
+#ifdef DIDIRED_X86_64
+#include <emmintrin.h>
+
+#include <bit>
+
+namespace didired::simd {
+namespace {
+
+unsigned popcount(std::uint32_t x) { return static_cast<unsigned>(std::popcount(x)); }
+unsigned count_zeros(std::uint32_t x) { return static_cast<unsigned>(std::countr_zero(x)); }
+#include "scan_masks.hpp"
+
+inline __m128i load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline __m128i mix4(__m128i a, __m128i b, __m128i c) {
+    const __m128i y = _mm_or_si128(_mm_and_si128(a, _mm_set1_epi32(static_cast<int>(0x80000000U))),
+                                   _mm_and_si128(b, _mm_set1_epi32(0x7fffffff)));
+    const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(y, _mm_set1_epi32(1)));
+    return _mm_xor_si128(_mm_xor_si128(c, _mm_srli_epi32(y, 1)),
+                         _mm_and_si128(odd, _mm_set1_epi32(static_cast<int>(0x9908b0dfU))));
+}
+
+void twist(const std::uint32_t* s, std::uint32_t* out) {
+    constexpr int n = block_words, m = 397;
+    int k = 0;
+    for (; k + 4 <= n - m; k += 4) store(out + k, mix4(load(s + k), load(s + k + 1), load(s + k + m)));
+    for (; k < n - m; ++k) out[k] = mix(s[k], s[k + 1], s[k + m]);
+    // From here the third word is one already made (227 back: four at a time is safe).
+    for (; k + 4 <= n - 1; k += 4) store(out + k, mix4(load(s + k), load(s + k + 1), load(out + k + m - n)));
+    for (; k < n - 1; ++k) out[k] = mix(s[k], s[k + 1], out[k + m - n]);
+    out[n - 1] = mix(s[n - 1], out[0], out[m - 1]);
+}
+
+inline __m128i top_bits(const std::uint32_t* p) {
+    __m128i y = load(p);
+    y = _mm_xor_si128(y, _mm_srli_epi32(y, 11));
+    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), _mm_set1_epi32(static_cast<int>(0x9d2c5680U))));
+    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 15), _mm_set1_epi32(static_cast<int>(0xefc60000U))));
+    y = _mm_xor_si128(y, _mm_srli_epi32(y, 18));
+    return _mm_srli_epi32(y, 26);
+}
+
+inline __m128i equals(__m128i r, int value) { return _mm_cmpeq_epi8(r, _mm_set1_epi8(static_cast<char>(value))); }
+inline __m128i between(__m128i r, int low, int high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(r, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(r, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+
+// The masks of sixteen words.
+inline void classify16(const std::uint32_t* p, std::uint32_t& accepted, std::uint32_t& hits, std::uint32_t& six) {
+    const __m128i r = _mm_packs_epi16(_mm_packs_epi32(top_bits(p), top_bits(p + 4)),
+                                      _mm_packs_epi32(top_bits(p + 8), top_bits(p + 12)));
+    const __m128i number = _mm_or_si128(_mm_or_si128(_mm_or_si128(equals(r, 3), equals(r, 7)),
+                                                     _mm_or_si128(equals(r, 19), equals(r, 30))),
+                                        _mm_or_si128(equals(r, 34), equals(r, 36)));
+    const __m128i six_line = _mm_or_si128(between(r, 10, 15), between(r, 22, 27));
+    accepted = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(r, _mm_set1_epi8(37))));
+    hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(number, six_line)));
+    six = static_cast<std::uint32_t>(_mm_movemask_epi8(six_line));
+}
+
+int scan(const std::uint32_t* block, int from, std::int64_t position, std::uint64_t* out, std::size_t& count) {
+    const std::int64_t first = position;
+    for (int g = from / 32; g < padded_block_words / 32; ++g) {
+        const std::uint32_t valid = group_mask(g, from);
+        if (!valid) continue;
+        std::uint32_t a0, h0, s0, a1, h1, s1;
+        classify16(block + 32 * g, a0, h0, s0);
+        classify16(block + 32 * g + 16, a1, h1, s1);
+        append_hits((a0 | a1 << 16) & valid, (h0 | h1 << 16) & valid, (s0 | s1 << 16) & valid, position, out, count);
+    }
+    return static_cast<int>(position - first);
+}
+
+}  // namespace
+
+const DrawKernels sse2_kernels{"sse2", twist, scan};
+
+}  // namespace didired::simd
+#endif

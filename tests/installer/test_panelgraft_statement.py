@@ -1,0 +1,33 @@
+"""Panelgraft's statement file holds the blocks and anchors its install run uses."""
+
+import ast
+
+from oracles import installer as installer_oracle
+from statement_lines import STATEMENT_FILES
+
+
+def statement_values():
+    """The values of the statement's module-level assignments and edit calls."""
+    tree = ast.parse(STATEMENT_FILES["Panelgraft"].read_text(encoding="utf-8"))
+    values, edits = {}, []
+    for node in tree.body:
+        if isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant):
+            values[node.targets[0].id] = node.value.value
+        elif isinstance(node, ast.Expr) and isinstance(node.value, ast.Call):
+            call = node.value
+            edits.append((call.func.id, call.args[0].id, call.args[1].id, ast.literal_eval(call.args[2])))
+    return values, edits
+
+
+def test_statement_blocks_are_those_the_module_binds(panelgraft):
+    values, _ = statement_values()
+    for name in ["code1", "code2", "code3", "code4"]:
+        assert values[name] == getattr(panelgraft, name)
+        assert values[name] == getattr(installer_oracle, name.upper())
+
+
+def test_statement_edits_are_those_of_the_install_run():
+    values, edits = statement_values()
+    files = {"file_path_html": "index.html", "file_path_js": "scripts.js"}
+    assert [(operation, files[path], anchor, values[block]) for operation, path, block, anchor in edits] == \
+        [(operation, name, anchor, block) for operation, name, anchor, block in installer_oracle.EDITS]

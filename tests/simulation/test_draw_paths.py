@@ -1,0 +1,59 @@
+"""Every path of the batched draws that this processor runs (AVX2, SSE2,
+plain C++), forced by DIDIRED_SIMD when the module loads, passes the
+exactness tests of the simulation. The suite itself runs the default path."""
+
+import os
+import platform
+import subprocess
+import sys
+import pathlib
+
+import pytest
+
+HERE = pathlib.Path(__file__).resolve().parent
+EXACTNESS = ["test_exactness.py", "test_cents_runs.py", "test_shared_generator.py"]
+
+
+def cpu_flags():
+    try:
+        for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("flags"):
+                return set(line.split(":", 1)[1].split())
+    except OSError:
+        pass
+    return set()
+
+
+def paths_here():
+    if platform.machine().lower() not in ("x86_64", "amd64"):
+        return ["scalar"]
+    paths = ["scalar", "sse2"]
+    if {"avx2", "popcnt", "bmi1"} <= cpu_flags():
+        paths.append("avx2")
+    return paths
+
+
+def child_env(path):
+    env = dict(os.environ, DIDIRED_SIMD=path)
+    return env
+
+
+@pytest.mark.parametrize("path", paths_here())
+def test_the_path_is_taken_when_asked(path):
+    child = subprocess.run([sys.executable, "-c", "import Didired"], env=child_env(path), capture_output=True,
+                           text=True, timeout=60)
+    assert child.returncode == 0, child.stderr
+    assert f"draws on the {path} path\n" in child.stderr
+
+
+def test_a_path_not_known_is_said_and_the_best_taken():
+    child = subprocess.run([sys.executable, "-c", "import Didired"], env=child_env("mmx"), capture_output=True,
+                           text=True, timeout=60)
+    assert child.returncode == 0 and "not available here" in child.stderr
+
+
+@pytest.mark.parametrize("path", paths_here())
+def test_the_path_gives_the_plain_statements_draws(path):
+    child = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *EXACTNESS],
+                           cwd=HERE, env=child_env(path), capture_output=True, text=True, timeout=1800)
+    assert child.returncode == 0, child.stdout[-4000:] + child.stderr[-2000:]

@@ -1,0 +1,115 @@
+"""The statement files: valid Python, one name per tagged line, the fixed
+start lines of the operations, and the source of the build's line table."""
+
+import ast
+import subprocess
+import sys
+
+import pytest
+
+import Didired
+from project_paths import BUILD_DIR, ROOT
+from statement_lines import STATEMENT_FILES, STATEMENTS, line_table
+
+# The lines that hosts and their users see in tracebacks of argument errors
+# and failed loads: part of the modules' interface, so they never move.
+FIXED_STARTS = {
+    "Didired": {"read_data_from_file": 24, "process_data": 32, "scan_n_numbers": 38, "Didired_Strategy": 99,
+                "Didired_Simulator": 383, "Didired_Percentage": 419, "Didired_Optimal_Base_Unit": 443},
+    "Panelgraft": {"add_code_after_line": 4, "add_code_after_two_lines": 35, "add_code_after_three_lines": 67},
+}
+BOUND_NAMES = {
+    "Didired": ["Rotaplay", "time", "datetime", "os", "tk", "messagebox", "json", "Live_Graph", "random"],
+    "Panelgraft": ["os", "sys"],
+}
+HEADERS = {"Didired": ("didired_lines.hpp", "didired::lines"),
+           "Panelgraft": ("panelgraft_lines.hpp", "panelgraft::lines")}
+
+
+@pytest.mark.parametrize("module", sorted(STATEMENT_FILES))
+def test_statement_compiles_as_the_modules_source(module):
+    # Compiled under the module's own name, as its traceback entries name it.
+    code = compile(STATEMENT_FILES[module].read_text(encoding="utf-8"), module, "exec")
+    assert code.co_filename == module
+
+
+@pytest.mark.parametrize("module", sorted(STATEMENT_FILES))
+def test_operations_start_where_they_always_have(module):
+    statement = STATEMENTS[module]
+    assert statement.starts == FIXED_STARTS[module]
+    # The bound imports come first, one to a line, in the order of binding.
+    assert list(statement.imports) == BOUND_NAMES[module]
+    assert list(statement.imports.values()) == list(range(1, len(BOUND_NAMES[module]) + 1))
+
+
+def test_didired_statement_has_the_modules_operations_and_parameters():
+    tree = ast.parse(STATEMENT_FILES["Didired"].read_text(encoding="utf-8"))
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            assert callable(getattr(Didired, node.name))
+            # A call with one argument too many is refused with the count the statement gives.
+            parameters = [argument.arg for argument in node.args.args]
+            if len(parameters) > 1:
+                with pytest.raises(TypeError, match=rf"takes exactly {len(parameters)} positional"):
+                    getattr(Didired, node.name)(*range(len(parameters) + 1))
+                # Keywords bind by the statement's parameter names: all of them but the last
+                # leave exactly that one missing.
+                with pytest.raises(TypeError, match=rf"\({len(parameters) - 1} given\)"):
+                    getattr(Didired, node.name)(**{name: None for name in parameters[:-1]})
+
+
+@pytest.mark.parametrize("module", sorted(STATEMENT_FILES))
+def test_build_line_table_is_written_from_the_statement(module):
+    header, namespace = HEADERS[module]
+    built = BUILD_DIR / "generated" / header
+    if not built.exists():
+        pytest.skip(f"{built} is not there: the modules were not built in {BUILD_DIR}")
+    expected = line_table.header_text(STATEMENTS[module], namespace,
+                                      str(STATEMENT_FILES[module].relative_to(ROOT)))
+    assert built.read_text(encoding="utf-8") == expected
+
+
+def test_every_tagged_line_holds_a_statement():
+    for module, statement in STATEMENTS.items():
+        source = STATEMENT_FILES[module].read_text(encoding="utf-8").splitlines()
+        for tag, number in statement.tags.items():
+            assert f"@{tag}" in source[number - 1], (module, tag)
+
+
+@pytest.mark.parametrize("text, complaint", [
+    ("x = 1  # @group.a\ny = 2  # @group.a\n", "@group.a is already on line 1"),
+    ("x = 1  # @alone\n", "needs a group"),
+    ("x = 1  # @start.x\n", "the group start is the table's own"),
+    ("x = 1  # @group.class\n", "class is a C++ keyword"),
+    ("x = 1\n# @group.a\n", "stands on a line without a statement"),
+    ("x = 1  # @group.a\ny = 2  # @group.a.b\n", "is both a line and the group of @group.a.b"),
+    ("def f(:\n", "not valid Python"),
+])
+def test_generator_refuses_a_statement_file_it_cannot_tabulate(tmp_path, text, complaint):
+    statement = tmp_path / "Module.py"
+    statement.write_text(text)
+    finished = subprocess.run([sys.executable, str(ROOT / "cmake" / "line_table.py"), "--namespace", "m::lines",
+                               str(statement), str(tmp_path / "out.hpp")], capture_output=True, text=True)
+    assert finished.returncode == 1
+    assert finished.stdout == ""
+    [message] = finished.stderr.splitlines()
+    assert message.startswith("line_table: ") and complaint in message
+    assert not (tmp_path / "out.hpp").exists()
+
+
+def test_generator_writes_nested_groups_and_leaves_an_unchanged_table_alone(tmp_path):
+    statement = tmp_path / "Module.py"
+    statement.write_text("import os\n\ndef f(a):\n    x = a  # @f.first.x\n    return x  # @f.answer\n")
+    header = tmp_path / "out.hpp"
+    command = [sys.executable, str(ROOT / "cmake" / "line_table.py"), "--namespace", "m::lines", str(statement),
+               str(header)]
+    subprocess.run(command, check=True)
+    text = header.read_text()
+    for expected in ["namespace m::lines {", "namespace start {\ninline constexpr int f = 3;",
+                     "namespace body {\ninline constexpr int f = 4;", "namespace bound {\ninline constexpr int os = 1;",
+                     "namespace f {\nnamespace first {\ninline constexpr int x = 4;\n}  // namespace first\n"
+                     "inline constexpr int answer = 5;"]:
+        assert expected in text
+    before = header.stat().st_mtime_ns
+    subprocess.run(command, check=True)
+    assert header.stat().st_mtime_ns == before
