@@ -10,15 +10,4 @@ Ref lookup_global(PyObject* globals, const Name& name) {
     raise(PyExc_NameError, "name '%s' is not defined", name.text());
 }
 
-Ref Frame::global(const char* name) const {
-    Ref key = text(name);
-    if (PyObject* found = PyDict_GetItemWithError(globals(), key.get())) return Ref::borrow(found);
-    if (PyErr_Occurred()) throw_error();
-    if (PyObject* builtins = PyEval_GetBuiltins()) {
-        if (PyObject* found = PyDict_GetItemWithError(builtins, key.get())) return Ref::borrow(found);
-        if (PyErr_Occurred()) throw_error();
-    }
-    raise(PyExc_NameError, "name '%s' is not defined", name);
-}
-
 }  // namespace frame

@@ -44,8 +44,6 @@ public:
     // or Didired.Rotaplay, and the next statement must see the replacement,
     // as Python code would. Only the name's str is made once (Name).
     Ref global(const Name& name) const { return lookup_global(globals(), name); }
-    // The same with a name given as text, made afresh at each call; prefer a Name.
-    Ref global(const char* name) const;
 
     // Runs `body`; an error that leaves it gains this frame's traceback entry.
     template <class Body>

@@ -184,15 +184,6 @@ Ref call_with_keyword(PyObject* callable, const Name& keyword, PyObject* value, 
     return Ref::steal(
         PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names));
 }
-// The same with the keyword given as text, made afresh at each call; prefer a Name.
-template <class... Args>
-Ref call_with_keyword(PyObject* callable, const char* keyword, PyObject* value, Args... positional) {
-    Ref names = Ref::steal(Py_BuildValue("(s)", keyword));
-    PyObject* argv[] = {nullptr, static_cast<PyObject*>(positional)..., value};
-    return Ref::steal(
-        PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names.get()));
-}
-
 // object.name(args...): the method looked up on the object and called, as a
 // method call in Python code loads and calls it.
 template <class... Args>
@@ -200,12 +191,4 @@ Ref call_method(PyObject* object, const Name& name, Args... args) {
     PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
     return Ref::steal(PyObject_VectorcallMethod(name.get(), argv, 1 + sizeof...(Args), nullptr));
 }
-// The same with a name given as text, made afresh at each call; prefer a Name.
-template <class... Args>
-Ref call_method(PyObject* object, const char* name, Args... args) {
-    Ref method_name = text(name);
-    PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
-    return Ref::steal(PyObject_VectorcallMethod(method_name.get(), argv, 1 + sizeof...(Args), nullptr));
-}
-
 }  // namespace frame

@@ -17,6 +17,9 @@
 #include "operations.hpp"
 
 namespace panelgraft {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 using frame::check;
@@ -65,19 +68,19 @@ enum class Insertion {
 };
 
 void print_message(Frame& frame, PyObject* message) {
-    Ref print = frame.global("print");
+    Ref print = frame.global("print"_name);
     frame::call(print.get(), message);
 }
 
 // The file's lines as read in text mode, each with its line end.
 Ref read_file_lines(Frame& frame, PyObject* path, const Steps& at) {
     frame.line = at.open_for_reading;
-    Ref open = frame.global("open");
+    Ref open = frame.global("open"_name);
     Ref read_mode = text("r");
     Ref file = frame::call(open.get(), path, read_mode.get());
     frame.line = at.read_lines;
     return closing(file.get(), [&] {
-        Ref read = call_method(file.get(), "readlines");
+        Ref read = call_method(file.get(), "readlines"_name);
         return Ref::steal(PySequence_List(read.get()));
     });
 }
@@ -92,8 +95,8 @@ void insert(Insertion insertion, PyObject* lines, Py_ssize_t anchor, PyObject* n
         case Insertion::join_to_anchor: {
             PyObject* line = PyList_GET_ITEM(lines, anchor);
             Ref line_end = text("\n");
-            if (frame::truth(call_method(line, "endswith", line_end.get()).get())) {
-                Ref joined = call_method(line, "rstrip", line_end.get());
+            if (frame::truth(call_method(line, "endswith"_name, line_end.get()).get())) {
+                Ref joined = call_method(line, "rstrip"_name, line_end.get());
                 check(PyList_SetItem(new_lines, PyList_GET_SIZE(new_lines) - 1, joined.release()));
             }
             break;
@@ -122,7 +125,7 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, 
     try {
         frame.line = at.open_for_reading;
         Ref os = import_module("os");
-        Ref path = call_method(os.get(), "fspath", file_path);
+        Ref path = call_method(os.get(), "fspath"_name, file_path);
         Ref lines = read_file_lines(frame, path.get(), at);
 
         frame.line = at.walk;
@@ -153,7 +156,7 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, 
         }
 
         frame.line = at.write_back;
-        Ref open = frame.global("open");
+        Ref open = frame.global("open"_name);
         replace_file_content(open.get(), path.get(), new_lines.get());
     } catch (frame::PyError& error) {
         if (!is_exception_family(error)) throw;

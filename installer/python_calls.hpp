@@ -7,6 +7,8 @@
 
 namespace panelgraft {
 
+using frame::literals::operator""_name;
+
 using frame::Ref;
 
 using frame::call_method;
@@ -41,14 +43,14 @@ Ref closing(PyObject* file, Body&& body) {
         result = body();
     } catch (frame::PyError& error) {
         try {
-            call_method(file, "close");
+            call_method(file, "close"_name);
         } catch (frame::PyError& close_error) {
             set_context(close_error, error);
             throw;
         }
         throw;
     }
-    call_method(file, "close");
+    call_method(file, "close"_name);
     return result;
 }
 

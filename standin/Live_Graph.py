@@ -8,15 +8,24 @@ is recorded on the object (.calls, .spins, .balances, .stake) for tests.
 When the installed table has a live_graph_factory (a ScriptedTable has),
 LiveGraph(...) returns what that factory makes instead, so the window's
 calls land in the table's own log.
+
+When the installed table knows the run's goal line and loss floor (a
+PlayedTable of the main job does: .goal_line, .loss_floor), the window
+draws them too.
 """
 
+import math
 import os
 import tkinter as tk
 
 import Rotaplay
 
 CURVE_COLOUR = "#d81b60"
+LATEST_COLOUR = "#880e4f"
 START_COLOUR = "#9e9e9e"
+GOAL_COLOUR = "#2e7d32"
+FLOOR_COLOUR = "#c62828"
+GRID_COLOUR = "#eeeeee"
 AXIS_COLOUR = "#000000"
 BACKGROUND = "#ffffff"
 
@@ -38,6 +47,9 @@ class LiveGraph:
         self.initial_balance = initial_balance
         self.calls = [("LiveGraph", (title, strategy_name, icon_path, initial_balance))]
         self.spins, self.balances, self.stake = [], [], None
+        table = Rotaplay.installed()
+        self.goal_line = getattr(table, "goal_line", None)
+        self.loss_floor = getattr(table, "loss_floor", None)
         self.root = self.canvas = None
         self._open_window()
 
@@ -117,8 +129,13 @@ class LiveGraph:
         left, top, right, bottom = self.plot_box()
         spins = [float(s) for s in self.spins]
         balances = [float(b) for b in self.balances]
+        lines = [(float(self.initial_balance), START_COLOUR, "start")]
+        if self.goal_line is not None:
+            lines.append((float(self.goal_line), GOAL_COLOUR, "goal"))
+        if self.loss_floor is not None:
+            lines.append((float(self.loss_floor), FLOOR_COLOUR, "loss floor"))
         x_low, x_high = _span(spins or [0.0], minimum_width=1.0)
-        y_low, y_high = _span(balances + [float(self.initial_balance)], minimum_width=2.0, pad=0.05)
+        y_low, y_high = _span(balances + [value for value, _, _ in lines], minimum_width=2.0, pad=0.05)
 
         def x_of(spin):
             return left + (spin - x_low) / (x_high - x_low) * (right - left)
@@ -126,16 +143,26 @@ class LiveGraph:
         def y_of(balance):
             return bottom - (balance - y_low) / (y_high - y_low) * (bottom - top)
 
+        for value in nice_ticks(x_low, x_high, whole=True):
+            x = x_of(value)
+            canvas.create_line(x, top, x, bottom, fill=GRID_COLOUR, tags=("grid",))
+            canvas.create_text(x, bottom + 6, text=f"{value:g}", anchor="n", fill=AXIS_COLOUR, tags=("tick", "x"))
+        for value in nice_ticks(y_low, y_high):
+            y = y_of(value)
+            canvas.create_line(left, y, right, y, fill=GRID_COLOUR, tags=("grid",))
+            canvas.create_text(left - 6, y, text=f"{value:,.2f}".rstrip("0").rstrip("."), anchor="e",
+                               fill=AXIS_COLOUR, tags=("tick", "y"))
         canvas.create_line(left, bottom, right, bottom, fill=AXIS_COLOUR)
         canvas.create_line(left, top, left, bottom, fill=AXIS_COLOUR)
-        for value in (x_low, x_high):
-            canvas.create_text(x_of(value), bottom + 6, text=f"{value:g}", anchor="n", fill=AXIS_COLOUR)
-        for value in (y_low, y_high):
-            canvas.create_text(left - 6, y_of(value), text=f"{value:.2f}", anchor="e", fill=AXIS_COLOUR)
         canvas.create_text((left + right) / 2, CANVAS_HEIGHT - 4, text="spin", anchor="s", fill=AXIS_COLOUR)
         canvas.create_text(14, (top + bottom) / 2, text="balance", angle=90, fill=AXIS_COLOUR)
-        start = y_of(float(self.initial_balance))
-        canvas.create_line(left, start, right, start, fill=START_COLOUR, dash=(4, 4))
+        for value, colour, name in lines:
+            y = y_of(value)
+            canvas.create_line(left, y, right, y, fill=colour, dash=(4, 4), width=1 if name == "start" else 2,
+                               tags=("limit", name))
+            if name != "start":
+                canvas.create_text(right - 4, y - 3, text=f"{name} {value:g}", anchor="se", fill=colour,
+                                   tags=("limit-label", name))
 
         coordinates = [c for spin, balance in zip(spins, balances) for c in (x_of(spin), y_of(balance))]
         if len(coordinates) >= 4:
@@ -143,10 +170,41 @@ class LiveGraph:
         elif coordinates:
             x, y = coordinates
             canvas.create_oval(x - 3, y - 3, x + 3, y + 3, fill=CURVE_COLOUR, outline=CURVE_COLOUR)
+        if len(coordinates) >= 4:  # the latest point, ringed
+            x, y = coordinates[-2:]
+            canvas.create_oval(x - 4, y - 4, x + 4, y + 4, outline=LATEST_COLOUR, width=2, tags=("latest",))
 
-        stake = "" if self.stake is None else f"   stake {self.stake}"
-        last = f"spin {self.spins[-1]}   balance {self.balances[-1]}" if self.points else "no spins yet"
+        if self.points:
+            last = f"spin {self.spins[-1]}   balance {_money(self.balances[-1])}"
+        else:
+            last = "no spins yet"
+        stake = "" if self.stake is None or not self.points else f"   next stake {_money(self.stake)}"
         self._status.configure(text=last + stake)
+
+
+def _money(value):
+    try:
+        return f"{float(value):,.2f}"
+    except (TypeError, ValueError):
+        return str(value)
+
+
+def nice_ticks(low, high, count=6, whole=False):
+    """Round values between low and high, about `count` of them, in steps of
+    1, 2 or 5 times a power of ten (whole numbers only when `whole`)."""
+    if not (math.isfinite(low) and math.isfinite(high)) or high <= low:
+        return [low]
+    raw = (high - low) / count
+    power = 10 ** math.floor(math.log10(raw))
+    step = next(m * power for m in (1, 2, 5, 10) if m * power >= raw)
+    if whole:
+        step = max(1.0, round(step))
+    first = math.ceil(low / step) * step
+    ticks, k = [], 0
+    while first + k * step <= high + step * 1e-9:
+        ticks.append(round(first + k * step, 10))
+        k += 1
+    return ticks
 
 
 def _span(values, minimum_width, pad=0.0):

@@ -1,6 +1,14 @@
 """The host's records of a run: statistics and summary rows in CSV files,
 and the report e-mail as an RFC 5322 message in an outbox folder.
 
+Both CSV files have a header and a fixed set of columns, the same for every
+run: records.csv one row per run (its number first, then the nine values of
+the run's record); balances.csv the run's statistics in long form, one row
+per point (run, spin, balance). A run gets the next number after the last
+one in either file when it hands over its first list. A file found in
+another format is set aside (renamed, never overwritten) before the first
+row is appended.
+
 Everything goes under one data folder of the stand-in's own, never the
 user's real host data (no APPDATA): by default <project>/var/host-data
 (ignored by git), or the folder in DIDIRED_STANDIN_DATA, or the one a
@@ -9,6 +17,7 @@ table is given. Folders are made only when something is written.
 
 import csv
 import datetime
+import itertools
 import email.message
 import email.policy
 import email.utils
@@ -23,7 +32,8 @@ BALANCES_FILE = "balances.csv"
 RECORDS_FILE = "records.csv"
 OUTBOX_DIR = "outbox"
 
-RECORD_FIELDS = ("date", "casino", "strategy", "base_unit", "initial_balance", "goal", "balance", "result",
+BALANCE_FIELDS = ("run", "spin", "balance")
+RECORD_FIELDS = ("run", "date", "casino", "strategy", "base_unit", "initial_balance", "goal", "balance", "result",
                  "total_time")
 
 
@@ -46,6 +56,11 @@ class HostRecords:
     def __init__(self, data_dir=None, clock=None):
         self.data_dir = pathlib.Path(data_dir) if data_dir is not None else default_data_dir()
         self.clock = clock
+        self.run = None  # the number of the run being recorded
+        self.last_run = None  # the number of the run recorded last
+        self.set_aside = []  # (file in another format, where it went)
+        self._spins = None  # the run's spin numbers, until its balances come
+        self._checked = set()
 
     @property
     def balances_file(self):
@@ -60,17 +75,74 @@ class HostRecords:
         return self.data_dir / OUTBOX_DIR
 
     def save_balance(self, values):
-        """Appends one row: a run's spin numbers or its balances."""
-        self._append_row(self.balances_file, list(values))
+        """The run hands over its spin numbers, then its balances: once both
+        are here they are written as (run, spin, balance) rows."""
+        values = list(values)
+        if self._spins is None:
+            self._start_run()
+            self._spins = values
+            return
+        self._write_points(self._spins, values)
+        self._spins = None
 
     def save_data(self, record):
-        """Appends a run's nine-value summary to the records file (under a
-        header line when the file is new)."""
+        """Appends a run's nine-value summary, after its number, to the
+        records file (under a header line when the file is new)."""
         row = list(record)
-        if len(row) != len(RECORD_FIELDS):
-            raise ValueError(f"a run record has {len(RECORD_FIELDS)} values ({', '.join(RECORD_FIELDS)}), "
-                             f"not {len(row)}")
-        self._append_row(self.records_file, row, header=RECORD_FIELDS)
+        if len(row) != len(RECORD_FIELDS) - 1:
+            raise ValueError(f"a run record has {len(RECORD_FIELDS) - 1} values "
+                             f"({', '.join(RECORD_FIELDS[1:])}), not {len(row)}")
+        if self._spins is not None:  # spin numbers without balances: kept all the same
+            self._write_points(self._spins, [])
+            self._spins = None
+        run = self.run if self.run is not None else self._start_run()
+        self._append_rows(self.records_file, [[run] + row], RECORD_FIELDS)
+        self.run, self.last_run = None, run
+
+    def _start_run(self):
+        self.run = max(self._last_run(self.records_file), self._last_run(self.balances_file)) + 1
+        return self.run
+
+    def _write_points(self, spins, balances):
+        points = itertools.zip_longest(spins, balances, fillvalue="")
+        self._append_rows(self.balances_file, [[self.run, spin, balance] for spin, balance in points],
+                          BALANCE_FIELDS)
+
+    def _last_run(self, path):
+        """The run number of the file's last row (0 for none)."""
+        self._check_format(path, BALANCE_FIELDS if path == self.balances_file else RECORD_FIELDS)
+        try:
+            with open(path, "rb") as file:
+                file.seek(0, os.SEEK_END)
+                size = file.tell()
+                file.seek(max(0, size - 4096))
+                tail = file.read().decode("utf-8", errors="replace")
+        except FileNotFoundError:
+            return 0
+        for line in reversed(tail.splitlines()):
+            first = line.split(",", 1)[0]
+            if first.isdigit():
+                return int(first)
+        return 0
+
+    def _check_format(self, path, header):
+        """Sets the file aside when it is not in this format (an older
+        layout, or something else by that name)."""
+        if path in self._checked:
+            return
+        try:
+            with open(path, newline="", encoding="utf-8", errors="replace") as file:
+                first = next(csv.reader(file), None)
+        except FileNotFoundError:
+            first = None
+        if first is not None and first != list(header):
+            for number in itertools.count(1):
+                aside = path.with_name(f"{path.stem}.old-{number}{path.suffix}")
+                if not aside.exists():
+                    break
+            path.rename(aside)
+            self.set_aside.append((path, aside))
+        self._checked.add(path)
 
     def send_email(self, casino, table, to_addr, result, currency, base_unit, initial_balance, balance, goal,
                    total_time, strategy_name, *, from_addr):
@@ -99,14 +171,15 @@ class HostRecords:
             return path
         raise FileExistsError(f"too many reports named {stem} in {self.outbox}")
 
-    def _append_row(self, path, row, header=None):
+    def _append_rows(self, path, rows, header):
         path.parent.mkdir(parents=True, exist_ok=True)
+        self._check_format(path, header)
         new = not path.exists() or path.stat().st_size == 0
         with open(path, "a", newline="", encoding="utf-8") as file:
             writer = csv.writer(file)
-            if header and new:
+            if new:
                 writer.writerow(header)
-            writer.writerow(row)
+            writer.writerows(rows)
 
     def _now(self):
         seconds = self.clock.time() if self.clock is not None else datetime.datetime.now().timestamp()

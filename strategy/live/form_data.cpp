@@ -9,6 +9,9 @@
 #include "python_statements.hpp"
 
 namespace didired {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 using statements::call_method;
@@ -108,21 +111,21 @@ Ref read_data_from_file(Frame& frame, PyObject* const* args) {
     PyObject* const file_path = args[0];
 
     frame.line = line::size;
-    Ref os = frame.global("os");
+    Ref os = frame.global("os"_name);
     Ref path = frame::attribute(os.get(), "path");
-    Ref size = call_method(path.get(), "getsize", file_path);
+    Ref size = call_method(path.get(), "getsize"_name, file_path);
 
     frame.line = line::empty;
     Ref zero = frame::integer(0);
     if (frame::compare(size.get(), zero.get(), Py_EQ)) return Ref::borrow(Py_None);
 
     frame.line = line::open;
-    Ref open = frame.global("open");
+    Ref open = frame.global("open"_name);
     Ref mode = frame::text("r");
     Ref file = frame::call(open.get(), file_path, mode.get());
     return with_statement(frame, file.get(), line::open, line::load, [&](PyObject* opened) {
-        Ref json = frame.global("json");
-        return call_method(json.get(), "load", opened);
+        Ref json = frame.global("json"_name);
+        return call_method(json.get(), "load"_name, opened);
     });
 }
 
@@ -131,11 +134,11 @@ Ref process_data(Frame& frame, PyObject* const* args) {
 
     frame.line = line::option;
     Ref option_name = frame::text(option_key);
-    Ref your_option = call_method(data, "get", option_name.get());
+    Ref your_option = call_method(data, "get"_name, option_name.get());
 
     frame.line = line::scan;
     Ref scan_name = frame::text(scan_key);
-    Ref your_scan = call_method(data, "get", scan_name.get());
+    Ref your_scan = call_method(data, "get"_name, scan_name.get());
 
     frame.line = line::answer;
     return Ref::steal(PyTuple_Pack(2, your_option.get(), your_scan.get()));

@@ -7,6 +7,9 @@
 #include "../settings.hpp"
 
 namespace didired::live {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 // "Won" at the goal line; "Lost" when the next bet would have passed the
@@ -59,16 +62,16 @@ void close_run(Frame& frame, Run& run) {
     Ref total_time;
     {
         Ref duration = py::sub(end.get(), run.start.get());
-        Ref int_type = frame.global("int");
+        Ref int_type = frame.global("int"_name);
         Ref seconds = frame::call(int_type.get(), duration.get());
         total_time = host::format_time(frame, seconds.get());
     }
     frame.line = line::current_date;
     Ref current_date;
     {
-        Ref datetime = frame.global("datetime");
-        Ref moment = frame::call_method(datetime.get(), "now");
-        current_date = frame::call_method(moment.get(), "date");
+        Ref datetime = frame.global("datetime"_name);
+        Ref moment = frame::call_method(datetime.get(), "now"_name);
+        current_date = frame::call_method(moment.get(), "date"_name);
     }
     frame.line = line::formatted_date;
     Ref formatted_date;

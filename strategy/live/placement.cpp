@@ -11,6 +11,9 @@
 #include <span>
 
 namespace didired::live {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 // `for base_unit_1, count in item` unpacks exactly two values, with the
@@ -50,7 +53,7 @@ void walk_breakdown(Frame& frame, Run& run, PyObject* unit_counts_dict, const Wa
                     int position_line, Click&& click) {
     const Arguments& a = run.args;
     frame.line = at.walk;
-    Ref items = frame::call_method(unit_counts_dict, "items");
+    Ref items = frame::call_method(unit_counts_dict, "items"_name);
     Ref walk = Ref::steal(PyObject_GetIter(items.get()));
     Ref chip_pause = frame::floating(0.01);
     for (;;) {
@@ -65,7 +68,7 @@ void walk_breakdown(Frame& frame, Run& run, PyObject* unit_counts_dict, const Wa
             frame.line = position_line;
             Ref target = frame::integer(position);
             frame.line = at.count;
-            Ref range_type = frame.global("range");
+            Ref range_type = frame.global("range"_name);
             Ref clicks = Ref::steal(PyObject_GetIter(frame::call(range_type.get(), count.get()).get()));
             for (;;) {
                 frame.line = at.count;

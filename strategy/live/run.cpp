@@ -3,6 +3,8 @@
 
 namespace didired {
 
+using frame::literals::operator""_name;
+
 Ref didired_strategy(Frame& frame, PyObject* const* args) {
     const live::Arguments arguments{args[0], args[1], args[2], args[3], args[4], args[5],
                                     args[6], args[7], args[8], args[9], args[10]};
@@ -25,14 +27,14 @@ Ref didired_strategy(Frame& frame, PyObject* const* args) {
 namespace live::py {
 
 void pause(Frame& frame, PyObject* seconds) {
-    Ref time = frame.global("time");
+    Ref time = frame.global("time"_name);
     Ref sleep = frame::attribute(time.get(), "sleep");
     frame::call(sleep.get(), seconds);
 }
 
 Ref now(Frame& frame) {
-    Ref time = frame.global("time");
-    return frame::call_method(time.get(), "time");
+    Ref time = frame.global("time"_name);
+    return frame::call_method(time.get(), "time"_name);
 }
 
 }  // namespace live::py

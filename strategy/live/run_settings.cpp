@@ -9,11 +9,14 @@
 #include <string>
 
 namespace didired::live {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 // os.path.join(first, second)
 Ref join_path(Frame& frame, PyObject* first, PyObject* second) {
-    Ref os = frame.global("os");
+    Ref os = frame.global("os"_name);
     Ref path = frame::attribute(os.get(), "path");
     Ref join = frame::attribute(path.get(), "join");
     return frame::call(join.get(), first, second);
@@ -21,13 +24,13 @@ Ref join_path(Frame& frame, PyObject* first, PyObject* second) {
 
 // read_data_from_file(file_path), as the module's namespace has it now.
 Ref read_form_data(Frame& frame, PyObject* file_path) {
-    Ref read = frame.global("read_data_from_file");
+    Ref read = frame.global("read_data_from_file"_name);
     return frame::call(read.get(), file_path);
 }
 
 // process_data(data)[index]
 Ref form_value(Frame& frame, PyObject* data, long long index) {
-    Ref process = frame.global("process_data");
+    Ref process = frame.global("process_data"_name);
     Ref pair = frame::call(process.get(), data);
     return py::item(pair.get(), index);
 }
@@ -43,7 +46,7 @@ Ref wait_count_of(Frame& frame, Ref stored) {
         return frame::integer(0);
     }
     frame.line = line::scan_int;
-    Ref int_type = frame.global("int");
+    Ref int_type = frame.global("int"_name);
     return frame::call(int_type.get(), stored.get());
 }
 
@@ -54,7 +57,7 @@ Ref settings_from_form_data(Frame& frame) {
     frame.line = line::data_folder;
     Ref folder;
     {
-        Ref os = frame.global("os");
+        Ref os = frame.global("os"_name);
         Ref path = frame::attribute(os.get(), "path");
         Ref join = frame::attribute(path.get(), "join");
         Ref getenv = frame::attribute(os.get(), "getenv");
@@ -63,9 +66,9 @@ Ref settings_from_form_data(Frame& frame) {
     }
     frame.line = line::make_folder;
     {
-        Ref os = frame.global("os");
+        Ref os = frame.global("os"_name);
         Ref makedirs = frame::attribute(os.get(), "makedirs");
-        frame::call_with_keyword(makedirs.get(), "exist_ok", Py_True, folder.get());
+        frame::call_with_keyword(makedirs.get(), "exist_ok"_name, Py_True, folder.get());
     }
     frame.line = line::file_path;
     Ref file_path = join_path(frame, folder.get(), frame::text("form_data.txt").get());
@@ -74,9 +77,9 @@ Ref settings_from_form_data(Frame& frame) {
     Ref data = read_form_data(frame, file_path.get());
     frame.line = line::empty_file;
     {
-        Ref open = frame.global("open");
+        Ref open = frame.global("open"_name);
         Ref file = frame::call(open.get(), file_path.get(), frame::text("w").get());
-        frame::call_method(file.get(), "close");
+        frame::call_method(file.get(), "close"_name);
     }
     for (;;) {
         frame.line = line::wait_test;
@@ -114,12 +117,12 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
     frame.line = line::make_root;
     Ref root;
     {
-        Ref tk = frame.global("tk");
+        Ref tk = frame.global("tk"_name);
         Ref root_class = frame::attribute(tk.get(), "Tk");
         root = frame::call(root_class.get());
     }
     frame.line = line::hide_root;
-    frame::call_method(root.get(), "withdraw");
+    frame::call_method(root.get(), "withdraw"_name);
     frame.line = line::topmost;
     {
         Ref attributes = frame::attribute(root.get(), "attributes");
@@ -127,20 +130,20 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
     }
     frame.line = line::error_box;
     {
-        Ref messagebox = frame.global("messagebox");
+        Ref messagebox = frame.global("messagebox"_name);
         Ref showerror = frame::attribute(messagebox.get(), "showerror");
         const std::string message =
             std::string("This strategy doesn't work on ") + settings::excluded_site_name + " yet. ";
-        frame::call_with_keyword(showerror.get(), "parent", root.get(), frame::text("Didired").get(),
+        frame::call_with_keyword(showerror.get(), "parent"_name, root.get(), frame::text("Didired").get(),
                           frame::text(message.c_str()).get());
     }
     frame.line = line::refusal_pause;
     py::pause(frame, frame::integer(1).get());
     frame.line = line::destroy_root;
-    frame::call_method(root.get(), "destroy");
+    frame::call_method(root.get(), "destroy"_name);
     frame.line = line::end_process;
     {
-        Ref os = frame.global("os");
+        Ref os = frame.global("os"_name);
         Ref exit = frame::attribute(os.get(), "_exit");
         frame::call(exit.get(), frame::integer(0).get());
     }

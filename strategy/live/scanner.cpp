@@ -22,6 +22,9 @@
 #include "../settings.hpp"
 
 namespace didired {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 namespace line = lines::scanner;
@@ -89,9 +92,9 @@ void pause_and_take_back(Frame& frame, PyObject* casino, PyObject* table, PyObje
                          PyObject* initial_balance) {
     try {
         frame.line = line::pause;
-        Ref time = frame.global("time");
+        Ref time = frame.global("time"_name);
         Ref seconds = frame::floating(0.1);
-        statements::call_method(time.get(), "sleep", seconds.get());
+        statements::call_method(time.get(), "sleep"_name, seconds.get());
     } catch (frame::PyError& pause_error) {
         {
             statements::Handling handling(pause_error.exception());
@@ -149,7 +152,7 @@ Ref scan_n_numbers(Frame& frame, PyObject* const* args) {
         switch (streak_update(frame, casino, excluded, just_start.get(), difference.get())) {
         case Update::look_back: {
             frame.line = line::look_back_walk;
-            Ref range = frame.global("range");
+            Ref range = frame.global("range"_name);
             Ref stop = Ref::steal(PyNumber_Add(scan_times, one.get()));
             Ref positions = frame::call(range.get(), one.get(), stop.get());
             Ref walk = Ref::steal(PyObject_GetIter(positions.get()));
@@ -195,7 +198,7 @@ Ref scan_n_numbers(Frame& frame, PyObject* const* args) {
         }
 
         frame.line = line::streak;
-        Ref len = frame.global("len");
+        Ref len = frame.global("len"_name);
         Ref length = frame::call(len.get(), numbers.get());
         if (equal(length.get(), scan_times)) return Ref::borrow(Py_None);
 
@@ -204,7 +207,7 @@ Ref scan_n_numbers(Frame& frame, PyObject* const* args) {
             frame.line = line::chips;
             Ref base_units_available = host::get_base_units(frame, casino, table, currency);
             frame.line = line::smallest;
-            Ref min = frame.global("min");
+            Ref min = frame.global("min"_name);
             Ref base_unit = frame::call(min.get(), base_units_available.get());
             frame.line = line::select;
             host::click_at_base_unit(frame, casino, table, currency, base_unit.get(), balance, initial_balance,

@@ -3,6 +3,9 @@
 #include "simulation.hpp"
 
 namespace didired {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 constexpr long repetition = 10000;
@@ -15,13 +18,13 @@ Ref didired_percentage(Frame& frame, PyObject* const* args) {
     frame.line = line::notice_test;
     if (!frame::truth(args[5])) {
         frame.line = line::notice;
-        Ref print = frame.global("print");
+        Ref print = frame.global("print"_name);
         frame::call(print.get(), frame::text("Please wait while calculating the probability ...").get());
     }
 
     frame.line = line::runs;
     long result = 0;
-    Ref simulator = frame.global("Didired_Simulator");
+    Ref simulator = frame.global("Didired_Simulator"_name);
     if (is_own_operation(simulator.get(), frame.module(), bound_entry_of<simulator_info, didired_simulator>())) {
         result = simulate_runs(frame, RunArguments{args[0], args[1], args[2], args[3]}, repetition, true);
     } else {

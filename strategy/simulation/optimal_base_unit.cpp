@@ -3,6 +3,9 @@
 #include "../operations.hpp"
 
 namespace didired {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 namespace line = lines::optimal;
@@ -19,7 +22,7 @@ Ref didired_optimal_base_unit(Frame& frame, PyObject* const* args) {
     PyObject* const username = args[6];
 
     frame.line = line::notice;
-    Ref print = frame.global("print");
+    Ref print = frame.global("print"_name);
     frame::call(print.get(), frame::text("Please wait while calculating the optimal base unit ...").get());
 
     Ref percentages = Ref::steal(PyList_New(0));
@@ -40,7 +43,7 @@ Ref didired_optimal_base_unit(Frame& frame, PyObject* const* args) {
         Ref percentage;
         if (eligible) {
             frame.line = line::estimate;
-            Ref estimate = frame.global("Didired_Percentage");
+            Ref estimate = frame.global("Didired_Percentage"_name);
             percentage = frame::call(estimate.get(), base_unit.get(), initial_balance, goal, max_loss, username, Py_True);
         } else {
             frame.line = line::not_eligible;
@@ -50,7 +53,7 @@ Ref didired_optimal_base_unit(Frame& frame, PyObject* const* args) {
     }
 
     frame.line = line::best;
-    Ref max = frame.global("max");
+    Ref max = frame.global("max"_name);
     Ref max_percentage = frame::call(max.get(), percentages.get());
     frame.line = line::first_best;
     Ref index_method = frame::attribute(percentages.get(), "index");

@@ -1,6 +1,9 @@
 #include "spin_sources.hpp"
 
 namespace didired {
+
+using frame::literals::operator""_name;
+
 namespace {
 
 using frame::Ref;
@@ -35,9 +38,9 @@ bool is_standard(PyObject* randint) {
 }  // namespace
 
 void remember_standard_generator(PyObject* random_module) {
-    Ref instance = frame::attribute(random_module, "_inst");
+    Ref instance = frame::attribute(random_module, "_inst"_name);
     Ref type = Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(instance.get())));
-    Ref randint = frame::attribute(random_module, "randint");
+    Ref randint = frame::attribute(random_module, "randint"_name);
     if (!PyMethod_Check(randint.get()) || PyMethod_GET_SELF(randint.get()) != instance.get()) return;
     Ref base_module = Ref::steal(PyImport_ImportModule("_random"));
     Ref base = frame::attribute(base_module.get(), "Random");
@@ -57,7 +60,7 @@ void remember_standard_generator(PyObject* random_module) {
 namespace shared_generator {
 
 std::optional<GeneratorState> take(frame::Frame& frame) {
-    Ref random_module = frame.global("random");
+    Ref random_module = frame.global("random"_name);
     Ref randint = frame::attribute(random_module.get(), "randint");
     if (!is_standard(randint.get())) return std::nullopt;
 
@@ -98,7 +101,7 @@ std::optional<GeneratorState> answer_signals(frame::Frame& frame, const Generato
 
 Outcome call_randint(frame::Frame& frame, int& line) {
     line = simulator_lines::draw;
-    Ref random_module = frame.global("random");
+    Ref random_module = frame.global("random"_name);
     Ref randint = frame::attribute(random_module.get(), "randint");
     static PyObject* zero = PyLong_FromLong(0);
     static PyObject* thirty_six = PyLong_FromLong(wheel_size - 1);

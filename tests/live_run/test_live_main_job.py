@@ -1,4 +1,4 @@
-"""The main job, tools/play.py: the optimal base unit, then a whole live run
+"""The main job (tools/main): the optimal base unit, then a whole live run
 with it at the simulated table on the table's clock, and its summary."""
 
 import csv
@@ -37,6 +37,7 @@ def summary_of(output):
     ["--wait", "2"],
     ["--progression", "Fibonacci", "--wait", "1", "--balance", "500", "--goal", "20", "--max-loss", "200"],
     ["--no-window", "--goal", "3"],
+    ["--no-window", "--table-limit", "1", "--balance", "1000", "--max-loss", "1000", "--goal", "200"],
 ])
 @pytest.mark.parametrize("seed", ["11", "12"])
 def test_main_job_plays_a_whole_live_run(tmp_path, options, seed):
@@ -49,7 +50,11 @@ def test_main_job_plays_a_whole_live_run(tmp_path, options, seed):
     # Where the host's records and the e-mail went, and what they hold.
     with open(tmp_path / "records.csv", newline="") as file:
         rows = list(csv.reader(file))
-    assert rows[0][:3] == ["date", "casino", "strategy"] and rows[1][7] == outcome and rows[1][6] == end
+    assert rows[0][:4] == ["run", "date", "casino", "strategy"] and len(rows) == 2
+    assert rows[1][0] == "1" and rows[1][8] == outcome and rows[1][7] == end
+    with open(tmp_path / "balances.csv", newline="") as file:
+        points = list(csv.reader(file))
+    assert points[0] == ["run", "spin", "balance"] and points[-1] == ["1", points[-1][1], end]
     [email] = list((tmp_path / "outbox").iterdir())
     assert str(email) in output
     assert "From: support@didired.example" in email.read_text()
@@ -65,10 +70,20 @@ def test_main_job_with_the_same_seed_plays_the_same_run(tmp_path):
     assert outputs[0] == outputs[1]
 
 
-def test_main_job_refuses_a_negative_wait(tmp_path):
-    child = play_main(tmp_path, "--wait", "-1")
-    _, errors = child.communicate(timeout=60)
-    assert child.returncode == 2 and "--wait" in errors
+@pytest.mark.parametrize("options", [["--wait", "-1"], ["--balance", "nan"], ["--goal", "0"], ["--max-loss", "1"]])
+def test_main_job_refuses_bad_settings_in_one_line(tmp_path, options):
+    child = play_main(tmp_path, *options)
+    output, errors = child.communicate(timeout=60)
+    assert child.returncode == 2 and output == ""
+    assert errors.splitlines()[-1].startswith("tools/main: error: ") and "Traceback" not in errors
+
+
+def test_the_excluded_casino_is_said_in_one_line(tmp_path):
+    child = play_main(tmp_path, "--casino", "quorvex")
+    output, errors = child.communicate(timeout=60)
+    assert child.returncode == 0, errors
+    assert "quorvex is Quorvex Casino, which Didired does not serve" in output
+    assert not (tmp_path / "records.csv").exists()
 
 
 def test_main_job_shows_the_curve_until_the_window_is_closed(tmp_path):

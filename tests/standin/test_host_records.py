@@ -45,19 +45,59 @@ def test_format_time_refuses_what_is_no_duration(seconds):
         format_time(seconds)
 
 
-def test_balances_are_appended_one_row_per_list(table):
-    table.save_balance([0, 1, 2])
-    table.save_balance([100.0, 98.4, 101.05])
-    rows = list(csv.reader(table.records.balances_file.open(newline="")))
-    assert rows == [["0", "1", "2"], ["100.0", "98.4", "101.05"]]
+def record_a_run(host, spins, balances, record=RECORD):
+    host.save_balance(spins)
+    host.save_balance(balances)
+    host.save_data(record)
 
 
-def test_run_records_go_under_one_header(table):
-    table.save_data(RECORD)
-    table.save_data(RECORD[:7] + ["Lost", "1:00:00"])
+def read_rows(path):
+    return list(csv.reader(path.open(newline="", encoding="utf-8")))
+
+
+def test_balances_are_written_in_long_form_one_row_per_point(table):
+    record_a_run(table, [0, 1, 1, 2], [100.0, 98.4, 96.8, 101.05])
+    record_a_run(table, [0], [100])
+    assert read_rows(table.records.balances_file) == [
+        ["run", "spin", "balance"], ["1", "0", "100.0"], ["1", "1", "98.4"], ["1", "1", "96.8"],
+        ["1", "2", "101.05"], ["2", "0", "100"]]
+
+
+def test_run_records_go_under_one_header_numbered_by_run(table):
+    record_a_run(table, [0], [100])
+    record_a_run(table, [0], [100], RECORD[:7] + ["Lost", "1:00:00"])
     rows = list(csv.DictReader(table.records.records_file.open(newline="")))
-    assert [row["result"] for row in rows] == ["Won", "Lost"]
-    assert rows[0] == dict(zip(host_records.RECORD_FIELDS, map(str, RECORD)))
+    assert [(row["run"], row["result"]) for row in rows] == [("1", "Won"), ("2", "Lost")]
+    assert rows[0] == dict(zip(host_records.RECORD_FIELDS, map(str, [1] + RECORD)))
+    assert table.records.last_run == 2
+
+
+def test_a_new_host_on_the_same_folder_numbers_on(make_table):
+    record_a_run(make_table(), [0], [100])
+    record_a_run(make_table(), [0, 1], [100, 84])
+    later = make_table()
+    later.save_balance([0])  # a run that never got as far as its record
+    later.save_balance([100])
+    record_a_run(make_table(), [0], [100])
+    runs = [row[0] for row in read_rows(later.records.balances_file)[1:]]
+    assert runs == ["1", "2", "2", "3", "4"]
+    assert [row[0] for row in read_rows(later.records.records_file)[1:]] == ["1", "2", "4"]
+
+
+@pytest.mark.parametrize("name, old", [
+    ("balances.csv", "0,1,2\r\n100,98.4,101.05\r\n"),
+    ("records.csv", "date,casino,strategy\r\n05/03/2025,x,Didired\r\n"),
+])
+def test_a_file_in_another_format_is_set_aside_not_appended_to(table, name, old):
+    table.records.data_dir.mkdir(parents=True)
+    (table.records.data_dir / name).write_bytes(old.encode())
+    record_a_run(table, [0, 1], [100, 84])
+    stem, suffix = name.split(".")
+    aside = table.records.data_dir / f"{stem}.old-1.{suffix}"
+    assert aside.read_bytes() == old.encode()  # kept as it was
+    assert table.records.set_aside == [(table.records.data_dir / name, aside)]
+    assert read_rows(table.records.data_dir / name)[0][0] == "run"
+    assert read_rows(table.records.records_file)[1][0] == "1"
 
 
 @pytest.mark.parametrize("record", [RECORD[:8], RECORD + ["extra"]])
@@ -124,6 +164,7 @@ def test_records_stay_in_the_stand_in_s_own_folder(monkeypatch, tmp_path):
     assert HostRecords().data_dir == project / "var" / "host-data"
     monkeypatch.setenv("DIDIRED_STANDIN_DATA", str(tmp_path / "elsewhere"))
     records = HostRecords()
-    records.save_balance([1, 2])
+    records.save_balance([0, 1])
+    records.save_balance([100, 84])
     assert (tmp_path / "elsewhere" / "balances.csv").exists()
     assert not (tmp_path / "appdata").exists()

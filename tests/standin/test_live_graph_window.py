@@ -1,6 +1,7 @@
 """The statistics window: recording without a screen, and a real plot on a
 virtual one (Xvfb), checked from a picture of the window."""
 
+import math
 import os
 import shutil
 import time
@@ -159,3 +160,71 @@ def test_run_returns_when_the_window_is_closed(window):
     window.keep_alive()  # harmless once closed
     window.update_graph("Didired", [0, 1], [100, 101], 1.6)
     assert window.points == [(0, 100), (1, 101)]
+
+
+@pytest.fixture
+def played_window(display, install, tmp_path):
+    """A window for a run whose table knows its goal line and loss floor."""
+    from standin_host.played_table import PlayedTable
+
+    install(PlayedTable(seed=1, clock=VirtualClock(0), data_dir=tmp_path, balance=100, goal_line=110,
+                        loss_floor=50))
+    graph = Live_Graph.LiveGraph("Live Stats", "Didired", MISSING_ICON, 100)
+    yield graph
+    graph.close()
+
+
+def row_of(canvas, tag):
+    [item] = canvas.find_withtag(tag)
+    x1, y1, x2, y2 = canvas.coords(item)
+    assert y1 == y2
+    return y1
+
+
+def test_the_goal_line_and_the_loss_floor_are_drawn_where_they_belong(played_window, display):
+    played_window.update_graph("Didired", [0, 1, 2], [100, 84, 116], 1.6)
+    picture, _ = picture_of_plot(played_window, display)
+    canvas = played_window.canvas
+    goal, floor, start = (row_of(canvas, f"limit&&{name}") for name in ("goal", "loss floor", "start"))
+    assert goal < start < floor  # higher balances higher on screen
+    assert (start - goal) / (floor - start) == pytest.approx(10 / 50, rel=0.02)
+    left, top, right, bottom = played_window.plot_box()
+    for colour, y in ((Live_Graph.GOAL_COLOUR, goal), (Live_Graph.FLOOR_COLOUR, floor)):
+        rows = {py for _, py in picture.positions_of(colour, box=(left, top - 1, right, bottom + 1))}
+        assert rows and min(abs(py - y) for py in rows) <= 1
+    labels = [canvas.itemcget(item, "text") for item in canvas.find_withtag("limit-label")]
+    assert labels == ["goal 110", "loss floor 50"]
+
+
+@pytest.mark.parametrize("spins, balances", [
+    (list(range(3)), [100, 84, 116]),
+    (list(range(400)), [100 + (s % 7) - 3 for s in range(400)]),
+    ([0, 1], [1_000_000, 999_983.2]),
+])
+def test_the_axes_have_readable_round_ticks(window, spins, balances):
+    window.update_graph("Didired", spins, balances, 1.6)
+    canvas = window.canvas
+    for axis in ("x", "y"):
+        texts = [canvas.itemcget(item, "text") for item in canvas.find_withtag(f"tick&&{axis}")]
+        assert (2 if axis == "x" else 3) <= len(texts) <= 12, texts  # two spins have two whole ticks
+        values = [float(text.replace(",", "")) for text in texts]
+        steps = {round(b - a, 6) for a, b in zip(values, values[1:])}
+        assert len(steps) == 1  # evenly spaced
+        [step] = steps
+        mantissa = step / 10 ** math.floor(math.log10(step))
+        assert round(mantissa, 6) in (1, 2, 5)
+        if axis == "x":
+            assert all(value == int(value) for value in values)
+
+
+def test_the_window_shows_the_latest_balance_and_stake(window):
+    window.update_graph("Didired", [0, 1, 2], [100, 84, 116.5], 3.2)
+    assert window._status.cget("text") == "spin 2   balance 116.50   next stake 3.20"
+    assert len(window.canvas.find_withtag("latest")) == 1
+
+
+@pytest.mark.parametrize("low, high", [(0, 1), (0, 37), (97.4, 121.8), (-5e-3, 5e-3), (0, 1e9)])
+def test_nice_ticks_cover_the_span_in_round_steps(low, high):
+    ticks = Live_Graph.nice_ticks(low, high)
+    assert 3 <= len(ticks) <= 12
+    assert low <= ticks[0] and ticks[-1] <= high * (1 + 1e-9) + 1e-12

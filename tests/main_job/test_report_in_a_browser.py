@@ -1,0 +1,83 @@
+"""The report opens in headless Chromium (Debian's package, driven by
+Playwright) with no console errors and every chart present and drawn."""
+
+import os
+import re
+import shutil
+
+import pytest
+
+CHROMIUM = shutil.which("chromium")
+if CHROMIUM is None:
+    pytest.skip("chromium is not installed (Debian package chromium)", allow_module_level=True)
+sync_api = pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
+pytest.importorskip("didired_odds", reason="the exact-odds module is not built")
+
+ONE_RUN = ["chance-by-chip", "outcomes-by-chip", "chance-by-goal", "balance-curve"]
+MANY_RUNS = ONE_RUN + ["final-balances", "observed-shares"]
+
+
+@pytest.fixture(scope="module")
+def browser():
+    with pytest.MonkeyPatch.context() as patch:
+        patch.delenv("LD_PRELOAD", raising=False)  # the sanitized run's preload is not for the browser
+        playwright = sync_api.sync_playwright().start()
+    try:
+        environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+        launched = playwright.chromium.launch(executable_path=CHROMIUM, headless=True, env=environment,
+                                              args=["--no-sandbox"] if os.geteuid() == 0 else [])
+        yield launched
+        launched.close()
+    finally:
+        playwright.stop()
+
+
+def open_report(browser, path):
+    context = browser.new_context()
+    page = context.new_page()
+    errors = []
+    page.on("console", lambda message: message.type == "error" and errors.append(message.text))
+    page.on("pageerror", lambda error: errors.append(str(error)))
+    page.on("requestfailed", lambda request: errors.append(f"request {request.url} failed"))
+    page.goto(path.as_uri())
+    page.wait_for_load_state("load")
+    return context, page, errors
+
+
+def drawing_of(page, chart):
+    """(width, height, paths with data) of a chart's SVG as the browser laid it out."""
+    return page.eval_on_selector(
+        f"figure#{chart} svg",
+        """svg => {
+            const box = svg.getBoundingClientRect();
+            const drawn = [...svg.querySelectorAll('path')].filter(p => (p.getAttribute('d') || '').trim().length > 0
+                && p.getTotalLength() > 0);
+            return [box.width, box.height, drawn.length];
+        }""")
+
+
+@pytest.mark.parametrize("options, charts", [
+    (["--seed", "7"], ONE_RUN),
+    (["--seed", "7", "--progression", "Fibonacci", "--runs", "60"], MANY_RUNS),
+])
+def test_the_report_shows_every_chart(run_main, tmp_path, browser, options, charts):
+    report = tmp_path / "the report.html"
+    done = run_main("--no-window", "--report", str(report), *options)
+    assert done.returncode == 0, done.stderr
+    assert re.search(r"^report: .*the report\.html$", done.stdout, re.MULTILINE)
+    text = report.read_text(encoding="utf-8")
+    assert "<script" not in text and "src=" not in text  # self-contained
+    context, page, errors = open_report(browser, report)
+    try:
+        found = page.eval_on_selector_all("figure.chart", "figures => figures.map(f => f.id)")
+        assert found == charts
+        for chart in charts:
+            width, height, paths = drawing_of(page, chart)
+            assert width > 200 and height > 100, chart
+            assert paths >= 5, chart
+        assert page.title() == "Didired report"
+        headings = page.eval_on_selector_all("h2", "hs => hs.map(h => h.textContent)")
+        assert "Exact odds of the run played" in headings
+    finally:
+        context.close()
+    assert errors == []

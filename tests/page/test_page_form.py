@@ -1,0 +1,87 @@
+"""The host's checks of a Start request, before anything is written."""
+
+import math
+
+import pytest
+from hypothesis import given, strategies as st
+
+from page_support import didired_form
+from standin_host import page_server
+from standin_host.money import to_cents
+
+
+def run_wait_count(scan):
+    """The wait count as the live run converts the stored value."""
+    if scan is False or scan == " " or scan == "" or scan is None:
+        return 0
+    return int(scan)
+
+
+@pytest.mark.parametrize("form, balance, expected", [
+    (didired_form(), "100", dict(option="Fibonacci", wait=1, base_unit=1, goal=10, max_loss=50, balance=100)),
+    (didired_form(option="Martingale", wait="", base_unit="0.5", goal="2.5"), 80.5,
+     dict(option="Martingale", wait=0, base_unit=0.5, goal=2.5, max_loss=50, balance=80.5)),
+    (didired_form(wait=" "), "50", dict(option="Fibonacci", wait=0, base_unit=1, goal=10, max_loss=50, balance=50)),
+    (didired_form(wait="010"), "100", dict(option="Fibonacci", wait=10, base_unit=1, goal=10, max_loss=50,
+                                           balance=100)),
+])
+def test_a_good_form_gives_the_run_its_settings(form, balance, expected):
+    assert page_server.validate(form, balance) == (expected, [])
+
+
+@pytest.mark.parametrize("form, balance, message", [
+    (None, "100", "the form must be an object of texts"),
+    ({"base_unit": 1}, "100", "the form must be an object of texts"),
+    (didired_form(strategy="Verrand"), "100", "the stand-in host plays only Didired"),
+    ({"base_unit": "1"}, "100", "the stand-in host plays only Didired"),
+    (didired_form(option="Super Martingale"), "100", "choose a betting progression"),
+    (didired_form(option="fibonacci"), "100", "choose a betting progression"),
+    (didired_form(wait="  "), "100", "the wait count must be"),
+    (didired_form(wait="+1"), "100", "the wait count must be"),
+    (didired_form(wait="1e1"), "100", "the wait count must be"),
+    (didired_form(wait="\u0663"), "100", "the wait count must be"),
+    (didired_form(base_unit="nan"), "100", "the base unit must be a plain decimal number"),
+    (didired_form(base_unit="inf"), "100", "the base unit must be a plain decimal number"),
+    (didired_form(base_unit="1" * 25), "100", "the base unit must be a plain decimal number"),
+    (didired_form(base_unit="0.3333"), "100", "the base unit must be a whole number of cents"),
+    (didired_form(base_unit="0.15"), "100", "the base unit must be an amount the table's chips make"),
+    (didired_form(goal="20000"), "1000000", "the goal may be at most 10000 base units"),
+    (didired_form(max_loss="0"), "100", "the maximum loss must be above 0"),
+    (didired_form(), "2000000", "the table's balance may be at most 1000000"),
+    (didired_form(), float("inf"), "the table's balance must be a finite number"),
+    (didired_form(), 10**400, "the table's balance may be at most 1000000"),
+    (didired_form(), True, "the table's balance must be a number"),
+    (didired_form(), None, "the table's balance is missing"),
+    (didired_form(), "40", "the maximum loss cannot be above the table's balance"),
+])
+def test_a_bad_form_is_refused_with_a_message(form, balance, message):
+    settings, problems = page_server.validate(form, balance)
+    assert settings is None and any(message in problem for problem in problems), problems
+
+
+json_values = st.recursive(st.none() | st.booleans() | st.integers() | st.floats() | st.text(max_size=30),
+                           lambda inner: st.lists(inner, max_size=3) | st.dictionaries(st.text(max_size=5), inner,
+                                                                                       max_size=3), max_leaves=8)
+digits = st.from_regex(r"\A[0-9]{1,3}(\.[0-9]{1,3})?\Z")
+field_values = st.one_of(st.text(max_size=12), digits, st.sampled_from(["", " ", "0", "1", "10", "11", "Didired",
+                                                                        "Martingale", "Fibonacci"]))
+forms = st.fixed_dictionaries({}, optional={
+    key: field_values for key in ("option_menu_strategy", "option_menu_zeruviv_your_option",
+                                  "option_menu_zeruviv_your_scan", "base_unit", "goal", "max_loss")}).map(
+    lambda form: {"option_menu_strategy": "Didired", **form})
+
+
+@given(form=st.one_of(forms, json_values), balance=st.one_of(digits, json_values))
+def test_any_request_is_either_played_as_the_run_reads_it_or_refused(form, balance):
+    settings, problems = page_server.validate(form, balance)
+    if settings is None:
+        assert problems and all(isinstance(problem, str) and problem for problem in problems)
+        return
+    assert problems == []
+    assert settings["option"] in ("Martingale", "Fibonacci")
+    assert settings["wait"] == run_wait_count(form.get("option_menu_zeruviv_your_scan")) <= page_server.MAX_WAIT
+    for key in ("base_unit", "goal", "max_loss", "balance"):
+        value = settings[key]
+        assert type(value) in (int, float) and math.isfinite(value) and value > 0
+        to_cents(value)
+    assert settings["max_loss"] <= settings["balance"]

@@ -1,0 +1,169 @@
+"""The page server itself: who may act, the one-line errors, the clean
+stop, the installed page, the report link and the main job's way in."""
+
+import json
+import os
+import shlex
+import socket
+import subprocess
+import sys
+import time
+import urllib.error
+import urllib.request
+
+import pytest
+
+from page_support import PageServerProcess, didired_form, get, post
+from oracles import installer as installer_oracle
+from standin_host import page_server
+
+
+def wait_for_end(server, timeout=60):
+    deadline = time.monotonic() + timeout
+    while (status := server.status())["busy"]:
+        assert time.monotonic() < deadline, status
+        time.sleep(0.05)
+    return status
+
+
+def own_headers(server, token):
+    return {"Origin": f"http://127.0.0.1:{server.port}", "X-Didired-Token": token}
+
+
+def test_a_start_from_the_page_origin_with_its_token_plays(server):
+    status, answer = post(server.url + "start", {"form": didired_form(), "balance": "100"},
+                          own_headers(server, server.token()))
+    assert (status, answer["ok"]) == (200, True)
+    assert wait_for_end(server)["state"] == "finished"
+    assert server.form_data_file.stat().st_size == 0 and server.records_file.is_file()
+
+
+@pytest.mark.parametrize("headers", [
+    {"Origin": "http://evil.example"},
+    {"Origin": "null"},
+    {"Origin": None},
+    {"X-Didired-Token": None},
+    {"X-Didired-Token": "not the token"},
+    {"X-Didired-Token": ""},
+], ids=["foreign origin", "null origin", "no origin", "no token", "wrong token", "empty token"])
+def test_a_post_not_from_the_page_is_refused_and_nothing_is_written(server, headers):
+    sent = {name: value for name, value in {**own_headers(server, server.token()), **headers}.items()
+            if value is not None}
+    status, answer = post(server.url + "start", {"form": didired_form(), "balance": "100"}, sent)
+    assert status == 403 and answer["ok"] is False
+    assert not server.appdata.exists()
+    assert server.status() == {"state": "idle", "busy": False}
+
+
+def test_a_request_naming_another_host_is_refused(server):
+    headers = {"Host": "evil.example", **own_headers(server, server.token())}
+    with pytest.raises(urllib.error.HTTPError) as refused:
+        get(server.url, {"Host": "evil.example"})
+    assert refused.value.code == 421
+    status, _ = post(server.url + "start", {"form": didired_form(), "balance": "100"}, headers)
+    assert status == 421
+    assert not server.appdata.exists()
+
+
+@pytest.mark.parametrize("body, content_type", [
+    (b"{not json", "application/json"),
+    (b"[1, 2]", "application/json"),
+    (json.dumps({"form": didired_form()}).encode(), "text/plain"),
+    (b'{"form": ' * 100_000, "application/json"),
+])
+def test_a_malformed_request_is_refused(server, body, content_type):
+    headers = {**own_headers(server, server.token()), "Content-Type": content_type}
+    request = urllib.request.Request(server.url + "start", data=body, method="POST", headers=headers)
+    with pytest.raises(urllib.error.HTTPError) as refused:
+        urllib.request.urlopen(request, timeout=30)
+    assert refused.value.code in (400, 413, 415)
+    assert not server.appdata.exists()
+
+
+def test_the_page_is_the_sample_page_after_panelgrafts_install_run(server):
+    installed = {name: (server.data / "page" / name).read_text() for name in ("index.html", "scripts.js")}
+    sample = {name: (page_server.SAMPLE_PAGE / name).read_text() for name in ("index.html", "scripts.js")}
+    assert installed == installer_oracle.install(sample)
+    served = get(server.url).read().decode("utf-8")
+    assert served.count('<option value="Didired">Didired</option>') == 1
+    assert get(server.url + "scripts.js").read().decode("utf-8") == installed["scripts.js"]
+
+
+def test_the_report_link_answers_before_and_after_a_report_exists(server):
+    with pytest.raises(urllib.error.HTTPError) as missing:
+        get(server.url + "report")
+    assert missing.value.code == 404
+    server.data.mkdir(parents=True, exist_ok=True)
+    (server.data / "report.html").write_text("<!DOCTYPE html><title>report</title>")
+    assert get(server.url + "report").read() == b"<!DOCTYPE html><title>report</title>"
+
+
+def test_a_taken_port_gives_a_one_line_error(tmp_path):
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        port = taken.getsockname()[1]
+        server = PageServerProcess(tmp_path, "--port", str(port))
+        returncode = server.process.wait(timeout=120)
+        err = server.process.stderr.read()
+    assert returncode == 1
+    assert err.splitlines() == [f"error: port {port} on 127.0.0.1 is taken (is the page already served?); "
+                                f"choose another with --port N"]
+    assert server.next_line() is None
+    assert not server.data.exists()
+
+
+def test_ctrl_c_stops_an_idle_server_cleanly_and_frees_its_port(start_server):
+    server = start_server()
+    assert server.interrupt() == (0, "stopped\n", "")
+    with socket.socket() as again:
+        again.bind(("127.0.0.1", server.port))
+
+
+def test_the_default_browser_is_opened_at_the_address(start_server, tmp_path):
+    # webbrowser runs the command in $BROWSER with the address for %s.
+    opened = tmp_path / "opened.txt"
+    record = "import sys; open(sys.argv[2], 'w').write(sys.argv[1])"
+    command = " ".join([shlex.quote(sys.executable), "-c", shlex.quote(record), "%s", shlex.quote(str(opened))])
+    server = start_server(browser=True, env={"BROWSER": command})
+    deadline = time.monotonic() + 30
+    while not opened.exists() or not opened.read_text():
+        assert time.monotonic() < deadline, "the browser was not opened"
+        time.sleep(0.05)
+    assert opened.read_text() == server.url
+    assert server.interrupt() == (0, "stopped\n", "")
+
+
+MAIN_JOB_PAGE = ("import argparse, pathlib, sys\n"
+                 f"sys.path.insert(0, {str(page_server.PROJECT_DIR / 'tools')!r})\n"
+                 "from main_job.page import run_page\n"
+                 "data = pathlib.Path(sys.argv[2])\n"
+                 "sys.exit(run_page(argparse.Namespace(port=int(sys.argv[1]), no_browser=True, data_dir=data,\n"
+                 "                                     seed=11, table_limit=500, report=data / 'report.html')))\n")
+
+
+def test_the_main_jobs_page_option_writes_the_report_of_a_page_run(start_server, tmp_path):
+    server = start_server(command=["-c", MAIN_JOB_PAGE, "0", str(tmp_path / "data")])
+    server.data = tmp_path / "data"
+    _, answer = post(server.url + "start", {"form": didired_form(), "balance": "100"},
+                     own_headers(server, server.token()))
+    assert answer["ok"], answer
+    finished = wait_for_end(server)
+    assert (finished["state"], finished["report"], finished["message"]) == ("finished", "the run's report", None)
+    report = get(server.url + "report").read().decode("utf-8")
+    # The page's settings, not the command line's (Martingale by default).
+    assert "Didired report" in report and finished["outcome"] in report and "Fibonacci" in report
+    assert server.interrupt() == (0, "stopped\n", "")
+
+
+def test_the_main_jobs_page_option_gives_the_one_line_error_of_a_taken_port(tmp_path):
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        port = taken.getsockname()[1]
+        finished = subprocess.run([sys.executable, "-c", MAIN_JOB_PAGE, str(port), str(tmp_path / "data")],
+                                  capture_output=True, text=True, timeout=120,
+                                  env=dict(os.environ, APPDATA=str(tmp_path / "appdata")))
+    assert finished.returncode == 1 and finished.stdout == ""
+    assert len(finished.stderr.splitlines()) == 1 and f"port {port} on 127.0.0.1 is taken" in finished.stderr
+    assert not (tmp_path / "data").exists()

@@ -1,0 +1,232 @@
+"""Playing live runs of the strategy at the stand-in host's simulated table.
+
+A run is Didired_Strategy itself at a PlayedTable installed as the host's
+table, on the table's virtual clock (the strategy's `time` and `datetime`
+are pointed at it for the run and put back after), or on the real clock.
+"""
+
+import contextlib
+import dataclasses
+import datetime
+import random
+import re
+import time
+
+from . import paths  # noqa: F401  (the built modules on the import path)
+
+import Didired
+import Rotaplay
+from standin_host.money import to_cents
+from standin_host.played_table import PlayedTable
+from standin_host.virtual_clock import VirtualClock
+
+# A run waiting for a long streak plays millions of spins: the table keeps
+# only the latest of them (the totals stay whole).
+KEPT_SPINS = 10_000
+COVERED = frozenset((3, 7, 19, 30, 34, 36, *range(10, 16), *range(22, 28)))
+
+
+@dataclasses.dataclass(frozen=True)
+class RunSettings:
+    """What one live run is played with."""
+
+    base_unit: object
+    balance: object
+    goal: object
+    max_loss: object
+    progression: str = "Martingale"
+    wait: int = 0
+    casino: str = "stand-in casino"
+    table: str = "roulette 1"
+    currency: str = "EUR"
+    table_limit: object = 500
+    to: str = "player@example.com"
+
+    @property
+    def goal_line(self):
+        return self.balance + self.goal
+
+    @property
+    def loss_floor(self):
+        return self.balance - self.max_loss
+
+
+@dataclasses.dataclass
+class LiveRun:
+    """What a live run did, from the host's records and the table's ledger.
+    `outcome` is None for a run that was interrupted."""
+
+    settings: RunSettings
+    seed: int
+    outcome: str | None
+    start_balance: object
+    end_balance: object  # the run's own balance (the table's, when interrupted)
+    spins: list  # the statistics the run handed to the host (spin numbers, balances)
+    balances: list
+    table_spins: int  # spins the table settled while the run was at it
+    staked_cents: int
+    paid_cents: int
+    table_change_cents: int
+    total_time: str | None  # the run's duration as the host formatted it
+    table_seconds: float  # on the table's clock
+    real_seconds: float
+    email: object = None
+    records: object = None  # the host's HostRecords the run wrote through
+
+    @property
+    def interrupted(self):
+        return self.outcome is None
+
+    @property
+    def bets(self):
+        return max(len(self.spins) - 1, 0)
+
+    @property
+    def run_change_cents(self):
+        return to_cents(self.end_balance) - to_cents(self.start_balance)
+
+    @property
+    def run_number(self):
+        return None if self.records is None or self.interrupted else self.records.last_run
+
+    @property
+    def ledger_agrees(self):
+        return self.table_change_cents == self.run_change_cents
+
+
+class Interrupted(Exception):
+    """Ctrl-C during a run; `run` holds what it had done (outcome None)."""
+
+    def __init__(self, run):
+        super().__init__("interrupted")
+        self.run, self.runs = run, []
+
+
+class RealClock:
+    """The table's clock in real time: its waits really wait."""
+
+    def time(self):
+        return time.time()
+
+    def sleep(self, seconds):
+        time.sleep(seconds)
+
+    def advance(self, seconds):
+        time.sleep(seconds)
+
+    def advance_to(self, moment):
+        time.sleep(max(0.0, moment - time.time()))
+
+
+def clock_datetime(clock):
+    """A stand-in for the class datetime whose now() reads `clock`."""
+
+    class ClockDatetime(datetime.datetime):
+        @classmethod
+        def now(cls, tz=None):
+            return datetime.datetime.fromtimestamp(clock.time(), tz)
+
+    return ClockDatetime
+
+
+@contextlib.contextmanager
+def strategy_clock(clock):
+    """The strategy's pauses and dates on `clock` for the block."""
+    saved = Didired.time, Didired.datetime
+    Didired.time, Didired.datetime = clock, clock_datetime(clock)
+    try:
+        yield
+    finally:
+        Didired.time, Didired.datetime = saved
+
+
+def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None):
+    return PlayedTable(seed=seed, balance=settings.balance, casino=settings.casino, table=settings.table,
+                       currency=settings.currency, stake_limit=settings.table_limit, data_dir=data_dir,
+                       clock=clock, goal_line=settings.goal_line, loss_floor=settings.loss_floor, observer=observer,
+                       keep_spins=KEPT_SPINS)
+
+
+def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=False, real_time=False, observer=None,
+                  table=None):
+    """Plays one whole live run and returns its LiveRun; Ctrl-C raises
+    Interrupted with the run so far. `clock`: a VirtualClock to play on
+    (default a new one; ignored with real_time); `observer(table, spin)`
+    after every settled spin; `table`: a PlayedTable made by make_table."""
+    if table is None:
+        if real_time:
+            clock = RealClock()
+        elif clock is None:
+            clock = VirtualClock()
+        table = make_table(settings, seed=seed, clock=clock, data_dir=data_dir, observer=observer)
+    started, table_started = time.perf_counter(), table.clock.time()
+    previous = Rotaplay.install(table)
+    try:
+        with contextlib.ExitStack() as stack:
+            if not real_time:
+                stack.enter_context(strategy_clock(table.clock))
+            Didired.Didired_Strategy(settings.casino, settings.table, settings.currency, settings.base_unit,
+                                     settings.balance, settings.goal, settings.max_loss,
+                                     [settings.progression, settings.wait], settings.to, "stand-in host",
+                                     bool(window))
+    except KeyboardInterrupt:
+        raise Interrupted(summary_of(table, settings, started, table_started, finished=False)) from None
+    finally:
+        Rotaplay.install(previous)
+    return summary_of(table, settings, started, table_started, finished=True)
+
+
+def summary_of(table, settings, started, table_started, finished):
+    table.ledger  # settles what the clock has passed
+    if finished:
+        spins, balances = table.saved_lists[-2:]
+        outcome, end_balance, total_time = table.record[7], table.record[6], table.record[8]
+    else:
+        spins, balances, outcome, total_time = [], [], None, None
+        end_balance = table.balance
+    return LiveRun(settings=settings, seed=table.seed, outcome=outcome, start_balance=settings.balance,
+                   end_balance=end_balance, spins=list(spins), balances=list(balances), table_spins=table.spins_settled,
+                   staked_cents=table.staked_cents, paid_cents=table.paid_cents,
+                   table_change_cents=table.balance_cents - to_cents(settings.balance), total_time=total_time,
+                   table_seconds=table.clock.time() - table_started, real_seconds=time.perf_counter() - started,
+                   email=table.email, records=table.records)
+
+
+def run_seeds(seed, count):
+    """The wheel seeds of `count` runs: the first is `seed` itself (so one run
+    plays as before), the others drawn from a generator of its own."""
+    draw = random.Random(seed)
+    return [seed] + [draw.getrandbits(64) for _ in range(count - 1)]
+
+
+def play_runs(settings, count, *, seed, data_dir=None, on_run=None, observer=None):
+    """Plays `count` live runs one after another on one virtual clock,
+    without the statistics window; `on_run(run)` after each. Ctrl-C raises
+    Interrupted whose .runs are the finished runs and .run the partial one."""
+    clock, runs = VirtualClock(), []
+    for run_seed in run_seeds(seed, count):
+        try:
+            run = play_live_run(settings, seed=run_seed, clock=clock, data_dir=data_dir, observer=observer)
+        except Interrupted as interrupted:
+            interrupted.runs = runs
+            raise
+        runs.append(run)
+        if on_run is not None:
+            on_run(run)
+    return runs
+
+
+def excluded_site(build_dir=paths.BUILD_DIR):
+    """(key, display name) of the casino site the strategy refuses, as the
+    build chose them (its CMake cache), else the strategy's defaults."""
+    settings = {}
+    source = (paths.ROOT / "strategy" / "settings.hpp").read_text(encoding="utf-8")
+    for name, value in re.findall(r'#define (DIDIRED_EXCLUDED_SITE_(?:KEY|NAME)) "([^"]*)"', source):
+        settings[name] = value
+    try:
+        cache = (build_dir / "CMakeCache.txt").read_text(encoding="utf-8", errors="replace")
+    except OSError:
+        cache = ""
+    for name, value in re.findall(r"^(DIDIRED_EXCLUDED_SITE_(?:KEY|NAME)):\w+=(.+)$", cache, re.MULTILINE):
+        settings[name] = value
+    return settings.get("DIDIRED_EXCLUDED_SITE_KEY"), settings.get("DIDIRED_EXCLUDED_SITE_NAME")
