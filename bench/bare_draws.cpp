@@ -1,7 +1,7 @@
 // The bare cost of the simulator's random draws, with no simulation around
 // them: results of randint(0, 36) from MT19937, made by the scalar draw loop
 // (one result at a time) and by each set of vectorised draw kernels this
-// processor runs (whole blocks into the list of hit positions). Prints one
+// processor runs (whole blocks into the masks of results and hits the runs are played over). Prints one
 // line per loop: its name, the best time per result of five rounds in ns,
 // and a checksum.
 //
@@ -9,6 +9,7 @@
 #include "../strategy/simulation/mersenne_twister.hpp"
 #include "../strategy/simulation/simd/draw_kernels.hpp"
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,14 +68,16 @@ int main(int argc, char** argv) {
         std::vector<std::uint32_t> a(simd::padded_block_words), b(simd::padded_block_words);
         const GeneratorState seed = reference_seed();
         std::copy(seed.words.begin(), seed.words.end(), a.begin());
-        std::vector<std::uint64_t> hits(simd::block_words);
+        std::vector<simd::MaskWord> masks(simd::masks_per_block);
         report(kernels->name, results, [&](unsigned long long& sum) {
             long made = 0;
             while (made < results) {
                 kernels->twist(a.data(), b.data());
-                std::size_t count = 0;
-                made += kernels->scan(b.data(), 0, made, hits.data(), count);
-                sum += count ? hits[count - 1] : 0;
+                kernels->scan(b.data(), 0, masks.data());
+                for (const simd::MaskWord& m : masks) {
+                    made += std::popcount(m.accepted);
+                    sum += static_cast<unsigned long long>(std::popcount(m.hits) + std::popcount(m.six));
+                }
                 a.swap(b);
             }
             return made;

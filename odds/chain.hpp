@@ -41,6 +41,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "../strategy/model/bet_layout.hpp"
+#include "../strategy/model/cents.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -51,9 +54,11 @@ namespace didired::odds {
 inline constexpr std::size_t chain_bound = std::size_t{1} << 30;  // 1 GiB
 inline constexpr const char* chain_bound_text = "1 GiB";
 
-inline constexpr double number_chance = 6.0 / 37.0;
-inline constexpr double six_line_chance = 12.0 / 37.0;
-inline constexpr double miss_chance = 19.0 / 37.0;
+// The chances of the result classes at a fair wheel, from the bet layout.
+inline constexpr double number_chance = static_cast<double>(straight_up_numbers.size()) / wheel_size;
+inline constexpr double six_line_chance = static_cast<double>(six_line_numbers.size()) / wheel_size;
+inline constexpr double miss_chance =
+    static_cast<double>(wheel_size - straight_up_numbers.size() - six_line_numbers.size()) / wheel_size;
 
 // What a state expects until the run ends; linear in the chances, so the
 // solvers add and scale them as vectors.
@@ -90,17 +95,8 @@ struct RunSettings {
     std::int64_t goal_cents;   // the least balance, in cents, on or above the goal line
 };
 
-inline double value_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
-inline std::int64_t cents_of(double rounded) { return static_cast<std::int64_t>(std::nearbyint(rounded * 100.0)); }
-
-// The least n for which holds(n) is true, holds being monotonic, near a guess.
-template <class Holds>
-std::int64_t least_cents(std::int64_t guess, Holds holds) {
-    std::int64_t n = guess;
-    while (holds(n - 1)) --n;
-    while (!holds(n)) ++n;
-    return n;
-}
+using didired::cents::cents_of;
+using didired::cents::value_of;
 
 // What the table limit says of a stake: whether the loop may play it, and
 // whether the outcome rule calls a stop there "Table Limit". (They are not

@@ -16,7 +16,7 @@ using frame::Ref;
 
 // Up to here every amount of a run is a double exactly, and the run's
 // tabulated cents arithmetic is the interpreter's own (cents_money.hpp).
-constexpr double largest_amount = 68719476736.0;  // 2**36
+constexpr double largest_amount = didired::cents::exact_limit;
 
 // The argument as a double, or the refusal naming it: an int or a float
 // (bool is an int) that a double holds exactly, to the cent of any run.
@@ -85,9 +85,7 @@ Expectation compute(const Request& r) {
     run.goal_line = run.initial_balance + run.goal;
     run.loss_floor = run.initial_balance - run.max_loss;
     run.start_cents = cents_of(round2(run.initial_balance));
-    const double goal_line = run.goal_line;
-    run.goal_cents = least_cents(static_cast<std::int64_t>(std::floor(goal_line * 100.0)),
-                                 [&](std::int64_t n) { return value_of(n) >= goal_line; });
+    run.goal_cents = didired::cents::least_at_or_above(run.goal_line);
     return r.progression == Progression::martingale ? martingale_odds(run) : fibonacci_odds(run);
 }
 

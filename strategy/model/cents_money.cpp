@@ -1,12 +1,16 @@
 #include "cents_money.hpp"
 
+#include "cents.hpp"
+
 #include <algorithm>
 #include <climits>
 
 namespace didired {
 namespace {
 
-constexpr double exact_limit = 68719476736.0;  // 2**36
+using cents::exact_limit;
+using cents::cents_of;
+using cents::value_of;
 
 // The argument as a double, when the tabulated path can take it exactly.
 std::optional<double> exact_amount(PyObject* value, bool& is_integer) {
@@ -27,19 +31,6 @@ std::optional<double> exact_amount(PyObject* value, bool& is_integer) {
         if (std::fabs(static_cast<double>(n)) <= exact_limit) return static_cast<double>(n);
     }
     return std::nullopt;
-}
-
-// The whole cents of a value that round(x, 2) gave: it is n / 100 for them.
-std::int64_t cents_of(double rounded) { return static_cast<std::int64_t>(std::nearbyint(rounded * 100.0)); }
-double value_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
-
-// The least n for which holds(n) is true, holds being monotonic, near a guess.
-template <class Holds>
-std::int64_t least_cents(std::int64_t guess, Holds holds) {
-    std::int64_t n = guess;
-    while (holds(n - 1)) --n;
-    while (!holds(n)) ++n;
-    return n;
 }
 
 }  // namespace
@@ -63,9 +54,7 @@ CentsMoney::CentsMoney(PyObject* base_unit_object, bool integer_base_unit, doubl
       goal_line_(initial_balance + goal),
       loss_floor_(initial_balance - max_loss),
       starting_cents_(cents_of(didired::round2(initial_balance))) {
-    const double goal_line = goal_line_;
-    goal_cents_ = least_cents(static_cast<std::int64_t>(std::floor(goal_line * 100.0)),
-                              [&](std::int64_t n) { return value_of(n) >= goal_line; });
+    goal_cents_ = cents::least_at_or_above(goal_line_);
     steps_.reserve(64);
     add_step(didired::round2(16.0 * base_unit));
 }
@@ -75,8 +64,8 @@ void CentsMoney::add_step(double stake) {
     next.stake = stake;
     next.stake_cents = cents_of(stake);
     const double floor = loss_floor_;
-    next.floor_cents = least_cents(static_cast<std::int64_t>(std::floor((floor + stake) * 100.0)),
-                                   [&](std::int64_t n) { return value_of(n) - stake >= floor; });
+    next.floor_cents = cents::least(static_cast<std::int64_t>(std::floor((floor + stake) * 100.0)),
+                                    [&](std::int64_t n) { return value_of(n) - stake >= floor; });
     const auto counter = static_cast<unsigned>(steps_.size());
     next.number_return = tabulated(number_return_value(counter), stake);
     next.six_line_return = tabulated(six_line_return_value(stake, counter), stake);

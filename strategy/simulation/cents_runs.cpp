@@ -3,6 +3,8 @@
 #include "simd/draw_kernels.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -11,7 +13,8 @@ namespace {
 
 namespace at = simulator_lines;
 
-// The draws of a chunk of blocks, and where each block's results begin.
+// The draws of a chunk of blocks, as masks_per_block mask words a block
+// (the padding bits are no results), then the sentinel.
 class DrawChunks {
 public:
     static constexpr int most_blocks = 33;  // the first, partly used, and 32 fresh ones
@@ -19,44 +22,33 @@ public:
     explicit DrawChunks(const simd::DrawKernels& kernels)
         : kernels_(kernels),
           words_(static_cast<size_t>(most_blocks) * simd::padded_block_words, 0U),
-          hits_(static_cast<size_t>(most_blocks) * simd::block_words) {}
+          masks_(static_cast<size_t>(most_blocks) * simd::masks_per_block + 1) {}
 
     // Makes the draws from `state` on: its block from its index, then
-    // `fresh` new blocks; the first result is number `position`.
-    void make(const GeneratorState& state, std::int64_t position, int fresh) {
+    // `fresh` new blocks. Gives the cursor at the first of them.
+    simd::Cursor make(const GeneratorState& state, int fresh) {
         std::copy(state.words.begin(), state.words.end(), block(0));
-        hit_count_ = 0;
         blocks_ = 1 + fresh;
         for (int b = 0; b < blocks_; ++b) {
             if (b > 0) kernels_.twist(block(b - 1), block(b));
-            from_[b] = b == 0 ? state.index : 0;
-            first_[b] = position;
-            position += kernels_.scan(block(b), from_[b], position, hits_.data(), hit_count_);
+            kernels_.scan(block(b), b == 0 ? state.index : 0, masks_.data() + b * simd::masks_per_block);
         }
-        end_ = position;
+        masks_[mask_words()] = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
+        return {static_cast<std::size_t>(state.index / 64), ~std::uint64_t{0} << (state.index % 64)};
     }
 
-    const std::uint64_t* hits() const { return hits_.data(); }
-    std::size_t hit_count() const { return hit_count_; }
-    std::int64_t end() const { return end_; }
+    const simd::MaskWord* masks() const { return masks_.data(); }
+    std::size_t mask_words() const { return static_cast<std::size_t>(blocks_) * simd::masks_per_block; }
 
-    // The generator's state once the results before `position` are drawn.
-    GeneratorState state_before(std::int64_t position) const {
+    // The generator's state with the cursor's word next.
+    GeneratorState state_at(const simd::Cursor& at) const {
         GeneratorState state;
-        int b = 0;
-        while (b + 1 < blocks_ && first_[b + 1] < position) ++b;
+        const auto b = static_cast<int>(at.word / simd::masks_per_block);
+        const int bit = at.live ? std::countr_zero(at.live) : 64;
+        const int index = static_cast<int>(at.word % simd::masks_per_block) * 64 + bit;
         const std::uint32_t* words = block(b);
         std::copy(words, words + mt_state_words, state.words.begin());
-        state.index = from_[b];
-        // Step past the block's results up to the last one drawn.
-        for (std::int64_t left = position - first_[b]; left > 0; ++state.index) {
-            std::uint32_t y = words[state.index];
-            y ^= y >> 11;
-            y ^= (y << 7) & 0x9d2c5680U;
-            y ^= (y << 15) & 0xefc60000U;
-            y ^= y >> 18;
-            if ((y >> 26) < static_cast<std::uint32_t>(wheel_size)) --left;
-        }
+        state.index = std::min(index, simd::block_words);
         return state;
     }
 
@@ -68,19 +60,30 @@ private:
 
     const simd::DrawKernels& kernels_;
     std::vector<std::uint32_t> words_;
-    std::vector<std::uint64_t> hits_;
-    std::size_t hit_count_ = 0;
+    std::vector<simd::MaskWord> masks_;
     int blocks_ = 0;
-    int from_[most_blocks] = {};
-    std::int64_t first_[most_blocks] = {};
-    std::int64_t end_ = 0;
 };
 
 class CentsRuns {
 public:
     CentsRuns(Frame& caller, const CentsMoney::CycleTables& tables, const GeneratorState& state, bool nested)
-        : caller_(caller), t_(tables), chunks_(simd::kernels()), nested_(nested) {
-        chunks_.make(state, 0, 0);
+        : caller_(caller),
+          t_(tables),
+          kernels_(simd::kernels()),
+          chunks_(kernels_),
+          nested_(nested) {
+        // The tables by the count of a cycle's results (simd::CycleView).
+        const std::size_t counts = std::max<std::size_t>(65, tables.last + 2U);
+        through_.assign(counts, INT64_MAX);
+        net_.assign(2 * counts, 0);
+        for (std::size_t c = 1; c <= tables.last + 1U; ++c) {
+            through_[c] = tables.need_through[c - 1];
+            net_[2 * c] = tables.net[2 * (c - 1)];
+            net_[2 * c + 1] = tables.net[2 * (c - 1) + 1];
+        }
+        view_ = {tables.need.data(), through_.data(), net_.data(), static_cast<std::int64_t>(tables.last),
+                 tables.start_cents, tables.goal_cents};
+        at_ = chunks_.make(state, 0);
     }
 
     ~CentsRuns() {
@@ -88,7 +91,7 @@ public:
         // The runs failed: the error in flight is held by its PyError, so the
         // state can still be handed back; a failure of that is reported aside.
         try {
-            shared_generator::give_back(chunks_.state_before(drawn_));
+            shared_generator::give_back(chunks_.state_at(at_));
         } catch (frame::PyError& error) {
             error.restore();
             PyErr_WriteUnraisable(nullptr);
@@ -96,50 +99,27 @@ public:
     }
 
     long play(long runs) {
-        const std::int64_t* const need = t_.need.data();
-        const std::int64_t* const through = t_.need_through.data();
-        const std::int64_t* const net = t_.net.data();
-        const std::int64_t last = t_.last, start = t_.start_cents, goal = t_.goal_cents;
-        long reached = 0, done = 0;
-        std::int64_t balance = start, drawn = drawn_;
-        std::size_t next = 0;
-        while (done < runs) {
-            if (next == chunks_.hit_count()) [[unlikely]] {
-                drawn_ = drawn;
-                if (!refill()) return reached + continue_called(balance, runs - done);
-                next = 0;
-            }
-            const std::uint64_t hit = chunks_.hits()[next];
-            const auto position = static_cast<std::int64_t>(hit >> 1);
-            const std::int64_t misses = std::min(position - drawn, last);
-            if (balance >= through[misses]) [[likely]] {
-                balance += net[2 * misses + static_cast<std::int64_t>(hit & 1U)];
-                drawn = position + 1;
-                ++next;
-                if (balance >= goal) [[unlikely]] {
-                    ++reached;
-                    ++done;
-                    balance = start;
-                }
-            } else {
-                std::int64_t steps = 0;
-                while (balance >= need[steps]) ++steps;
-                drawn += steps;
-                ++done;
-                balance = start;
-            }
+        simd::RunTally tally{t_.start_cents, 0, 0};
+        while (!kernels_.play(chunks_.masks(), chunks_.mask_words(), view_, runs, at_, tally)) {
+            if (!refill()) return tally.reached + continue_called(tally.balance, runs - tally.done);
         }
-        drawn_ = drawn;
         held_ = false;
-        shared_generator::give_back(chunks_.state_before(drawn_));
-        return reached;
+        shared_generator::give_back(chunks_.state_at(at_));
+        return tally.reached;
     }
 
 private:
-    // Draws the next chunk; false when randint is no longer the standard one.
+    // Draws the next chunk from the cursor; false when randint is no longer
+    // the standard one, or when no chunk would hold the cycle under way.
     bool refill() {
-        GeneratorState state = chunks_.state_before(drawn_);
-        until_signal_check_ -= chunks_.end() - drawn_before_;
+        GeneratorState state = chunks_.state_at(at_);
+        // A cycle longer than the largest chunk, short of `last` results:
+        // it does not happen, but if it did the calls would still be right.
+        if (chunk_blocks_ == DrawChunks::most_blocks - 1 && state == chunk_start_) {
+            shared_generator::give_back(state);
+            held_ = false;
+            return false;
+        }
         if (until_signal_check_ <= 0) {
             until_signal_check_ = signal_check_interval;
             auto answer = [&](Frame& frame) {
@@ -158,8 +138,9 @@ private:
             state = *taken;
         }
         chunk_blocks_ = std::min(2 * chunk_blocks_, DrawChunks::most_blocks - 1);
-        chunks_.make(state, drawn_, chunk_blocks_);
-        drawn_before_ = drawn_;
+        at_ = chunks_.make(state, chunk_blocks_);
+        chunk_start_ = state;
+        until_signal_check_ -= std::int64_t{chunk_blocks_} * simd::block_words;
         return true;
     }
 
@@ -205,16 +186,19 @@ private:
     }
 
     // Handing the state back and taking it again costs about as much as
-    // ten thousand draws here.
-    static constexpr std::int64_t signal_check_interval = std::int64_t{1} << 21;
+    // ten thousand draws here; this many words take a few milliseconds.
+    static constexpr std::int64_t signal_check_interval = std::int64_t{1} << 22;
 
     Frame& caller_;
     const CentsMoney::CycleTables& t_;
+    std::vector<std::int64_t> through_, net_;
+    simd::CycleView view_{};
+    const simd::DrawKernels& kernels_;
     DrawChunks chunks_;
     bool nested_;
     bool held_ = true;
-    std::int64_t drawn_ = 0;         // results drawn by the runs so far
-    std::int64_t drawn_before_ = 0;  // when the current chunk was made
+    simd::Cursor at_{};
+    GeneratorState chunk_start_;
     std::int64_t until_signal_check_ = signal_check_interval;
     int chunk_blocks_ = 1;
 };

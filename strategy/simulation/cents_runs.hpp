@@ -1,7 +1,9 @@
 // Simulated runs over the cents tables with the shared generator run here,
 // a cycle (the misses up to a hit) at a time: the draws are made a chunk of
-// blocks at a time by the vectorised kernels into a list of hit positions,
-// and a cycle costs one look-up of its length in the tables. The same runs,
+// blocks at a time by the vectorised kernels into bit masks of the results
+// and hits, and the kernels play the cycles straight over the masks (the
+// next hit by its lowest bit, the misses before it by a popcount): a cycle
+// costs one look-up of its length in the tables. The same runs,
 // draw for draw, as simulated_run.hpp plays over CentsMoney.
 #pragma once
 

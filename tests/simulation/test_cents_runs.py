@@ -21,7 +21,10 @@ def both(call_native, call_plain, seed, words_before):
     return outcomes
 
 
-@pytest.mark.parametrize("words_before", [0, 1, 31, 32, 400, 623, 624, 625, 1247, 1248])
+# The draws are scanned 64 words to a mask, ten masks to a block (the last
+# one short): positions on both sides of those edges.
+@pytest.mark.parametrize("words_before", [0, 1, 31, 32, 63, 64, 65, 127, 128, 400, 575, 576, 577, 623, 624, 625,
+                                          1247, 1248])
 def test_every_position_in_the_block(seeded, words_before):
     args = (0.25, 60, 10, 30)
     native, plain = both(lambda: Didired.Didired_Percentage(*args, None, True),

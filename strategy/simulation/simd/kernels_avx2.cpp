@@ -1,23 +1,21 @@
 // The draw kernels with AVX2 (and POPCNT, BMI1): eight words regenerated and
-// tempered at once, thirty-two results classified at once. This file alone
-// is compiled for those instructions, and only runs where the processor and
-// the system have them (processor_runs_avx2); it uses nothing inline from
-// elsewhere, so that no code built for AVX2 can be shared with other paths.
+// tempered at once, thirty-two results classified at once by two byte-table
+// look-ups. This file alone is compiled for those instructions, and only
+// runs where the processor and the system have them (processor_runs_avx2);
+// it uses nothing inline from elsewhere, so that no code built for AVX2 can
+// be shared with other paths.
 #include "draw_kernels.hpp"
 
 #ifdef DIDIRED_X86_64
 #include <immintrin.h>
-#ifdef _MSC_VER
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
 
 namespace didired::simd {
 namespace {
 
-unsigned popcount(std::uint32_t x) { return static_cast<unsigned>(_mm_popcnt_u32(x)); }
-unsigned count_zeros(std::uint32_t x) { return static_cast<unsigned>(_tzcnt_u32(x)); }
+unsigned popcount(std::uint64_t x) { return static_cast<unsigned>(_mm_popcnt_u64(x)); }
+unsigned is_set(std::uint64_t x) { return popcount(x); }
+std::uint64_t up_to_lowest(std::uint64_t x) { return _blsmsk_u64(x); }
+std::uint64_t and_not(std::uint64_t a, std::uint64_t b) { return _andn_u64(a, b); }
 #include "scan_masks.hpp"
 
 inline __m256i load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -47,43 +45,57 @@ inline __m256i top_bits(const std::uint32_t* p) {
     y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
     y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), _mm256_set1_epi32(static_cast<int>(0x9d2c5680U))));
     y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), _mm256_set1_epi32(static_cast<int>(0xefc60000U))));
-    y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
+    // The last step, y ^= y >> 18, leaves the top six bits as they are.
     return _mm256_srli_epi32(y, 26);
 }
 
-inline __m256i equals(__m256i r, int value) { return _mm256_cmpeq_epi8(r, _mm256_set1_epi8(static_cast<char>(value))); }
-inline __m256i between(__m256i r, int low, int high) {
-    return _mm256_and_si256(_mm256_cmpgt_epi8(r, _mm256_set1_epi8(static_cast<char>(low - 1))),
-                            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high + 1)), r));
+// The results r (0 to 63) of 32 words, in order, one byte each.
+inline __m256i results32(const std::uint32_t* p) {
+    const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(top_bits(p), top_bits(p + 8)),
+                                              _mm256_packs_epi32(top_bits(p + 16), top_bits(p + 24)));
+    // The packs work within 128-bit lanes: put the words back in order.
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
-int scan(const std::uint32_t* block, int from, std::int64_t position, std::uint64_t* out, std::size_t& count) {
-    const std::int64_t first = position;
-    // The packs work within 128-bit lanes: put the words back in order.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (int g = from / 32; g < padded_block_words / 32; ++g) {
-        const std::uint32_t valid = group_mask(g, from);
-        if (!valid) continue;
-        const std::uint32_t* p = block + 32 * g;
-        const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(top_bits(p), top_bits(p + 8)),
-                                                  _mm256_packs_epi32(top_bits(p + 16), top_bits(p + 24)));
-        const __m256i r = _mm256_permutevar8x32_epi32(packed, order);
-        const __m256i number = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(equals(r, 3), equals(r, 7)),
-                                                               _mm256_or_si256(equals(r, 19), equals(r, 30))),
-                                               _mm256_or_si256(equals(r, 34), equals(r, 36)));
-        const __m256i six_line = _mm256_or_si256(between(r, 10, 15), between(r, 22, 27));
-        const auto accepted =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(37), r)));
-        const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(number, six_line)));
-        const auto six = static_cast<std::uint32_t>(_mm256_movemask_epi8(six_line));
-        append_hits(accepted & valid, hits & valid, six & valid, position, out, count);
+// The class of r by its low and high four bits: bit h of by_low[r & 15] (h
+// = r >> 4) says r is a hit, bit 4 + h that it is a six-line hit; by_high
+// picks those two bits.
+#define DIDIRED_BY_LOW 0, 0, 4, 3, 4, 0, 0x22, 0x23, 0x22, 0x22, 0x33, 0x33, 0x11, 0x11, 0x13, 0x11
+#define DIDIRED_BY_HIGH 0x11, 0x22, 0x44, static_cast<char>(0x88), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+
+inline void classify32(const std::uint32_t* p, std::uint32_t& accepted, std::uint32_t& hits, std::uint32_t& six) {
+    const __m256i by_low = _mm256_setr_epi8(DIDIRED_BY_LOW, DIDIRED_BY_LOW);
+    const __m256i by_high = _mm256_setr_epi8(DIDIRED_BY_HIGH, DIDIRED_BY_HIGH);
+    const __m256i r = results32(p);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(r, 4), _mm256_set1_epi8(15));
+    const __m256i c = _mm256_and_si256(_mm256_shuffle_epi8(by_low, r), _mm256_shuffle_epi8(by_high, high));
+    const __m256i zero = _mm256_setzero_si256();
+    accepted = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(37), r)));
+    hits = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero)));
+    six = ~static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(c, _mm256_set1_epi8(static_cast<char>(0xf0))), zero)));
+}
+#undef DIDIRED_BY_LOW
+#undef DIDIRED_BY_HIGH
+
+void scan(const std::uint32_t* block, int from, MaskWord* masks) {
+    for (int j = 0; j < masks_per_block; ++j) {
+        const std::uint64_t valid = range_mask(j, from);
+        if (!valid) {
+            masks[j] = {0, 0, 0};
+            continue;
+        }
+        std::uint32_t a0, h0, s0, a1, h1, s1;
+        classify32(block + 64 * j, a0, h0, s0);
+        classify32(block + 64 * j + 32, a1, h1, s1);
+        masks[j] = {(a0 | std::uint64_t{a1} << 32) & valid, (h0 | std::uint64_t{h1} << 32) & valid,
+                    (s0 | std::uint64_t{s1} << 32) & valid};
     }
-    return static_cast<int>(position - first);
 }
 
 }  // namespace
 
-const DrawKernels avx2_kernels{"avx2", twist, scan};
+const DrawKernels avx2_kernels{"avx2", twist, scan, play_cycles};
 
 }  // namespace didired::simd
 #endif

@@ -6,8 +6,10 @@
 namespace didired::simd {
 namespace {
 
-unsigned popcount(std::uint32_t x) { return static_cast<unsigned>(std::popcount(x)); }
-unsigned count_zeros(std::uint32_t x) { return static_cast<unsigned>(std::countr_zero(x)); }
+unsigned popcount(std::uint64_t x) { return static_cast<unsigned>(std::popcount(x)); }
+unsigned is_set(std::uint64_t x) { return x != 0; }
+std::uint64_t up_to_lowest(std::uint64_t x) { return x ^ (x - 1U); }
+std::uint64_t and_not(std::uint64_t a, std::uint64_t b) { return ~a & b; }
 #include "scan_masks.hpp"
 
 void twist(const std::uint32_t* s, std::uint32_t* out) {
@@ -31,25 +33,22 @@ constexpr auto classes = [] {
     return t;
 }();
 
-int scan(const std::uint32_t* block, int from, std::int64_t position, std::uint64_t* out, std::size_t& count) {
-    const std::int64_t first = position;
-    for (int g = from / 32; g < padded_block_words / 32; ++g) {
-        const std::uint32_t valid = group_mask(g, from);
-        if (!valid) continue;
-        std::uint32_t accepted = 0, hits = 0, six = 0;
-        for (int i = 0; i < 32; ++i) {
-            const unsigned c = classes.of[temper(block[32 * g + i]) >> 26];
-            accepted |= static_cast<std::uint32_t>(c != 3) << i;
-            hits |= static_cast<std::uint32_t>(c == 1 || c == 2) << i;
-            six |= static_cast<std::uint32_t>(c == 2) << i;
+void scan(const std::uint32_t* block, int from, MaskWord* masks) {
+    for (int j = 0; j < masks_per_block; ++j) {
+        const std::uint64_t valid = range_mask(j, from);
+        std::uint64_t accepted = 0, hits = 0, six = 0;
+        for (int i = 0; valid && i < 64; ++i) {
+            const unsigned c = classes.of[temper(block[64 * j + i]) >> 26];
+            accepted |= std::uint64_t{c != 3} << i;
+            hits |= std::uint64_t{c == 1 || c == 2} << i;
+            six |= std::uint64_t{c == 2} << i;
         }
-        append_hits(accepted & valid, hits & valid, six & valid, position, out, count);
+        masks[j] = {accepted & valid, hits & valid, six & valid};
     }
-    return static_cast<int>(position - first);
 }
 
 }  // namespace
 
-const DrawKernels scalar_kernels{"scalar", twist, scan};
+const DrawKernels scalar_kernels{"scalar", twist, scan, play_cycles};
 
 }  // namespace didired::simd

@@ -1,5 +1,6 @@
 // The draw kernels with SSE2, which every x86-64 processor runs: four words
 // regenerated and tempered at once, sixteen results classified at once.
+// (No POPCNT: a run's cycles count their misses with the portable popcount.)
 #include "draw_kernels.hpp"
 
 #ifdef DIDIRED_X86_64
@@ -10,8 +11,10 @@
 namespace didired::simd {
 namespace {
 
-unsigned popcount(std::uint32_t x) { return static_cast<unsigned>(std::popcount(x)); }
-unsigned count_zeros(std::uint32_t x) { return static_cast<unsigned>(std::countr_zero(x)); }
+unsigned popcount(std::uint64_t x) { return static_cast<unsigned>(std::popcount(x)); }
+unsigned is_set(std::uint64_t x) { return x != 0; }
+std::uint64_t up_to_lowest(std::uint64_t x) { return x ^ (x - 1U); }
+std::uint64_t and_not(std::uint64_t a, std::uint64_t b) { return ~a & b; }
 #include "scan_masks.hpp"
 
 inline __m128i load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -41,7 +44,7 @@ inline __m128i top_bits(const std::uint32_t* p) {
     y = _mm_xor_si128(y, _mm_srli_epi32(y, 11));
     y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), _mm_set1_epi32(static_cast<int>(0x9d2c5680U))));
     y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 15), _mm_set1_epi32(static_cast<int>(0xefc60000U))));
-    y = _mm_xor_si128(y, _mm_srli_epi32(y, 18));
+    // The last step, y ^= y >> 18, leaves the top six bits as they are.
     return _mm_srli_epi32(y, 26);
 }
 
@@ -64,22 +67,25 @@ inline void classify16(const std::uint32_t* p, std::uint32_t& accepted, std::uin
     six = static_cast<std::uint32_t>(_mm_movemask_epi8(six_line));
 }
 
-int scan(const std::uint32_t* block, int from, std::int64_t position, std::uint64_t* out, std::size_t& count) {
-    const std::int64_t first = position;
-    for (int g = from / 32; g < padded_block_words / 32; ++g) {
-        const std::uint32_t valid = group_mask(g, from);
-        if (!valid) continue;
-        std::uint32_t a0, h0, s0, a1, h1, s1;
-        classify16(block + 32 * g, a0, h0, s0);
-        classify16(block + 32 * g + 16, a1, h1, s1);
-        append_hits((a0 | a1 << 16) & valid, (h0 | h1 << 16) & valid, (s0 | s1 << 16) & valid, position, out, count);
+void scan(const std::uint32_t* block, int from, MaskWord* masks) {
+    for (int j = 0; j < masks_per_block; ++j) {
+        const std::uint64_t valid = range_mask(j, from);
+        if (!valid) {
+            masks[j] = {0, 0, 0};
+            continue;
+        }
+        std::uint32_t a[4], h[4], s[4];
+        for (int q = 0; q < 4; ++q) classify16(block + 64 * j + 16 * q, a[q], h[q], s[q]);
+        const auto join = [](const std::uint32_t* x) {
+            return std::uint64_t{x[0]} | std::uint64_t{x[1]} << 16 | std::uint64_t{x[2]} << 32 | std::uint64_t{x[3]} << 48;
+        };
+        masks[j] = {join(a) & valid, join(h) & valid, join(s) & valid};
     }
-    return static_cast<int>(position - first);
 }
 
 }  // namespace
 
-const DrawKernels sse2_kernels{"sse2", twist, scan};
+const DrawKernels sse2_kernels{"sse2", twist, scan, play_cycles};
 
 }  // namespace didired::simd
 #endif
