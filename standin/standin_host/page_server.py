@@ -23,7 +23,6 @@ token that the served page holds.
 """
 
 import argparse
-import datetime
 import errno
 import hmac
 import importlib.util
@@ -49,6 +48,7 @@ from .host_records import PROJECT_DIR, default_data_dir
 from .money import to_cents
 from .played_table import PlayedTable
 from .simulated_table import DEFAULT_CHIPS, TableError
+from .virtual_clock import clock_datetime
 
 SAMPLE_PAGE = PROJECT_DIR / "installer" / "sample_page"
 PAGE_FILES = ("index.html", "scripts.js", "styles.css")
@@ -232,17 +232,6 @@ def write_form_data(form):
 
 
 # -- the run ---------------------------------------------------------------------
-
-def clock_datetime(clock):
-    """A stand-in for the class datetime whose now() reads `clock`."""
-
-    class ClockDatetime(datetime.datetime):
-        @classmethod
-        def now(cls, tz=None):
-            return datetime.datetime.fromtimestamp(clock.time(), tz)
-
-    return ClockDatetime
-
 
 class PageTable(PlayedTable):
     """The simulated table of one page run: it tells the run's figures to

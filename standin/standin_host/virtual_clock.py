@@ -10,6 +10,7 @@ or patch the real module for a block with `patched_time(table.clock)`.
 """
 
 import contextlib
+import datetime
 import math
 import time as _time
 
@@ -53,3 +54,14 @@ def patched_time(clock, module=_time):
         yield clock
     finally:
         module.sleep, module.time = saved
+
+
+def clock_datetime(clock):
+    """A stand-in for the class datetime whose now() reads `clock`."""
+
+    class ClockDatetime(datetime.datetime):
+        @classmethod
+        def now(cls, tz=None):
+            return datetime.datetime.fromtimestamp(clock.time(), tz)
+
+    return ClockDatetime

@@ -8,7 +8,6 @@ import random
 import select
 import signal
 import struct
-import subprocess
 import termios
 import time
 from fractions import Fraction

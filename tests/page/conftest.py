@@ -7,12 +7,10 @@ import signal
 
 import pytest
 
-from page_support import PageServerProcess
+from page_support import SEED, PageServerProcess
 
 if os.name == "nt" or not hasattr(signal, "SIGINT"):
     pytest.skip("the page tests stop the server with SIGINT", allow_module_level=True)
-
-SEED = 11
 
 
 @pytest.fixture

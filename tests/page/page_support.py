@@ -12,6 +12,9 @@ import threading
 import urllib.error
 import urllib.request
 
+# The wheel seed the page tests serve with.
+SEED = 11
+
 STARTUP_SECONDS = 120
 
 

@@ -8,7 +8,7 @@ import pytest
 
 import Didired
 import Rotaplay
-from conftest import SEED
+from page_support import SEED
 from standin_host import page_server
 from standin_host.played_table import PlayedTable
 

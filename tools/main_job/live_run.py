@@ -7,7 +7,6 @@ are pointed at it for the run and put back after), or on the real clock.
 
 import contextlib
 import dataclasses
-import datetime
 import random
 import re
 import time
@@ -18,7 +17,7 @@ import Didired
 import Rotaplay
 from standin_host.money import to_cents
 from standin_host.played_table import PlayedTable
-from standin_host.virtual_clock import VirtualClock
+from standin_host.virtual_clock import VirtualClock, clock_datetime
 
 # A run waiting for a long streak plays millions of spins: the table keeps
 # only the latest of them (the totals stay whole).
@@ -116,17 +115,6 @@ class RealClock:
 
     def advance_to(self, moment):
         time.sleep(max(0.0, moment - time.time()))
-
-
-def clock_datetime(clock):
-    """A stand-in for the class datetime whose now() reads `clock`."""
-
-    class ClockDatetime(datetime.datetime):
-        @classmethod
-        def now(cls, tz=None):
-            return datetime.datetime.fromtimestamp(clock.time(), tz)
-
-    return ClockDatetime
 
 
 @contextlib.contextmanager

@@ -161,8 +161,6 @@ def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=2
     """[(goal, chance of reaching it)] for goals from one cent up to three
     times `goal`, exact, for one base unit; stops early when the chains get
     costly (`budget_seconds` in all)."""
-    import time
-
     top = 3 * goal
     goals = sorted({round(max(0.01, top * k / points), 2) for k in range(1, points + 1)} | {goal})
     curve, started = [], time.perf_counter()

@@ -243,7 +243,7 @@ def odds_table(odds, currency):
 
 
 def render(data):
-    parts = [f"<h1>Didired at the simulated table</h1>",
+    parts = ["<h1>Didired at the simulated table</h1>",
              f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by tools/main."
              + ("" if data.complete else " <span class='note'>Interrupted: the figures cover what was done.</span>")
              + "</p>",
