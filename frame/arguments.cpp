@@ -6,8 +6,8 @@ namespace frame {
 namespace {
 
 [[noreturn]] void count_error(const char* function, Py_ssize_t expected, Py_ssize_t given) {
-    raise(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", function,
-                 "exactly", expected, expected == 1 ? "" : "s", given);
+    raise(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", function, "exactly",
+          expected, expected == 1 ? "" : "s", given);
 }
 
 // Whether the keyword `name` spells the parameter `parameter`.
@@ -57,13 +57,10 @@ void bind_arguments(const char* function, std::span<const char* const> parameter
     for (Py_ssize_t k = 0; k < keywords; ++k) {
         if (used(k)) continue;
         PyObject* name = PyTuple_GET_ITEM(kwnames, k);
-        if (!PyUnicode_Check(name)) {
-            raise(PyExc_TypeError, "%.200s() keywords must be strings", function);
-        }
+        if (!PyUnicode_Check(name)) raise(PyExc_TypeError, "%.200s() keywords must be strings", function);
         for (Py_ssize_t i = 0; i < positional; ++i) {
-            if (names(name, parameters[static_cast<size_t>(i)])) {
+            if (names(name, parameters[static_cast<size_t>(i)]))
                 raise(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", function, name);
-            }
         }
         raise(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", function, name);
     }

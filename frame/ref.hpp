@@ -184,6 +184,7 @@ Ref call_with_keyword(PyObject* callable, const Name& keyword, PyObject* value, 
     return Ref::steal(
         PyObject_Vectorcall(callable, argv + 1, sizeof...(Args) | PY_VECTORCALL_ARGUMENTS_OFFSET, names));
 }
+
 // object.name(args...): the method looked up on the object and called, as a
 // method call in Python code loads and calls it.
 template <class... Args>
@@ -191,4 +192,5 @@ Ref call_method(PyObject* object, const Name& name, Args... args) {
     PyObject* argv[] = {object, static_cast<PyObject*>(args)...};
     return Ref::steal(PyObject_VectorcallMethod(name.get(), argv, 1 + sizeof...(Args), nullptr));
 }
+
 }  // namespace frame
