@@ -116,7 +116,7 @@ PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
     });
 }
 
-// Part 1.5's eligibility: base_unit <= goal, <= initial_balance, <= max_loss,
+// The search's eligibility: base_unit <= goal, <= initial_balance, <= max_loss,
 // in this order, the first that fails deciding.
 bool eligible(PyObject* base_unit, PyObject* initial_balance, PyObject* goal, PyObject* max_loss) {
     return frame::compare(base_unit, goal, Py_LE) && frame::compare(base_unit, initial_balance, Py_LE) &&
