@@ -96,6 +96,12 @@ private:
         std::int32_t to[3];  // number hit, six-line hit, miss: indices into values_
         double stay;         // the chance of a spin that comes back to the node itself
     };
+    struct Sweep {
+        std::int32_t slot;
+        std::int32_t to[3];
+        double weight[3];
+        double spins, staked;
+    };
 
     std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
 
@@ -251,22 +257,51 @@ private:
             if (nodes_[a].step != nodes_[b].step) return nodes_[a].step > nodes_[b].step;
             return nodes_[a].cents > nodes_[b].cents;
         });
+        // Each node's spin, in sweep order, with the chance of staying folded in.
+        sweep_.resize(order_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const Node& node = nodes_[order_[i]];
+            const double keep = 1.0 / (1.0 - node.stay);
+            Sweep& w = sweep_[i];
+            w.slot = node.slot;
+            for (int k = 0; k < 3; ++k) {
+                w.to[k] = node.to[k];
+                w.weight[k] = node.stay > 0 ? chances[k] * keep : chances[k];
+            }
+            w.spins = node.stay > 0 ? keep : 1.0;
+            w.staked = node.stay > 0 ? steps_[node.step].stake * keep : steps_[node.step].stake;
+        }
+        // Start from the cycle solved just before, one start higher: its
+        // states at the same depth below their start expect nearly the same.
+        for (const Node& node : nodes_) {
+            auto found = previous_.find(key_of(cycle - node.cents, node.step));
+            if (found != previous_.end()) values_[node.slot] = previous_values_[found->second];
+        }
         for (long sweep = 1;; ++sweep) {
             bool moved = false;
-            for (std::int32_t n : order_) {
-                const Node& node = nodes_[n];
+            for (const Sweep& w : sweep_) {
+                const Expectation& a = values_[w.to[0]];
+                const Expectation& b = values_[w.to[1]];
+                const Expectation& c = values_[w.to[2]];
                 Expectation e;
-                e.v[Expectation::spins] = 1;
-                e.v[Expectation::staked] = steps_[node.step].stake;
-                for (int k = 0; k < 3; ++k) e.add_scaled(chances[k], values_[node.to[k]]);
-                if (node.stay > 0) e.scale(1.0 / (1.0 - node.stay));
-                Expectation& old = values_[node.slot];
-                for (std::size_t k = 0; k < Expectation::size && !moved; ++k)
-                    moved = std::fabs(e.v[k] - old.v[k]) > 1e-15 * std::max(1.0, std::fabs(e.v[k]));
+                for (std::size_t k = 0; k < Expectation::size; ++k)
+                    e.v[k] = w.weight[0] * a.v[k] + w.weight[1] * b.v[k] + w.weight[2] * c.v[k];
+                e.v[Expectation::spins] += w.spins;
+                e.v[Expectation::staked] += w.staked;
+                Expectation& old = values_[w.slot];
+                if (!moved)
+                    for (std::size_t k = 0; k < Expectation::size; ++k)
+                        moved |= std::fabs(e.v[k] - old.v[k]) > 1e-15 * std::max(1.0, std::fabs(e.v[k]));
                 old = e;
             }
             if (!moved) break;
             if (sweep % 64 == 0) check_signals();
+        }
+        previous_.clear();
+        previous_values_.clear();
+        for (const Node& node : nodes_) {
+            previous_.emplace(key_of(cycle - node.cents, node.step), static_cast<std::int32_t>(previous_values_.size()));
+            previous_values_.push_back(values_[node.slot]);
         }
         return values_[0];
     }
@@ -282,6 +317,10 @@ private:
     std::unordered_map<std::int64_t, std::int32_t> index_;
     std::vector<std::int64_t> cycle_ends_;
     std::vector<std::int32_t> order_;
+    std::vector<Sweep> sweep_;
+    // The cycle solved last: its nodes' expectations by depth below its start and step.
+    std::unordered_map<std::int64_t, std::int32_t> previous_;
+    std::vector<Expectation> previous_values_;
 };
 
 }  // namespace
