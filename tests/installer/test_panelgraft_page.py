@@ -2,23 +2,17 @@
 edited by the install run in a child interpreter, opened in headless
 Chromium (Debian's package, driven by Playwright)."""
 
-import os
 import shutil
 
 import pytest
 
+from headless_chromium import launched_chromium
 from installer_support import copy_sample_page, module_file, run_host_ok
 
 CHROMIUM = shutil.which("chromium")
 if CHROMIUM is None:
     pytest.skip("chromium is not installed (Debian package chromium)", allow_module_level=True)
-sync_api = pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
-
-
-def browser_environment():
-    """This process's environment without the sanitizer preload of the
-    sanitized test run: the browser and Playwright's driver must not load it."""
-    return {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
 
 
 @pytest.fixture(scope="module")
@@ -31,20 +25,8 @@ def installed_page(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def browser():
-    # Playwright starts its driver with this process's environment, so the
-    # preload is taken out of it for that start only: the child interpreters
-    # of the other fixtures need it.
-    with pytest.MonkeyPatch.context() as patch:
-        patch.delenv("LD_PRELOAD", raising=False)
-        playwright = sync_api.sync_playwright().start()
-    try:
-        launched = playwright.chromium.launch(
-            executable_path=CHROMIUM, headless=True, env=browser_environment(),
-            args=["--no-sandbox"] if os.geteuid() == 0 else [])
+    with launched_chromium() as launched:
         yield launched
-        launched.close()
-    finally:
-        playwright.stop()
 
 
 class Page:

@@ -1,16 +1,17 @@
 """The report opens in headless Chromium (Debian's package, driven by
 Playwright) with no console errors and every chart present and drawn."""
 
-import os
 import re
 import shutil
 
 import pytest
 
+from headless_chromium import launched_chromium
+
 CHROMIUM = shutil.which("chromium")
 if CHROMIUM is None:
     pytest.skip("chromium is not installed (Debian package chromium)", allow_module_level=True)
-sync_api = pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
+pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
 pytest.importorskip("didired_odds", reason="the exact-odds module is not built")
 
 ONE_RUN = ["chance-by-chip", "outcomes-by-chip", "chance-by-goal", "balance-curve"]
@@ -19,17 +20,8 @@ MANY_RUNS = ONE_RUN + ["final-balances", "observed-shares"]
 
 @pytest.fixture(scope="module")
 def browser():
-    with pytest.MonkeyPatch.context() as patch:
-        patch.delenv("LD_PRELOAD", raising=False)  # the sanitized run's preload is not for the browser
-        playwright = sync_api.sync_playwright().start()
-    try:
-        environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
-        launched = playwright.chromium.launch(executable_path=CHROMIUM, headless=True, env=environment,
-                                              args=["--no-sandbox"] if os.geteuid() == 0 else [])
+    with launched_chromium() as launched:
         yield launched
-        launched.close()
-    finally:
-        playwright.stop()
 
 
 def open_report(browser, path):

@@ -7,6 +7,7 @@ import signal
 
 import pytest
 
+from headless_chromium import launched_chromium
 from page_support import SEED, PageServerProcess
 
 if os.name == "nt" or not hasattr(signal, "SIGINT"):
@@ -45,25 +46,8 @@ def server(start_server):
 
 @pytest.fixture(scope="module")
 def browser():
-    import shutil
-
-    chromium = shutil.which("chromium")
-    if chromium is None:
-        pytest.skip("chromium is not installed (Debian package chromium)")
-    sync_api = pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
-    # Neither Playwright's driver nor the browser may load the sanitizer
-    # preload of the sanitized test run; the page servers need it.
-    with pytest.MonkeyPatch.context() as patch:
-        patch.delenv("LD_PRELOAD", raising=False)
-        playwright = sync_api.sync_playwright().start()
-    try:
-        environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
-        launched = playwright.chromium.launch(executable_path=chromium, headless=True, env=environment,
-                                              args=["--no-sandbox"] if os.geteuid() == 0 else [])
+    with launched_chromium() as launched:
         yield launched
-        launched.close()
-    finally:
-        playwright.stop()
 
 
 class HostPage:
