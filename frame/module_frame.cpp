@@ -62,7 +62,7 @@ Ref import_bound(const BoundImport& bound, PyObject* globals) {
 
 }  // namespace
 
-PyObject* create_module(const ModuleDescription&, LoadRecord& record, PyObject* spec) noexcept {
+PyObject* create_module(const ModuleDescription&, LoadRecord& record, PyObject* spec) {
     const long long interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (record.interpreter == -1) {
         record.interpreter = interpreter;
@@ -87,7 +87,7 @@ PyObject* create_module(const ModuleDescription&, LoadRecord& record, PyObject* 
     }
 }
 
-int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module) noexcept {
+int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module) {
     if (record.module) {
         if (record.module == module) return 0;
         PyErr_Format(PyExc_RuntimeError, "Module '%s' has already been imported. Re-initialisation is not supported.",
@@ -120,6 +120,7 @@ int exec_module(const ModuleDescription& description, LoadRecord& record, PyObje
         error.restore();
         return -1;
     } catch (...) {
+        pass_thread_exit();
         PyErr_SetString(PyExc_SystemError, "internal error while loading the module");
         return -1;
     }

@@ -33,8 +33,8 @@ struct LoadRecord {
     PyObject* module = nullptr;  // the module of the load that succeeded, kept for ever
 };
 
-PyObject* create_module(const ModuleDescription& description, LoadRecord& record, PyObject* spec) noexcept;
-int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module) noexcept;
+PyObject* create_module(const ModuleDescription& description, LoadRecord& record, PyObject* spec);
+int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module);
 
 // The module definition for multi-phase initialisation of the module that
 // `description` describes: no methods, no state, a create and an exec step.
@@ -45,8 +45,8 @@ public:
     static PyObject* init() noexcept { return PyModuleDef_Init(&definition_); }
 
 private:
-    static PyObject* create(PyObject* spec, PyModuleDef*) noexcept { return create_module(description, record_, spec); }
-    static int exec(PyObject* module) noexcept { return exec_module(description, record_, module); }
+    static PyObject* create(PyObject* spec, PyModuleDef*) { return create_module(description, record_, spec); }
+    static int exec(PyObject* module) { return exec_module(description, record_, module); }
 
     static inline LoadRecord record_;
     static inline PyModuleDef_Slot slots_[] = {

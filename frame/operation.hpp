@@ -71,9 +71,11 @@ public:
 
 using OperationBody = Ref (*)(Frame&, PyObject* const* arguments);
 
-// Turns whatever leaves `work` into a Python result or a set exception.
+// Turns whatever leaves `work` into a Python result or a set exception;
+// only the forced unwind of a thread that the interpreter ends passes (see
+// thread_exit.hpp), which is why the entry points are not noexcept.
 template <class Work>
-PyObject* at_boundary(Work&& work) noexcept {
+PyObject* at_boundary(Work&& work) {
     try {
         return work().release();
     } catch (PyError& error) {
@@ -81,6 +83,7 @@ PyObject* at_boundary(Work&& work) noexcept {
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (...) {
+        pass_thread_exit();
         PyErr_SetString(PyExc_SystemError, "internal error in an extension operation");
     }
     return nullptr;
@@ -88,7 +91,7 @@ PyObject* at_boundary(Work&& work) noexcept {
 
 // Entry point of an operation bound by position or keyword (METH_FASTCALL | METH_KEYWORDS).
 template <const OperationInfo& info, OperationBody body>
-PyObject* bound_entry(PyObject* module, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept {
+PyObject* bound_entry(PyObject* module, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
     return at_boundary([&] {
         Frame frame(module, info);
         return frame.run([&](Frame& self) {
@@ -104,7 +107,7 @@ PyObject* bound_entry(PyObject* module, PyObject* const* args, Py_ssize_t nargsf
 // Entry point of an operation of exactly one positional argument (METH_O):
 // the interpreter itself refuses any other call.
 template <const OperationInfo& info, OperationBody body>
-PyObject* single_entry(PyObject* module, PyObject* argument) noexcept {
+PyObject* single_entry(PyObject* module, PyObject* argument) {
     return at_boundary([&] {
         Frame frame(module, info);
         frame.line = info.body_line;

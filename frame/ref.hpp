@@ -5,6 +5,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "thread_exit.hpp"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
@@ -29,7 +31,9 @@ public:
     PyError(const PyError&) = delete;
     PyError& operator=(const PyError&) = delete;
     PyError& operator=(PyError&&) = delete;
-    ~PyError() { Py_XDECREF(exception_); }
+    ~PyError() {
+        if (holds_interpreter()) Py_XDECREF(exception_);
+    }
 
     // Puts the exception back as the interpreter's current error.
     void restore() noexcept { PyErr_SetRaisedException(std::exchange(exception_, nullptr)); }
@@ -64,7 +68,9 @@ public:
         std::swap(object_, other.object_);
         return *this;
     }
-    ~Ref() { Py_XDECREF(object_); }
+    ~Ref() {
+        if (object_ && holds_interpreter()) Py_DECREF(object_);
+    }
 
     // Takes over a new reference returned by the C API; null means an error is set.
     static Ref steal(PyObject* object) {

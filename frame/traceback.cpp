@@ -32,10 +32,10 @@ PyCodeObject* code_for(const char* function, const char* file, int line) noexcep
         try {
             cache.emplace(std::move(key), code);
             Py_INCREF(code);  // the cache's own reference
-        } catch (...) {  // std::bad_alloc: the entry goes on uncached
+        } catch (const std::bad_alloc&) {  // the entry goes on uncached
         }
         return code;
-    } catch (...) {  // std::bad_alloc of the key
+    } catch (const std::bad_alloc&) {  // of the key
         return PyCode_NewEmpty(file, function, line);
     }
 }

@@ -1,5 +1,7 @@
 #include "file_replacement.hpp"
 
+#include <new>
+
 // Every file system step goes through the interpreter's os module, so the
 // same code serves POSIX and Windows: where os lacks a call (chown,
 // O_NONBLOCK on Windows), the step it serves has nothing to do.
@@ -72,11 +74,11 @@ Identity identify(PyObject* os, PyObject* path) {
 
 // Removes a file of ours; its failure must not hide the error in flight,
 // which the PyError holds out of the interpreter's indicator meanwhile.
-void discard(PyObject* os, PyObject* path) noexcept {
+void discard(PyObject* os, PyObject* path) {
     try {
         call_method(os, "unlink"_name, path);
     } catch (frame::PyError&) {
-    } catch (...) {  // std::bad_alloc: the file stays, the original is safe
+    } catch (const std::bad_alloc&) {  // the file stays, the original is safe
     }
 }
 

@@ -21,6 +21,7 @@ public:
     Handling(const Handling&) = delete;
     Handling& operator=(const Handling&) = delete;
     ~Handling() {
+        if (!frame::holds_interpreter()) return;  // the thread is being ended
         PyErr_SetHandledException(previous_);
         Py_XDECREF(previous_);
     }

@@ -76,7 +76,7 @@ void loop_turn() { frame::check(PyErr_CheckSignals()); }
 
 // `pause_error.add_note(...)` for the undo's failure; the pause's error stays
 // the one that leaves, whatever happens here.
-void note_failed_undo(PyObject* pause_error, PyObject* undo_error) noexcept {
+void note_failed_undo(PyObject* pause_error, PyObject* undo_error) {
     PyObject* representation = PyObject_Repr(undo_error);
     PyObject* note = representation ? PyUnicode_FromFormat("%s%U", undo_failed_note, representation) : nullptr;
     PyObject* added = note ? PyObject_CallMethod(pause_error, "add_note", "O", note) : nullptr;

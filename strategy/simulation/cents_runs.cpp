@@ -87,7 +87,7 @@ public:
     }
 
     ~CentsRuns() {
-        if (!held_) return;
+        if (!held_ || !frame::holds_interpreter()) return;
         // The runs failed: the error in flight is held by its PyError, so the
         // state can still be handed back; a failure of that is reported aside.
         try {

@@ -139,7 +139,7 @@ BatchedSpins::BatchedSpins(BatchedSpins&& other) noexcept
       called_(other.called_) {}
 
 BatchedSpins::~BatchedSpins() {
-    if (!held_) return;
+    if (!held_ || !frame::holds_interpreter()) return;
     // The run failed: the error in flight is held by its PyError, so the
     // state can still be handed back; a failure of that is reported aside.
     try {
