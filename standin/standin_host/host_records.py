@@ -127,7 +127,9 @@ class HostRecords:
 
     def _check_format(self, path, header):
         """Sets the file aside when it is not in this format (an older
-        layout, or something else by that name)."""
+        layout, or something else by that name), or when its last line was
+        cut (no line end, or not a whole row): appending to it would glue
+        the next row onto the cut one."""
         if path in self._checked:
             return
         try:
@@ -135,7 +137,7 @@ class HostRecords:
                 first = next(csv.reader(file), None)
         except FileNotFoundError:
             first = None
-        if first is not None and first != list(header):
+        if first is not None and (first != list(header) or _last_line_cut(path, len(header))):
             for number in itertools.count(1):
                 aside = path.with_name(f"{path.stem}.old-{number}{path.suffix}")
                 if not aside.exists():
@@ -184,6 +186,51 @@ class HostRecords:
     def _now(self):
         seconds = self.clock.time() if self.clock is not None else datetime.datetime.now().timestamp()
         return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc)
+
+
+def _last_line_cut(path, fields):
+    """True when the file's last line has no line end, or is not a row of
+    `fields` values."""
+    with open(path, "rb") as file:
+        file.seek(0, os.SEEK_END)
+        size = file.tell()
+        file.seek(max(0, size - 4096))
+        tail = file.read()
+    if not tail.endswith(b"\n"):
+        return True
+    lines = tail.splitlines()
+    last = lines[-1].decode("utf-8", errors="replace") if lines else ""
+    row = next(csv.reader([last]), [])
+    return len(row) != fields
+
+
+def host_owned(path, data_dir=None):
+    """What of the host's own `path` is (a line's worth, e.g. "the host's
+    records file records.csv"), or None when it is none of its files: the
+    records, balances and their set-aside copies, anything in the outbox,
+    the page's folder or the host's application data (where form_data.txt
+    goes), or the data folder itself. Links are followed."""
+    data = pathlib.Path(data_dir if data_dir is not None else default_data_dir()).resolve()
+    target = pathlib.Path(path).resolve()
+    if target == data:
+        return "the host's data folder itself"
+    if target.parent == data:
+        for name in (RECORDS_FILE, BALANCES_FILE):
+            stem, suffix = os.path.splitext(name)
+            if target.name == name:
+                return f"the host's file {name}"
+            if re.fullmatch(rf"{re.escape(stem)}\.old-[0-9]+{re.escape(suffix)}", target.name):
+                return f"a set-aside copy of the host's file {name}"
+    owned = [(data / OUTBOX_DIR, "the host's outbox"), (data / "page", "the host's page folder"),
+             (data / "appdata", "the host's application data (form_data.txt)")]
+    appdata = os.environ.get("APPDATA")
+    if appdata:
+        owned.append((pathlib.Path(appdata).resolve() / "Quillmoor_Roulette",
+                      "the host's application data (form_data.txt)"))
+    for folder, what in owned:
+        if target == folder or folder in target.parents:
+            return f"in {what}"
+    return None
 
 
 def _report_text(casino, table, result, currency, base_unit, initial_balance, balance, goal, total_time,

@@ -100,6 +100,50 @@ def test_a_file_in_another_format_is_set_aside_not_appended_to(table, name, old)
     assert read_rows(table.records.records_file)[1][0] == "1"
 
 
+@pytest.mark.parametrize("name, old", [
+    ("balances.csv", "run,spin,balance\r\n1,0,100\r\n1,1,98"),  # cut inside a row: no line end
+    ("balances.csv", "run,spin,balance\r\n1,0,100\r\n1,1\r\n"),  # cut at a comma
+    ("records.csv", "run,date,casino,strategy,base_unit,initial_balance,goal,balance,result,total_time\r\n"
+                    "1,05/03/2025,x,Didired,0.1,100,10,110.6,Won,0:08:31\r\n2,05/03/2025,x,Did"),
+])
+def test_a_file_whose_last_line_was_cut_is_set_aside_not_glued_onto(table, name, old):
+    data = table.records.data_dir
+    data.mkdir(parents=True)
+    (data / name).write_bytes(old.encode())
+    record_a_run(table, [0, 1], [100, 84])
+    stem, suffix = name.split(".")
+    aside = data / f"{stem}.old-1.{suffix}"
+    assert aside.read_bytes() == old.encode()
+    assert table.records.set_aside == [(data / name, aside)]
+    for path, fields in ((table.records.balances_file, 3), (table.records.records_file, 10)):
+        rows = read_rows(path)
+        assert rows[0][0] == "run" and all(len(row) == fields for row in rows)
+
+
+def test_a_whole_file_is_appended_to(table):
+    record_a_run(table, [0], [100])
+    record_a_run(table, [0, 1], [100, 84])
+    assert table.records.set_aside == []
+    assert [row[0] for row in read_rows(table.records.balances_file)[1:]] == ["1", "2", "2"]
+
+
+@pytest.mark.parametrize("relative, owned", [
+    ("records.csv", True), ("balances.csv", True), ("records.old-3.csv", True), ("outbox/x.eml", True),
+    ("page/index.html", True), ("appdata/Quillmoor_Roulette/form_data.txt", True), ("", True),
+    ("report.html", False), ("records.csv.html", False), ("other/records.csv", False),
+])
+def test_the_host_s_own_files_are_known(tmp_path, relative, owned):
+    data = tmp_path / "data"
+    assert (host_records.host_owned(data / relative, data) is not None) == owned
+
+
+def test_a_link_to_a_host_file_is_the_host_s_file(tmp_path):
+    data = tmp_path / "data"
+    data.mkdir()
+    (tmp_path / "link.html").symlink_to(data / "records.csv")
+    assert "records.csv" in host_records.host_owned(tmp_path / "link.html", data)
+
+
 @pytest.mark.parametrize("record", [RECORD[:8], RECORD + ["extra"]])
 def test_a_run_record_has_nine_values(table, record):
     with pytest.raises(ValueError, match="nine|9"):
