@@ -1,12 +1,27 @@
-"""Writes the C++ line table of one module from its statement file.
+"""Writes the C++ line table of one module, and its operation table, from
+its statement file.
 
 The statement file holds the module's operations as the plain Python they
-implement, at the lines its traceback entries name. The table gives
+implement, at the lines its traceback entries name. The line table gives
 
 - start::<operation> and body::<operation>: the line of each top-level def
   and of the first statement of its body;
 - bound::<name>: the line of each name a top-level import binds;
-- <group>::...::<name>: the line that carries the comment tag @group...name.
+- <group>::...::<name>: the line that carries the comment tag @group...name;
+- groups::<group>: for a group of lines only, all of them as one constant
+  object whose members are the lines' names (at.walk, at.match, ...), so
+  that one piece of C++ serves every group of the same names;
+- texts::<group>::...::<name>: the string literals of the tagged statement,
+  in order, exactly as Python reads them (a block of text the module
+  inserts, an anchor it looks for).
+
+The operation table (--operations) gives, for each top-level def, its
+parameters and its OperationInfo (info::<operation>), the declaration of
+the C++ body that implements it (body::<operation>, defined by hand in the
+file of its subject), the names the module binds while loading
+(bound_imports, from the top-level imports in order) and the module's
+method table (method_table): an operation of one parameter takes exactly
+one positional argument (METH_O), the others bind by position or keyword.
 
 The tests read the same file through read_statement(), so a line lives in
 one place. Standard library only: it runs at build time with the
@@ -24,7 +39,7 @@ from pathlib import Path
 
 # A tag stands alone in a comment: "# @simulator.balance", "# @run.scan (why)".
 TAG = re.compile(r"(?<!\S)@([A-Za-z_]\w*(?:\.[A-Za-z_]\w*)*)")
-RESERVED = {"start", "body", "bound"}
+RESERVED = {"start", "body", "bound", "groups", "texts"}
 CPP_KEYWORDS = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
     "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
@@ -49,6 +64,9 @@ class Statement:
     bodies: dict = field(default_factory=dict)   # operation -> line of its first statement
     imports: dict = field(default_factory=dict)  # bound name -> line of its import
     tags: dict = field(default_factory=dict)     # "group.name" -> line
+    parameters: dict = field(default_factory=dict)  # operation -> its parameters' names
+    sources: dict = field(default_factory=dict)  # bound name -> (module, attribute or None)
+    texts: dict = field(default_factory=dict)    # "group.name" -> the str literals of its statement
 
 
 def read_statement(path):
@@ -64,16 +82,23 @@ def read_statement(path):
 
     statement = Statement(path)
     code_lines = set()
+    simple_statements = {}  # first line -> a statement without a body of its own
     for node in ast.walk(tree):
         if isinstance(node, ast.stmt):
             code_lines.update(range(node.lineno, (node.end_lineno or node.lineno) + 1))
+            if isinstance(node, (ast.Assign, ast.Expr)):
+                simple_statements[node.lineno] = node
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
             statement.starts[node.name] = node.lineno
             statement.bodies[node.name] = node.body[0].lineno
+            statement.parameters[node.name] = [argument.arg for argument in node.args.args]
         elif isinstance(node, (ast.Import, ast.ImportFrom)):
             for alias in node.names:
-                statement.imports[alias.asname or alias.name.split(".")[0]] = node.lineno
+                name = alias.asname or alias.name.split(".")[0]
+                statement.imports[name] = node.lineno
+                statement.sources[name] = ((alias.name, None) if isinstance(node, ast.Import)
+                                           else (node.module, alias.name))
 
     for token in tokenize.generate_tokens(io.StringIO(source).readline):
         if token.type != tokenize.COMMENT:
@@ -94,6 +119,11 @@ def read_statement(path):
             if line not in code_lines:
                 raise StatementError(f"{where} stands on a line without a statement")
             statement.tags[tag] = line
+            if line in simple_statements:
+                texts = [node.value for node in ast.walk(simple_statements[line])
+                         if isinstance(node, ast.Constant) and isinstance(node.value, str)]
+                if texts:
+                    statement.texts[tag] = texts
 
     names = set(statement.tags)
     for tag in names:
@@ -104,14 +134,36 @@ def read_statement(path):
     return statement
 
 
-def header_text(statement, namespace, source_name):
-    tree = {"start": dict(statement.starts), "body": dict(statement.bodies), "bound": dict(statement.imports)}
-    for tag, line in statement.tags.items():
+def cpp_text(value):
+    """A C++ string literal that holds exactly the UTF-8 bytes of `value`:
+    printable ASCII as it is, everything else as octal escapes (which, unlike
+    hex escapes, never swallow the characters that follow)."""
+    out = []
+    for byte in value.encode("utf-8"):
+        character = chr(byte)
+        if character in '"\\?' or not 0x20 <= byte < 0x7F:
+            out.append(f"\\{byte:03o}")
+        else:
+            out.append(character)
+    return '"' + "".join(out) + '"'
+
+
+def nested(items):
+    """{"a.b.c": value} as {"a": {"b": {"c": value}}}."""
+    tree = {}
+    for tag, value in items:
         node = tree
         *path, leaf = tag.split(".")
         for part in path:
             node = node.setdefault(part, {})
-        node[leaf] = line
+        node[leaf] = value
+    return tree
+
+
+def header_text(statement, namespace, source_name):
+    tags = nested(statement.tags.items())
+    tree = {"start": dict(statement.starts), "body": dict(statement.bodies), "bound": dict(statement.imports),
+            **tags}
 
     out = [
         f"// The line table of {source_name}: the lines that the module's traceback",
@@ -132,8 +184,79 @@ def header_text(statement, namespace, source_name):
                 out.append(f"inline constexpr int {name} = {value};")
 
     emit(tree)
+
+    groups = {name: node for name, node in tags.items()
+              if isinstance(node, dict) and all(isinstance(value, int) for value in node.values())}
+    if groups:
+        out.append("namespace groups {")
+        for name, node in groups.items():
+            members = " ".join(f"int {leaf} = {line};" for leaf, line in node.items())
+            out.append(f"inline constexpr struct {{ {members} }} {name}{{}};")
+        out.append("}  // namespace groups")
+
+    def emit_texts(node):
+        for name, value in node.items():
+            if isinstance(value, dict):
+                out.append(f"namespace {name} {{")
+                emit_texts(value)
+                out.append(f"}}  // namespace {name}")
+            else:
+                out.append(f"inline constexpr std::string_view {name}[] = {{{', '.join(map(cpp_text, value))}}};")
+
+    if statement.texts:
+        out.append("namespace texts {")
+        emit_texts(nested(statement.texts.items()))
+        out.append("}  // namespace texts")
     out.append(f"}}  // namespace {namespace}")
+    if statement.texts:
+        out.insert(out.index("#pragma once") + 1, "\n#include <string_view>")
     return "\n".join(out) + "\n"
+
+
+def operations_text(statement, namespace, lines_namespace, module, source_name):
+    """The operation table of `module`; included after the frame's headers."""
+    out = [
+        f"// The operation table of {source_name}: each operation's name, parameters",
+        "// and lines, the names bound at load and the method table. Written at",
+        "// build time by cmake/line_table.py; change the statement file, not this",
+        "// one. Include it after frame/module_frame.hpp and frame/operation.hpp.",
+        "#pragma once",
+        "",
+        f"namespace {namespace} {{",
+        f"inline constexpr const char* module_name = {cpp_text(module)};",
+        "",
+        "namespace parameters {",
+    ]
+    for operation, names in statement.parameters.items():
+        out.append(f"inline constexpr const char* {operation}[] = {{{', '.join(map(cpp_text, names))}}};")
+    out += ["}  // namespace parameters", "", "namespace info {"]
+    for operation in statement.parameters:
+        out.append(f"inline constexpr frame::OperationInfo {operation}{{{cpp_text(operation)}, "
+                   f"{cpp_text(module + '.' + operation)}, module_name, {lines_namespace}::start::{operation}, "
+                   f"parameters::{operation}, {lines_namespace}::body::{operation}}};")
+    out += ["}  // namespace info", "", "namespace body {"]
+    for operation in statement.parameters:
+        out.append(f"frame::Ref {operation}(frame::Frame& frame, PyObject* const* arguments);")
+    out += ["}  // namespace body", "", "inline constexpr frame::BoundImport bound_imports[] = {"]
+    for name, (source, attribute) in statement.sources.items():
+        attribute_text = "nullptr" if attribute is None else cpp_text(attribute)
+        out.append(f"    {{{cpp_text(name)}, {cpp_text(source)}, {attribute_text}, {lines_namespace}::bound::{name}}},")
+    out += ["};", "", "inline PyMethodDef method_table[] = {"]
+    for operation, names in statement.parameters.items():
+        kind = "single_operation" if len(names) == 1 else "bound_operation"
+        out.append(f"    frame::{kind}<info::{operation}, body::{operation}>(),")
+    out += ["};", f"}}  // namespace {namespace}"]
+    return "\n".join(out) + "\n"
+
+
+def write_unless_same(header, text):
+    """Writes `text` to `header`; an unchanged file is left alone, so that
+    nothing rebuilds for it."""
+    header = Path(header)
+    if header.exists() and header.read_text(encoding="utf-8") == text:
+        return
+    header.parent.mkdir(parents=True, exist_ok=True)
+    header.write_text(text, encoding="utf-8")
 
 
 def main(argv=None):
@@ -142,25 +265,31 @@ def main(argv=None):
     parser.add_argument("header", help="the header to write")
     parser.add_argument("--namespace", required=True, help="the C++ namespace of the table, e.g. didired::lines")
     parser.add_argument("--source-name", help="how the header names the statement file (default: its path)")
+    parser.add_argument("--operations", metavar="HEADER", help="also write the module's operation table there")
+    parser.add_argument("--operations-namespace", help="the C++ namespace of the operation table, e.g. didired")
+    parser.add_argument("--module", help="the module's name, as its traceback entries give it, e.g. Didired")
     arguments = parser.parse_args(argv)
-    if not re.fullmatch(r"[A-Za-z_]\w*(::[A-Za-z_]\w*)*", arguments.namespace):
-        parser.error(f"not a C++ namespace: {arguments.namespace}")
+    for namespace in (arguments.namespace, arguments.operations_namespace):
+        if namespace is not None and not re.fullmatch(r"[A-Za-z_]\w*(::[A-Za-z_]\w*)*", namespace):
+            parser.error(f"not a C++ namespace: {namespace}")
+    if arguments.operations and not (arguments.operations_namespace and arguments.module):
+        parser.error("--operations needs --operations-namespace and --module")
     try:
         statement = read_statement(arguments.statement)
     except StatementError as error:
         print(f"line_table: {error}", file=sys.stderr)
         return 1
-    text = header_text(statement, arguments.namespace, arguments.source_name or arguments.statement)
-    header = Path(arguments.header)
-    try:
-        # An unchanged table is left alone, so that nothing rebuilds for it.
-        if header.exists() and header.read_text(encoding="utf-8") == text:
-            return 0
-        header.parent.mkdir(parents=True, exist_ok=True)
-        header.write_text(text, encoding="utf-8")
-    except OSError as error:
-        print(f"line_table: cannot write {header}: {error}", file=sys.stderr)
-        return 1
+    source_name = arguments.source_name or arguments.statement
+    outputs = [(arguments.header, header_text(statement, arguments.namespace, source_name))]
+    if arguments.operations:
+        outputs.append((arguments.operations, operations_text(statement, arguments.operations_namespace,
+                                                              arguments.namespace, arguments.module, source_name)))
+    for header, text in outputs:
+        try:
+            write_unless_same(header, text)
+        except OSError as error:
+            print(f"line_table: cannot write {header}: {error}", file=sys.stderr)
+            return 1
     return 0
 
 

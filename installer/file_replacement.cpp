@@ -95,7 +95,7 @@ Ref make_sibling(PyObject* os, PyObject* target) {
     Ref prefix = concat(concat(dot.get(), name_part.get()).get(), dot.get());
     Ref suffix = text(".tmp");
 
-    Ref tempfile = import_module("tempfile");
+    Ref tempfile = import_module("tempfile"_name);
     Ref made = call_method(tempfile.get(), "mkstemp"_name, suffix.get(), prefix.get(), folder.get());
     Ref descriptor = Ref::steal(PySequence_GetItem(made.get(), 0));
     Ref sibling = Ref::steal(PySequence_GetItem(made.get(), 1));
@@ -173,7 +173,7 @@ bool replace_through_sibling(PyObject* open, PyObject* os, const Identity& origi
 // The bytes that open(path, "w") would write for `lines`: the same default
 // encoding and newline translation, in memory.
 Ref encoded(PyObject* lines) {
-    Ref io = import_module("io");
+    Ref io = import_module("io"_name);
     Ref buffer = call_method(io.get(), "BytesIO"_name);
     Ref writer = call_method(io.get(), "TextIOWrapper"_name, buffer.get());
     call_method(writer.get(), "writelines"_name, lines);
@@ -233,7 +233,7 @@ void write_in_place(PyObject* open, PyObject* os, PyObject* path, PyObject* line
 }  // namespace
 
 void replace_file_content(PyObject* open, PyObject* path, PyObject* lines) {
-    Ref os = import_module("os");
+    Ref os = import_module("os"_name);
     check_writable(os.get(), path);
     const Identity original = identify(os.get(), path);
     if (original.replaceable && replace_through_sibling(open, os.get(), original, lines)) return;

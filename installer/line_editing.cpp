@@ -25,41 +25,6 @@ namespace {
 using frame::check;
 using frame::text;
 
-// The lines of an operation's statements (panelgraft_lines.hpp).
-struct Steps {
-    int open_for_reading, read_lines, walk, match, insert_block, report_not_found, write_back, report_error;
-};
-constexpr Steps after_line_steps{
-    .open_for_reading = lines::add_code_after_line::open_for_reading,
-    .read_lines = lines::add_code_after_line::read_lines,
-    .walk = lines::add_code_after_line::walk,
-    .match = lines::add_code_after_line::match,
-    .insert_block = lines::add_code_after_line::insert_block,
-    .report_not_found = lines::add_code_after_line::report_not_found,
-    .write_back = lines::add_code_after_line::write_back,
-    .report_error = lines::add_code_after_line::report_error,
-};
-constexpr Steps after_two_lines_steps{
-    .open_for_reading = lines::add_code_after_two_lines::open_for_reading,
-    .read_lines = lines::add_code_after_two_lines::read_lines,
-    .walk = lines::add_code_after_two_lines::walk,
-    .match = lines::add_code_after_two_lines::match,
-    .insert_block = lines::add_code_after_two_lines::insert_block,
-    .report_not_found = lines::add_code_after_two_lines::report_not_found,
-    .write_back = lines::add_code_after_two_lines::write_back,
-    .report_error = lines::add_code_after_two_lines::report_error,
-};
-constexpr Steps after_three_lines_steps{
-    .open_for_reading = lines::add_code_after_three_lines::open_for_reading,
-    .read_lines = lines::add_code_after_three_lines::read_lines,
-    .walk = lines::add_code_after_three_lines::walk,
-    .match = lines::add_code_after_three_lines::match,
-    .insert_block = lines::add_code_after_three_lines::insert_block,
-    .report_not_found = lines::add_code_after_three_lines::report_not_found,
-    .write_back = lines::add_code_after_three_lines::write_back,
-    .report_error = lines::add_code_after_three_lines::report_error,
-};
-
 // What each operation copies between the anchor line and the block.
 enum class Insertion {
     join_to_anchor,  // none: the anchor line loses its line end
@@ -72,8 +37,10 @@ void print_message(Frame& frame, PyObject* message) {
     frame::call(print.get(), message);
 }
 
-// The file's lines as read in text mode, each with its line end.
-Ref read_file_lines(Frame& frame, PyObject* path, const Steps& at) {
+// The file's lines as read in text mode, each with its line end. `at` is
+// the operation's group of lines (panelgraft_lines.hpp, lines::groups).
+template <class Lines>
+Ref read_file_lines(Frame& frame, PyObject* path, const Lines& at) {
     frame.line = at.open_for_reading;
     Ref open = frame.global("open"_name);
     Ref read_mode = text("r");
@@ -118,13 +85,14 @@ void insert(Insertion insertion, PyObject* lines, Py_ssize_t anchor, PyObject* n
     append(new_lines, code_to_add);
 }
 
-Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, const Steps& at) {
+template <class Lines>
+Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, const Lines& at) {
     PyObject* const file_path = args[0];
     PyObject* const code_to_add = args[1];
     PyObject* const target_line = args[2];
     try {
         frame.line = at.open_for_reading;
-        Ref os = import_module("os");
+        Ref os = frame.global("os"_name);
         Ref path = call_method(os.get(), "fspath"_name, file_path);
         Ref lines = read_file_lines(frame, path.get(), at);
 
@@ -177,16 +145,16 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, 
 
 }  // namespace
 
-Ref add_code_after_line(Frame& frame, PyObject* const* args) {
-    return edit_after_anchor(frame, args, Insertion::join_to_anchor, after_line_steps);
+Ref body::add_code_after_line(Frame& frame, PyObject* const* args) {
+    return edit_after_anchor(frame, args, Insertion::join_to_anchor, lines::groups::add_code_after_line);
 }
 
-Ref add_code_after_two_lines(Frame& frame, PyObject* const* args) {
-    return edit_after_anchor(frame, args, Insertion::after_one, after_two_lines_steps);
+Ref body::add_code_after_two_lines(Frame& frame, PyObject* const* args) {
+    return edit_after_anchor(frame, args, Insertion::after_one, lines::groups::add_code_after_two_lines);
 }
 
-Ref add_code_after_three_lines(Frame& frame, PyObject* const* args) {
-    return edit_after_anchor(frame, args, Insertion::after_three, after_three_lines_steps);
+Ref body::add_code_after_three_lines(Frame& frame, PyObject* const* args) {
+    return edit_after_anchor(frame, args, Insertion::after_three, lines::groups::add_code_after_three_lines);
 }
 
 }  // namespace panelgraft

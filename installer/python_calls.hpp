@@ -13,7 +13,9 @@ using frame::Ref;
 
 using frame::call_method;
 
-inline Ref import_module(const char* name) { return Ref::steal(PyImport_ImportModule(name)); }
+// The standard module `name`, for the file machinery beyond the statements
+// (which use the module's own bound names).
+inline Ref import_module(const frame::Name& name) { return Ref::steal(PyImport_Import(name.get())); }
 
 // f"{value}": the value's own formatting with an empty format.
 inline Ref formatted(PyObject* value) { return Ref::steal(PyObject_Format(value, nullptr)); }
