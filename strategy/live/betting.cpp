@@ -51,7 +51,8 @@ Ref fibonacci_stake(const Run& run) {
 // After a Fibonacci hit: a balance back at the cycle's start ends the
 // cycle; otherwise the progression steps back one place, and holds at its
 // first step, which has no place before it.
-void end_fibonacci_cycle(Frame& frame, Run& run, const line::CycleEnd& at) {
+template <class Lines>
+void end_fibonacci_cycle(Frame& frame, Run& run, const Lines& at) {
     frame.line = at.test;
     if (PyMoney::at_least(run.balance, run.money.round2(run.last_balance))) {
         frame.line = at.last_balance;

@@ -101,7 +101,10 @@ void place_on_six_lines(Frame& frame, Run& run, PyObject* unit_counts_dict, cons
     walk_breakdown(frame, run, unit_counts_dict, second, second_six, second.count, on_six);
 }
 
-void place_full(Frame& frame, Run& run, const line::FullPlacement& at) {
+// `at`: the placement's group of lines (line::full_at_first_step or
+// line::full_under_fibonacci), the same names in both.
+template <class Lines>
+void place_full(Frame& frame, Run& run, const Lines& at) {
     const Arguments& a = run.args;
     frame.line = at.breakdown;
     Ref six_line_amount = run.money.round2(

@@ -26,70 +26,14 @@ using frame::Ref;
 namespace line {
 using namespace lines::run;
 
-// One full placement: six-line 4, six-line 8, then the six numbers.
-struct FullPlacement {
-    int breakdown, walk, select, count, click, pause;                     // six-line 4
-    int walk_again, select_again, count_again, click_again, pause_again;  // six-line 8
-    int numbers_breakdown, numbers_walk, numbers_select, number, numbers_count, numbers_click, numbers_pause;
-};
-inline constexpr FullPlacement full_at_first_step{
-    .breakdown = lines::first_placement::breakdown,
-    .walk = lines::first_placement::walk,
-    .select = lines::first_placement::select,
-    .count = lines::first_placement::count,
-    .click = lines::first_placement::click,
-    .pause = lines::first_placement::pause,
-    .walk_again = lines::first_placement::walk_again,
-    .select_again = lines::first_placement::select_again,
-    .count_again = lines::first_placement::count_again,
-    .click_again = lines::first_placement::click_again,
-    .pause_again = lines::first_placement::pause_again,
-    .numbers_breakdown = lines::first_placement::numbers_breakdown,
-    .numbers_walk = lines::first_placement::numbers_walk,
-    .numbers_select = lines::first_placement::numbers_select,
-    .number = lines::first_placement::number,
-    .numbers_count = lines::first_placement::numbers_count,
-    .numbers_click = lines::first_placement::numbers_click,
-    .numbers_pause = lines::first_placement::numbers_pause,
-};
-inline constexpr FullPlacement full_under_fibonacci{
-    .breakdown = lines::fibonacci_placement::breakdown,
-    .walk = lines::fibonacci_placement::walk,
-    .select = lines::fibonacci_placement::select,
-    .count = lines::fibonacci_placement::count,
-    .click = lines::fibonacci_placement::click,
-    .pause = lines::fibonacci_placement::pause,
-    .walk_again = lines::fibonacci_placement::walk_again,
-    .select_again = lines::fibonacci_placement::select_again,
-    .count_again = lines::fibonacci_placement::count_again,
-    .click_again = lines::fibonacci_placement::click_again,
-    .pause_again = lines::fibonacci_placement::pause_again,
-    .numbers_breakdown = lines::fibonacci_placement::numbers_breakdown,
-    .numbers_walk = lines::fibonacci_placement::numbers_walk,
-    .numbers_select = lines::fibonacci_placement::numbers_select,
-    .number = lines::fibonacci_placement::number,
-    .numbers_count = lines::fibonacci_placement::numbers_count,
-    .numbers_click = lines::fibonacci_placement::numbers_click,
-    .numbers_pause = lines::fibonacci_placement::numbers_pause,
-};
-// The end of a Fibonacci cycle after a hit.
-struct CycleEnd {
-    int credit, test, last_balance, restart_stake, step_back_stake;
-};
-inline constexpr CycleEnd number_cycle_end{
-    .credit = lines::number_cycle_end::credit,
-    .test = lines::number_cycle_end::test,
-    .last_balance = lines::number_cycle_end::last_balance,
-    .restart_stake = lines::number_cycle_end::restart_stake,
-    .step_back_stake = lines::number_cycle_end::step_back_stake,
-};
-inline constexpr CycleEnd six_line_cycle_end{
-    .credit = lines::six_line_cycle_end::credit,
-    .test = lines::six_line_cycle_end::test,
-    .last_balance = lines::six_line_cycle_end::last_balance,
-    .restart_stake = lines::six_line_cycle_end::restart_stake,
-    .step_back_stake = lines::six_line_cycle_end::step_back_stake,
-};
+// The lines of a full placement (six-line 4, six-line 8, then the six
+// numbers) at the first step and under Fibonacci, and of the end of a
+// Fibonacci cycle after a number hit and after a six-line hit: each group
+// one object of the generated table, its members the lines' names.
+inline constexpr const auto& full_at_first_step = lines::groups::first_placement;
+inline constexpr const auto& full_under_fibonacci = lines::groups::fibonacci_placement;
+inline constexpr const auto& number_cycle_end = lines::groups::number_cycle_end;
+inline constexpr const auto& six_line_cycle_end = lines::groups::six_line_cycle_end;
 }  // namespace line
 
 // The eleven arguments of Didired_Strategy, borrowed from the call.
