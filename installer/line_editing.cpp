@@ -13,6 +13,7 @@
 // was; and file_path must be a path (str, bytes or os.PathLike) - an open
 // file descriptor is refused before anything is read, since such a file can
 // be neither replaced nor, once the reading has closed it, written.
+#include "../frame/with_statement.hpp"
 #include "file_replacement.hpp"
 #include "operations.hpp"
 
@@ -45,9 +46,8 @@ Ref read_file_lines(Frame& frame, PyObject* path, const Lines& at) {
     Ref open = frame.global("open"_name);
     Ref read_mode = text("r");
     Ref file = frame::call(open.get(), path, read_mode.get());
-    frame.line = at.read_lines;
-    return closing(file.get(), [&] {
-        Ref read = call_method(file.get(), "readlines"_name);
+    return frame::with_statement(frame, file.get(), at.open_for_reading, at.read_lines, [&](PyObject* opened) {
+        Ref read = call_method(opened, "readlines"_name);
         return Ref::steal(PySequence_List(read.get()));
     });
 }

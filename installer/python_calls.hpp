@@ -35,9 +35,11 @@ inline void set_context(const frame::PyError& raised, const frame::PyError& hand
         PyException_SetContext(raised.exception(), Py_NewRef(handled.exception()));
 }
 
-// Runs `body` with the file object `file` open, then closes it. When `body`
-// fails the file is closed all the same; an error of that close wins, with
-// the body's error as its context, as when a `with` block's exit fails.
+// Runs `body` with the file object `file` open, then closes it, as
+// contextlib.closing does, for the files of the module's own machinery
+// (a statement's `with` is frame::with_statement). When `body` fails the
+// file is closed all the same; an error of that close wins, with the body's
+// error as its context.
 template <class Body>
 Ref closing(PyObject* file, Body&& body) {
     Ref result;
