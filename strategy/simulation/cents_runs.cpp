@@ -120,8 +120,7 @@ private:
             held_ = false;
             return false;
         }
-        if (until_signal_check_ <= 0) {
-            until_signal_check_ = signal_check_interval;
+        if (signal_deadline_.due()) {
             auto answer = [&](Frame& frame) {
                 frame.line = at::draw;
                 return shared_generator::answer_signals(frame, state, held_);
@@ -140,7 +139,6 @@ private:
         chunk_blocks_ = std::min(2 * chunk_blocks_, DrawChunks::most_blocks - 1);
         at_ = chunks_.make(state, chunk_blocks_);
         chunk_start_ = state;
-        until_signal_check_ -= std::int64_t{chunk_blocks_} * simd::block_words;
         return true;
     }
 
@@ -185,10 +183,6 @@ private:
         return reached;
     }
 
-    // Handing the state back and taking it again costs about as much as
-    // ten thousand draws here; this many words take a few milliseconds.
-    static constexpr std::int64_t signal_check_interval = std::int64_t{1} << 22;
-
     Frame& caller_;
     const CentsMoney::CycleTables& t_;
     std::vector<std::int64_t> through_, net_;
@@ -199,7 +193,9 @@ private:
     bool held_ = true;
     simd::Cursor at_{};
     GeneratorState chunk_start_;
-    std::int64_t until_signal_check_ = signal_check_interval;
+    // A chunk of at most 32 blocks takes some tens of microseconds: the
+    // clock is read at every one.
+    SignalDeadline signal_deadline_{1};
     int chunk_blocks_ = 1;
 };
 

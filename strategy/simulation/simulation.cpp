@@ -5,6 +5,8 @@
 #include "cents_runs.hpp"
 #include "simulated_run.hpp"
 
+#include <type_traits>
+
 namespace didired {
 namespace {
 
@@ -12,6 +14,9 @@ template <class Money, class Spins>
 long play(Frame& caller, Money& money, Spins& spins, long runs, bool nested) {
     long reached = 0;
     for (long i = 0; i < runs; ++i) {
+        // A run may cost much without a draw (a goal line reached at once,
+        // with amounts that are slow to round).
+        if (nested) spins.poll();
         bool yes;
         if (nested) {
             Frame run_frame(caller.module(), simulator_info);
@@ -27,7 +32,10 @@ long play(Frame& caller, Money& money, Spins& spins, long runs, bool nested) {
 
 template <class Money>
 long with_spins(Frame& caller, Money& money, long runs, bool nested) {
-    if (auto batched = BatchedSpins::for_module_random(caller)) return play(caller, money, *batched, runs, nested);
+    constexpr int draws_per_clock_read = std::is_same_v<Money, CentsMoney> ? draws_per_clock_read_in_doubles
+                                                                           : draws_per_clock_read_with_python_numbers;
+    if (auto batched = BatchedSpins::for_module_random(caller, draws_per_clock_read))
+        return play(caller, money, *batched, runs, nested);
     CalledSpins called(caller);
     return play(caller, money, called, runs, nested);
 }

@@ -122,19 +122,19 @@ Outcome call_randint(frame::Frame& frame, int& line) {
     return Outcome::miss;
 }
 
-std::optional<BatchedSpins> BatchedSpins::for_module_random(frame::Frame& frame) {
+std::optional<BatchedSpins> BatchedSpins::for_module_random(frame::Frame& frame, int draws_per_clock_read) {
     auto state = shared_generator::take(frame);
     if (!state) return std::nullopt;
-    return BatchedSpins(frame, *state);
+    return BatchedSpins(frame, *state, draws_per_clock_read);
 }
 
-BatchedSpins::BatchedSpins(frame::Frame& frame, const GeneratorState& state)
-    : frame_(&frame), generator_(std::in_place, state) {}
+BatchedSpins::BatchedSpins(frame::Frame& frame, const GeneratorState& state, int draws_per_clock_read)
+    : frame_(&frame), generator_(std::in_place, state), deadline_(draws_per_clock_read) {}
 
 BatchedSpins::BatchedSpins(BatchedSpins&& other) noexcept
     : frame_(other.frame_),
       generator_(std::move(other.generator_)),
-      until_signal_check_(other.until_signal_check_),
+      deadline_(other.deadline_),
       held_(std::exchange(other.held_, false)),
       called_(other.called_) {}
 
@@ -157,8 +157,10 @@ void BatchedSpins::finish() {
 }
 
 void BatchedSpins::check_signals() {
-    until_signal_check_ = signal_check_interval;
-    if (!held_) return;
+    if (!held_) {
+        CalledSpins::poll();
+        return;
+    }
     auto state = shared_generator::answer_signals(*frame_, generator_->state(), held_);
     if (!state) {
         called_ = true;

@@ -1,6 +1,7 @@
 """A long estimate answers Ctrl-C, and leaves the shared generator exactly
 where the draws made so far leave it."""
 
+import os
 import queue
 import signal
 import subprocess
@@ -11,6 +12,8 @@ import threading
 import time
 
 import pytest
+
+from test_draw_paths import paths_here
 
 CHILD = textwrap.dedent("""
     import random, signal, sys, time
@@ -101,3 +104,63 @@ def test_keyboard_interrupt_stops_a_long_estimate(args):
     print(f"answered Ctrl-C in {answered_in:.3f} s")
     assert answered_in < 5.0   # a guard against a hang, not a speed test
     assert rest[0] == "consistent\n", error_text
+
+
+SLOW_CHILD = textwrap.dedent("""
+    import random, signal, sys, types
+    from fractions import Fraction
+    import Didired
+
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    Didired.Rotaplay = types.SimpleNamespace(get_base_units=lambda casino, table, currency: [7, 8])
+    Didired.print = lambda *args: None  # the search's notice
+    random.seed(1)
+    print("started", flush=True)
+    try:
+        {call}
+        print("not interrupted", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+""")
+
+# Runs that never end, whose every spin costs tens of microseconds: rounding
+# a float near 1e308 to cents takes about 23 us. A check that counted draws
+# answered them only after seconds; one by elapsed time answers at once.
+SLOW_RUNS = {
+    "simulator": "Didired.Didired_Simulator(7, 1e308, 1e308, 1000)",
+    "estimate": "Didired.Didired_Percentage(7, 1e308, 1e308, 1000, None, True)",
+    "search": "Didired.Didired_Optimal_Base_Unit('c', 't', 'EUR', 1e308, 1e308, 1000, None)",
+    # the same with randint replaced by a built-in (max(0, 36) is 36, a hit)
+    "called draws": "random.randint = max; Didired.Didired_Simulator(7, 1e308, 1e308, 1000)",
+    # runs in cents on the batched draws, and with the caller's numbers
+    "cents": "Didired.Didired_Percentage(0.01, 10**6, 10**5, 10**6 - 1, None, True)",
+    "fractions": "Didired.Didired_Simulator(Fraction(7), Fraction(10**308), Fraction(10**308), 1000)",
+}
+
+
+@pytest.mark.parametrize("path", paths_here())
+@pytest.mark.parametrize("run", sorted(SLOW_RUNS))
+def test_keyboard_interrupt_comes_at_once_however_slow_a_spin(path, run):
+    with tempfile.TemporaryFile("w+") as errors:
+        child = subprocess.Popen([sys.executable, "-c", SLOW_CHILD.format(call=SLOW_RUNS[run])],
+                                 stdout=subprocess.PIPE, stderr=errors, text=True,
+                                 env=dict(os.environ, DIDIRED_SIMD=path))
+        try:
+            lines = lines_of(child.stdout)
+            assert next_line(lines, 60, "start") == "started\n"
+            time.sleep(0.3)
+            sent = time.monotonic()
+            child.send_signal(signal.SIGINT)
+            answer = next_line(lines, 60, "answer to SIGINT")
+            answered_in = time.monotonic() - sent
+            child.wait(timeout=60)
+        finally:
+            child.kill()
+            child.wait()
+        errors.seek(0)
+        error_text = errors.read()
+    assert answer == "interrupted\n", error_text
+    print(f"answered Ctrl-C in {answered_in:.3f} s")
+    # The answer is due within 0.2 s; the bound is wide against a busy
+    # machine, and still far below the seconds a count of draws took.
+    assert answered_in < 2.0
