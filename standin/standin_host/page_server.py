@@ -10,10 +10,21 @@ index.html; the installed files themselves carry only Panelgraft's edits.
 
 Start posts the form to /start. A valid form is saved as JSON to
 form_data.txt under $APPDATA/Quillmoor_Roulette, as the real host saves it,
-and Didired_Strategy starts with `number` 0 in a worker thread, on the
-table's virtual clock; the run reads the file and empties it. The page
-polls /status for the run's figures, its outcome and the exact odds, and
-links to the report at /report.
+and Didired_Strategy starts with `number` 0 in a child process
+(standin_host.page_run), on the table's virtual clock; the run reads the
+file and empties it. The page polls /status for the run's figures, its
+outcome and the exact odds, and links to the report at /report. Stop posts
+to /stop. A run that hangs or crashes ends only its own process: the page
+shows it failed, and the server goes on.
+
+One server per data folder, and per form data folder: each holds a lock
+file (.page-server.lock) while the server runs; a second server says so and
+ends. Folders that another user may write to are refused. Files are written
+through a temporary file in the same folder and moved into place, never
+through a link, and only regular files are served (standin_host.safe_files).
+Every connection has a deadline, at most MAX_CONNECTIONS are served at once
+(the next ones are answered 503) and the listening queue holds
+REQUEST_QUEUE_SIZE.
 
 Only the page that this process served can act: every request must name
 this server in Host, and a POST must come from its origin and carry the
@@ -23,17 +34,20 @@ token that the served page holds.
 """
 
 import argparse
+import collections
 import errno
 import hmac
 import importlib.util
-import http.server
+import inspect
+import io
 import json
 import math
 import os
 import pathlib
 import re
 import secrets
-import shutil
+import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -41,23 +55,24 @@ import time
 import traceback
 import urllib.parse
 import webbrowser
+import http.server
 
-from . import roulette_layout
+from . import page_run, safe_files
 from .chip_breakdown import break_into_chips
-from .host_records import PROJECT_DIR, default_data_dir
+from .host_records import BALANCES_FILE, OUTBOX_DIR, PROJECT_DIR, RECORDS_FILE, default_data_dir
 from .money import to_cents
-from .played_table import PlayedTable
-from .simulated_table import DEFAULT_CHIPS, TableError
-from .virtual_clock import clock_datetime
+from .page_run import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION
+from .simulated_table import DEFAULT_CHIPS, SimulatedTable
+from .virtual_clock import clock_datetime  # noqa: F401 - the page's clock, as the tests and the main job use it
 
 SAMPLE_PAGE = PROJECT_DIR / "installer" / "sample_page"
 PAGE_FILES = ("index.html", "scripts.js", "styles.css")
 ASSETS = pathlib.Path(__file__).resolve().parent / "page"
+LOCK_FILE = ".page-server.lock"
+FORM_FILE = "form_data.txt"
 
 DEFAULT_PORT = 8765
-CASINO, TABLE, CURRENCY = "stand-in casino", "roulette 1", "EUR"
-TO_ADDR = "player@example.com"
-VERSION = "stand-in host"
+DEFAULT_STAKE_LIMIT = inspect.signature(SimulatedTable).parameters["stake_limit"].default
 
 # The form's fields that Panelgraft added, spelled as the strategy reads them.
 OPTION_KEY = "option_menu_zeruviv_your_option"
@@ -65,25 +80,30 @@ SCAN_KEY = "option_menu_zeruviv_your_scan"
 STRATEGY_KEY = "option_menu_strategy"
 PROGRESSIONS = ("Martingale", "Fibonacci")
 
-# Bounds that keep one run at the simulated table to seconds: a wait of n
-# misses in a row costs about (37/19)**n spins per bet, and a goal of k base
-# units takes some thousand spins per hundred units.
+# The stand-in host's own bounds, for a server given no rule set: a wait of
+# n misses in a row costs about (37/19)**n spins per bet, and a goal of k
+# base units takes some thousand spins per hundred units.
 MAX_WAIT = 10
 MAX_GOAL_UNITS = 10_000
 MAX_BALANCE = 1_000_000
+# What any form must keep to, rule set or not: the largest amount the table
+# keeps, and digits enough for any wait count a run could play.
+LARGEST_AMOUNT = 10**9
+WAIT_DIGITS = 6
 MAX_BODY = 64 * 1024
 
-COVERED = frozenset((3, 7, 19, 30, 34, 36, *roulette_layout.six_line_numbers(4),
-                     *roulette_layout.six_line_numbers(8)))
+# The connections: seconds a client has to send its whole request (and for
+# each write of the answer), how many are served at once, and the queue of
+# connections not yet taken.
+IDLE_TIMEOUT = 10.0
+MAX_CONNECTIONS = 64
+REQUEST_QUEUE_SIZE = 128
+# Seconds a run has to stop by itself before its process is ended.
+STOP_GRACE = 1.0
 
 
 class PageError(Exception):
     """What keeps the page from being served, in one line."""
-
-
-class RunStopped(TableError):
-    """Raised by the table at the run's next host call once the server is
-    asked to stop it: the strategy catches nothing, so the run ends there."""
 
 
 # -- the page ------------------------------------------------------------------
@@ -96,17 +116,21 @@ def appdata_folder():
 
 
 def install_page(folder):
-    """Copies the pristine sample page into `folder` and lets Panelgraft's
-    install run edit it there, in a child interpreter with sys._MEIPASS set
-    to `folder`. Returns the folder; PageError when the install run fails or
-    leaves the page without the strategy's controls."""
+    """Copies the pristine sample page into `folder` (a private folder; a
+    link in place of a file is replaced, never written through) and lets
+    Panelgraft's install run edit it there, in a child interpreter with
+    sys._MEIPASS set to `folder`. Returns the folder; PageError when the
+    install run fails or leaves the page without the strategy's controls."""
     spec = importlib.util.find_spec("Panelgraft")
     if spec is None or not spec.origin:
         raise PageError("the module Panelgraft is not built (run ./tools/build)")
     folder = pathlib.Path(folder)
-    folder.mkdir(parents=True, exist_ok=True)
+    safe_files.make_private_folder(folder)
+    problem = safe_files.folder_problem(folder, "the page folder")
+    if problem:
+        raise PageError(problem)
     for name in PAGE_FILES:
-        shutil.copyfile(SAMPLE_PAGE / name, folder / name)
+        safe_files.write_file(folder / name, (SAMPLE_PAGE / name).read_bytes(), mode=0o644)
     script = (f"import sys\nsys._MEIPASS = {str(folder)!r}\n"
               f"sys.path.insert(0, {os.path.dirname(spec.origin)!r})\nimport Panelgraft\n")
     try:
@@ -117,8 +141,11 @@ def install_page(folder):
     said = (finished.stdout + finished.stderr).strip().splitlines()
     if finished.returncode != 0 or said:
         raise PageError("Panelgraft's install run failed: " + (said[-1] if said else f"exit {finished.returncode}"))
-    html = (folder / "index.html").read_text(encoding="utf-8")
-    script_text = (folder / "scripts.js").read_text(encoding="utf-8")
+    try:
+        html = safe_files.read_regular_file(folder / "index.html").decode("utf-8")
+        script_text = safe_files.read_regular_file(folder / "scripts.js").decode("utf-8")
+    except (OSError, UnicodeDecodeError) as error:
+        raise PageError(f"Panelgraft's install run left {folder} without a readable page: {error}") from None
     if 'value="Didired"' not in html or f'id="{SCAN_KEY}"' not in html or "toggleDidiredOptions" not in script_text:
         raise PageError(f"Panelgraft's install run left {folder} without the strategy's controls")
     return folder
@@ -142,9 +169,10 @@ def _insert_before(text, marker, addition):
 
 # -- the form ------------------------------------------------------------------
 
-def parse_amount(value, what):
+def parse_amount(value, what, largest=MAX_BALANCE):
     """A money setting as the host hands it to the strategy: an int for a
-    whole number, a float otherwise. ValueError with the reason."""
+    whole number, a float otherwise, at most `largest`. ValueError with the
+    reason."""
     if value is None or (isinstance(value, str) and not value.strip()):
         raise ValueError(f"{what} is missing")
     if isinstance(value, bool) or not isinstance(value, (int, float, str)):
@@ -154,10 +182,10 @@ def parse_amount(value, what):
         if len(text) > 20 or not re.fullmatch(r"[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)", text):
             raise ValueError(f"{what} must be a plain decimal number, not {_shown(value)}")
         value = float(text) if "." in text else int(text)
-    if isinstance(value, int) and abs(value) > MAX_BALANCE:
-        raise ValueError(f"{what} may be at most {MAX_BALANCE}")
-    if not math.isfinite(value) or abs(value) > MAX_BALANCE:
-        raise ValueError(f"{what} must be a finite number up to {MAX_BALANCE}")
+    if isinstance(value, int) and abs(value) > largest:
+        raise ValueError(f"{what} may be at most {largest}")
+    if not math.isfinite(value) or abs(value) > largest:
+        raise ValueError(f"{what} must be a finite number up to {largest}")
     if value <= 0:
         raise ValueError(f"{what} must be above 0")
     try:
@@ -167,16 +195,25 @@ def parse_amount(value, what):
     return value
 
 
-def validate(form, balance, chips=DEFAULT_CHIPS):
+def validate(form, balance, chips=DEFAULT_CHIPS, rules=None, table_limit=DEFAULT_STAKE_LIMIT):
     """Checks a Start request: the form's values (a JSON object of texts, as
     the page's FormData gives them) and the simulated table's balance.
     Returns (settings, []) for a form the stand-in host plays, or
-    (None, [messages]) otherwise."""
+    (None, [messages]) otherwise.
+
+    Every form must be well made: texts, Didired, a progression, a wait
+    count of at most WAIT_DIGITS digits, amounts in whole cents up to
+    LARGEST_AMOUNT. What can be played is then the rule set's to say:
+    rules(base_unit=, balance=, goal=, max_loss=, progression=, wait=,
+    table_limit=, chips=) gives every reason why not ([] when it can be).
+    Without one the stand-in host's own bounds apply (MAX_WAIT,
+    MAX_BALANCE, MAX_GOAL_UNITS, a base unit the chips make)."""
     if not isinstance(form, dict) or not all(isinstance(key, str) and isinstance(value, str)
                                              for key, value in form.items()):
         return None, ["the form must be an object of texts"]
     if form.get(STRATEGY_KEY) != "Didired":
         return None, ["the stand-in host plays only Didired: choose Didired in the strategy menu"]
+    own = rules is None
     problems = []
     option = form.get(OPTION_KEY)
     if option not in PROGRESSIONS:
@@ -185,21 +222,23 @@ def validate(form, balance, chips=DEFAULT_CHIPS):
     wait = None
     if scan in ("", " "):
         wait = 0  # as the strategy reads an empty wait count
-    elif re.fullmatch(r"[0-9]+", scan) and int(scan) <= MAX_WAIT:
+    elif re.fullmatch(r"[0-9]{1,%d}" % WAIT_DIGITS, scan) and (not own or int(scan) <= MAX_WAIT):
         wait = int(scan)
     else:
-        problems.append(f"the wait count must be a whole number from 0 to {MAX_WAIT}, not {_shown(scan)}")
+        bound = f"from 0 to {MAX_WAIT}" if own else "of misses in a row"
+        problems.append(f"the wait count must be a whole number {bound}, not {_shown(scan)}")
+    largest = MAX_BALANCE if own else LARGEST_AMOUNT
     amounts = {}
     for key, what in (("base_unit", "the base unit"), ("goal", "the goal"), ("max_loss", "the maximum loss")):
         try:
-            amounts[key] = parse_amount(form.get(key), what)
+            amounts[key] = parse_amount(form.get(key), what, largest)
         except ValueError as error:
             problems.append(str(error))
     try:
-        amounts["balance"] = parse_amount(balance, "the table's balance")
+        amounts["balance"] = parse_amount(balance, "the table's balance", largest)
     except ValueError as error:
         problems.append(str(error))
-    if "base_unit" in amounts:
+    if own and "base_unit" in amounts:
         try:
             break_into_chips(amounts["base_unit"], chips)
         except ValueError:
@@ -207,10 +246,17 @@ def validate(form, balance, chips=DEFAULT_CHIPS):
                             f"({', '.join(map(str, chips))})")
         if "goal" in amounts and amounts["goal"] > MAX_GOAL_UNITS * amounts["base_unit"]:
             problems.append(f"the goal may be at most {MAX_GOAL_UNITS} base units")
-    if "max_loss" in amounts and "balance" in amounts and amounts["max_loss"] > amounts["balance"]:
+    if own and "max_loss" in amounts and "balance" in amounts and amounts["max_loss"] > amounts["balance"]:
         problems.append("the maximum loss cannot be above the table's balance")
     if problems:
         return None, problems
+    if not own:
+        refusals = rules(base_unit=amounts["base_unit"], balance=amounts["balance"], goal=amounts["goal"],
+                         max_loss=amounts["max_loss"], progression=option, wait=wait, table_limit=table_limit,
+                         chips=tuple(chips))
+        problems = [str(reason) for reason in refusals]
+        if problems:
+            return None, problems
     return dict(amounts, option=option, wait=wait), []
 
 
@@ -221,86 +267,87 @@ def _shown(value, limit=20):
 
 def write_form_data(form):
     """Saves the form's values as the real host does: one JSON object in
-    form_data.txt in its data folder. Returns the file's path."""
-    folder = appdata_folder()
-    folder.mkdir(parents=True, exist_ok=True)
-    path = folder / "form_data.txt"
+    form_data.txt in its data folder (made whole beside it, then moved into
+    place). Returns the file's path."""
+    folder = safe_files.make_private_folder(appdata_folder())
     # ASCII JSON: the strategy reads the file in the platform's encoding.
-    with open(path, "w") as file:
-        json.dump(form, file)
-    return path
+    return safe_files.write_file(folder / FORM_FILE, json.dumps(form).encode("ascii"))
 
 
 # -- the run ---------------------------------------------------------------------
 
-class PageTable(PlayedTable):
-    """The simulated table of one page run: it tells the run's figures to
-    `watch` as the strategy calls it, and stops the run when asked."""
-
-    def __init__(self, watch, **settings):
-        self._watch = watch
-        self._seen = 0  # ledger entries already counted
-        super().__init__(**settings)
-
-    def _check(self, casino, table, currency=None):
-        if self._watch.stop_requested.is_set():
-            raise RunStopped("the stand-in host stopped the run")
-        super()._check(casino, table, currency)
-        self._report()
-
-    def save_last_results(self, casino, table):
-        self._watch.update(waiting=True)
-        super().save_last_results(casino, table)
-
-    def click_on_number(self, casino, table, number):
-        self._watch.update(waiting=False)
-        super().click_on_number(casino, table, number)
-
-    def click_on_six(self, casino, table, six):
-        self._watch.update(waiting=False)
-        super().click_on_six(casino, table, six)
-
-    def click_at_repeat(self, casino, table, initial_balance, version):
-        self._watch.update(waiting=False)
-        super().click_at_repeat(casino, table, initial_balance, version)
-
-    def _report(self):
-        # Called on the run's thread, after the table has caught up with its
-        # clock; the page's requests read only the figures copied here.
-        bets = waited = 0
-        for spin in self._ledger[self._seen:]:
-            if spin.staked_cents:
-                bets += 1
-            else:
-                waited += 1
-        self._seen = len(self._ledger)
-        streak = 0
-        for result in reversed(self._history):
-            if result in COVERED or streak >= MAX_WAIT:
-                break
-            streak += 1
-        self._watch.update(balance=self._balance / 100, spins=self._seen, streak=streak, add_bets=bets,
-                           add_waited=waited)
+FIGURES = ("state", "balance", "spins", "bets", "waited", "streak", "waiting", "outcome", "record", "odds",
+           "odds_note", "report", "message")
+ENDED = ("finished", "stopped", "failed")
 
 
 class Run:
-    """One run started from the page: its settings, its figures as the run
-    goes, and how it ended. Its methods may be called from any thread."""
+    """One run started from the page, played in its child process: its
+    settings, its figures as the child tells them, and how it ended. Its
+    methods may be called from any thread."""
 
     def __init__(self, number, settings, seed):
         self.number, self.settings, self.seed = number, settings, seed
-        self.stop_requested = threading.Event()
         self._lock = threading.Lock()
         self._figures = dict(state="running", balance=settings["balance"], spins=0, bets=0, waited=0, streak=0,
                              waiting=False, outcome=None, record=None, odds=None, odds_note=None, report=None,
                              message=None)
-        self.thread = None
+        self.process = None
+        self._said = collections.deque(maxlen=5)  # the child's last lines on standard error
+        self._ended = threading.Event()
+        self._stopping = False
 
-    def update(self, add_bets=0, add_waited=0, **figures):
+    def begin(self, job):
+        """Starts the child that plays the run, and the threads that listen
+        to it."""
+        self.process = page_run.launch(job)
+        errors = threading.Thread(target=self._read_errors, name=f"run {self.number} errors", daemon=True)
+        errors.start()
+        threading.Thread(target=self._follow, args=(errors,), name=f"run {self.number}", daemon=True).start()
+
+    def _follow(self, errors):
+        try:
+            for line in self.process.stdout:
+                figures = page_run.parse_line(line)
+                if figures is not None:
+                    self.update(**{key: value for key, value in figures.items() if key in FIGURES})
+        except (OSError, ValueError):
+            pass
+        finally:
+            returncode = self.process.wait()
+            errors.join(5)
+            with self._lock:
+                if self._figures["state"] not in ENDED:
+                    if self._stopping:
+                        self._figures.update(state="stopped", waiting=False,
+                                             message="the stand-in host stopped the run (its process was ended)")
+                    else:
+                        self._figures.update(state="failed", waiting=False, message=self._failure(returncode))
+            self._ended.set()
+
+    def _read_errors(self):
+        try:
+            for line in self.process.stderr:
+                text = line.decode("utf-8", "replace").strip()
+                if text:
+                    self._said.append(text)
+        except (OSError, ValueError):
+            pass
+
+    def _failure(self, returncode):
+        if returncode < 0:
+            try:
+                how = f"was ended by signal {signal.Signals(-returncode).name}"
+            except ValueError:
+                how = f"was ended by signal {-returncode}"
+        else:
+            how = f"ended with exit status {returncode}"
+        said = f": {self._said[-1]}" if self._said else ""
+        return f"the run failed: its process {how} before the run was over{said}"
+
+    def update(self, **figures):
         with self._lock:
             self._figures.update(figures)
-            self._figures["bets"] += add_bets
-            self._figures["waited"] += add_waited
 
     def status(self):
         with self._lock:
@@ -311,130 +358,211 @@ class Run:
                     initial_balance=settings["balance"], busy=self.busy())
 
     def busy(self):
-        return self.thread is not None and self.thread.is_alive()
+        return self.process is not None and not self._ended.is_set()
 
-
-def exact_odds(settings, table_limit):
-    """The exact chances of the run's outcomes, or (None, why not)."""
-    try:
-        import didired_odds
-    except ImportError:
-        return None, "exact odds unavailable: the module didired_odds is not built"
-    try:
-        odds = didired_odds.odds(settings["base_unit"], settings["balance"], settings["goal"], settings["max_loss"],
-                                 option=settings["option"], table_limit=table_limit)
-    except (ValueError, TypeError, MemoryError, OverflowError) as error:
-        return None, f"exact odds unavailable: {error}"
-    return {key: float(value) for key, value in odds.items()}, None
-
-
-def play(run, host):
-    """The worker thread's body: plays the run to its end and tells `run`
-    how it went. Catches everything: a failed run is a state of the page."""
-    import Didired
-    import Rotaplay
-
-    settings = run.settings
-    try:
-        limit = {} if host.stake_limit is None else {"stake_limit": host.stake_limit}
-        table = PageTable(run, seed=run.seed, balance=settings["balance"], casino=CASINO, table=TABLE,
-                          currency=CURRENCY, data_dir=host.data_dir, **limit)
-        Rotaplay.install(table)
-        # The run's pauses and dates are the table's: a run of many spins
-        # ends in seconds.
-        Didired.time = table.clock
-        Didired.datetime = clock_datetime(table.clock)
-        started, table_started = time.perf_counter(), table.clock.time()
-        Didired.Didired_Strategy(CASINO, TABLE, CURRENCY, settings["base_unit"], settings["balance"],
-                                 settings["goal"], settings["max_loss"], 0, TO_ADDR, VERSION, False)
-    except RunStopped as error:
-        run.update(state="stopped", waiting=False, message=str(error))
-        return
-    except BaseException as error:  # noqa: BLE001 - the page shows it; the server goes on
-        run.update(state="failed", waiting=False, message=f"the run failed: {type(error).__name__}: {error}")
-        return
-    record = table.record or []
-    run.update(waiting=False, balance=table.balance_cents / 100,
-               outcome=record[7] if len(record) > 7 else None, record=[_plain(value) for value in record],
-               odds_note="computing the exact odds ...")
-    odds, note = exact_odds(settings, table.max_bets(CASINO, TABLE)[0])
-    run.update(odds=odds, odds_note=note)
-    report = "no report: the main job (./tools/main) writes one"
-    if host.report_writer is not None:
+    def stop(self, grace=STOP_GRACE):
+        """Asks the run to stop, ends its process when it has not stopped
+        within `grace` seconds, and waits for the end."""
+        if not self.busy():
+            return
+        self._stopping = True
         try:
-            host.report_writer(table, dict(settings, odds=odds, odds_note=note, seed=table.seed, started=started,
-                                           table_started=table_started))
-            report = "the run's report"
-        except Exception as error:  # noqa: BLE001 - the run itself is over and recorded
-            run.update(message=f"the report could not be written: {type(error).__name__}: {error}")
-    elif host.report_path.is_file():
-        report = "the latest report (of an earlier run of the main job)"
-    run.update(state="finished", report=report)
+            self.process.stdin.write(b"stop\n")
+            self.process.stdin.flush()
+        except (OSError, ValueError):
+            pass
+        if not self._ended.wait(grace):
+            try:
+                self.process.kill()
+            except OSError:
+                pass
+            self._ended.wait(10)
 
-
-def _plain(value):
-    return value if isinstance(value, (int, float, str)) or value is None else str(value)
-
-
-# -- the server ------------------------------------------------------------------
 
 class Host:
     """The stand-in host behind the page: its page folder, its token and at
-    most one run at a time."""
+    most one run at a time.
 
-    def __init__(self, page_dir, data_dir, seed=None, report_writer=None, report_path=None, stake_limit=None):
+    rules, when given, is the rule set that decides what can be played (see
+    validate); report_writer(table, played), a picklable callable, writes
+    the report of a finished run in the run's process."""
+
+    def __init__(self, page_dir, data_dir, seed=None, report_writer=None, report_path=None, stake_limit=None,
+                 rules=None, chips=DEFAULT_CHIPS):
         self.page_dir = pathlib.Path(page_dir)
         self.data_dir = pathlib.Path(data_dir)
         self.report_path = pathlib.Path(report_path) if report_path is not None else self.data_dir / "report.html"
         self.seed = seed
         self.report_writer = report_writer
         self.stake_limit = stake_limit
+        self.rules = rules
+        self.chips = tuple(chips)
         self.token = secrets.token_urlsafe(32)
         self._lock = threading.Lock()
+        self._form_lock = None
         self._runs = 0
         self.run = None
 
     def start(self, form, balance):
         """Starts a run for a Start request; (HTTP status, answer). A form
-        the host refuses is an answer for the page to show (status 200,
-        "ok" false), not a failed request."""
+        or a host the run cannot be played with is an answer for the page to
+        show (status 200, "ok" false), not a failed request; nothing is
+        written then."""
         with self._lock:
             if self.run is not None and self.run.busy():
-                return 200, {"ok": False, "messages": ["a run is already going: wait for its end"]}
-            settings, problems = validate(form, balance)
+                return 200, {"ok": False, "messages": ["a run is already going: wait for its end, or stop it"]}
+            limit = self.stake_limit if self.stake_limit is not None else DEFAULT_STAKE_LIMIT
+            settings, problems = validate(form, balance, self.chips, self.rules, limit)
+            if problems:
+                return 200, {"ok": False, "messages": problems}
+            problems = self._form_folder_problems() or self.file_problems()
             if problems:
                 return 200, {"ok": False, "messages": problems}
             try:
                 write_form_data(form)
             except OSError as error:
-                return 500, {"ok": False, "messages": [f"could not save the form: {error}"]}
+                return 200, {"ok": False, "messages": [f"could not save the form: {_os_error(error)}"]}
             self._runs += 1
             run = Run(self._runs, settings, self.seed)
-            run.thread = threading.Thread(target=play, args=(run, self),
-                                          name=f"Didired run {self._runs}", daemon=True)
+            no_report = ("the latest report (of an earlier run of the main job)" if _is_regular(self.report_path)
+                         else "no report: the main job (./tools/main) writes one")
+            try:
+                run.begin(dict(settings=settings, seed=self.seed, data_dir=str(self.data_dir),
+                               stake_limit=self.stake_limit, report_writer=self.report_writer, no_report=no_report))
+            except OSError as error:
+                return 200, {"ok": False, "messages": [f"could not start the run: {_os_error(error)}"]}
             self.run = run
-            run.thread.start()
             return 200, {"ok": True, "status": run.status()}
+
+    def _form_folder_problems(self):
+        """Takes the form data folder for this server at its first start: no
+        other server may write form_data.txt while this one may play."""
+        if self._form_lock is not None:
+            return []
+        folder = appdata_folder()
+        problem = safe_files.folder_problem(folder, "the form data folder") or safe_files.folder_problem(
+            folder.parent, "the folder APPDATA")
+        if problem:
+            return [problem]
+        try:
+            safe_files.make_private_folder(folder)
+            lock = safe_files.FolderLock(folder, LOCK_FILE)
+            if _same_folder(folder, self.data_dir):
+                self._form_lock = lock  # the data folder's lock holds it already
+                return []
+            self._form_lock = lock.acquire()
+        except safe_files.LockTaken as taken:
+            return [f"another page server{_pid_text(taken.pid)} plays with the form data in {folder}: "
+                    f"stop it first"]
+        except OSError as error:
+            return [f"the form data folder {folder} cannot be used: {_os_error(error)}"]
+        return []
+
+    def file_problems(self):
+        """Why the run's files could not all be written, checked before
+        anything is played: a run that bets and then finds records.csv
+        read-only would leave balances.csv holding a run that records.csv
+        lacks."""
+        data = self.data_dir
+        problems = [safe_files.folder_problem(data, "the data folder")
+                    or safe_files.folder_write_problem(data, "the data folder"),
+                    safe_files.file_problem(data / RECORDS_FILE, "the records file"),
+                    safe_files.file_problem(data / BALANCES_FILE, "the balances file"),
+                    safe_files.folder_problem(data / OUTBOX_DIR, "the outbox")]
+        if (data / OUTBOX_DIR).exists():
+            problems.append(safe_files.folder_write_problem(data / OUTBOX_DIR, "the outbox"))
+        form_folder = appdata_folder()
+        problems.append(safe_files.folder_write_problem(form_folder, "the form data folder"))
+        if (form_folder / FORM_FILE).is_dir():
+            problems.append(f"{form_folder / FORM_FILE} is a folder, not the form data file")
+        if self.report_writer is not None:
+            report = self.report_path
+            if os.path.islink(report):
+                problems.append(f"the report {report} is a link: the stand-in host writes no file through a link")
+            elif report.is_dir():
+                problems.append(f"the report {report} is a folder")
+            problems.append(safe_files.folder_write_problem(report.parent, "the report's folder"))
+        return [problem for problem in problems if problem]
 
     def status(self):
         run = self.run
         return {"state": "idle", "busy": False} if run is None else run.status()
 
-    def stop(self, timeout=10.0):
-        """Stops a run that is going and waits for its thread."""
+    def stop(self, grace=STOP_GRACE):
+        """Stops a run that is going and waits for its end."""
         run = self.run
-        if run is not None and run.busy():
-            run.stop_requested.set()
-            run.thread.join(timeout)
+        if run is not None:
+            run.stop(grace)
+
+    def close(self):
+        self.stop()
+        if self._form_lock is not None:
+            self._form_lock.release()
 
 
-class PageServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
+def _same_folder(one, other):
+    try:
+        return os.path.samefile(one, other)
+    except OSError:
+        return False
+
+
+def _is_regular(path):
+    try:
+        os.close(safe_files.open_regular_file(path))
+    except OSError:
+        return False
+    return True
+
+
+def _pid_text(pid):
+    return f" (process {pid})" if pid else ""
+
+
+def _os_error(error):
+    where = f": {error.filename}" if getattr(error, "filename", None) else ""
+    return f"{error.strerror or error}{where}"
+
+
+# -- the server ------------------------------------------------------------------
+
+class _DeadlineReader(io.RawIOBase):
+    """A connection's reading side with one deadline for the whole request:
+    a client that sends slowly, or not at all, is cut off at it."""
+
+    def __init__(self, connection, seconds):
+        self._connection = connection
+        self._deadline = time.monotonic() + seconds
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self._deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the request took too long")
+        self._connection.settimeout(left)
+        return self._connection.recv_into(buffer)
+
+
+class PageServer(http.server.HTTPServer):
+    """An HTTP server on 127.0.0.1 with one thread per connection, at most
+    `max_connections` at once (the next are answered 503 and closed), and a
+    deadline of `idle_timeout` seconds for each request."""
+
+    request_queue_size = REQUEST_QUEUE_SIZE
     # One server per port: never share it with another process.
     allow_reuse_address = os.name != "nt"
 
-    def __init__(self, port, host):
+    _BUSY_TEXT = b"the stand-in host is busy: try it again\n"
+    BUSY = (b"HTTP/1.0 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            b"Content-Length: %d\r\nRetry-After: 1\r\nConnection: close\r\n\r\n%s" % (len(_BUSY_TEXT), _BUSY_TEXT))
+
+    def __init__(self, port, host, idle_timeout=IDLE_TIMEOUT, max_connections=MAX_CONNECTIONS, err=None):
         self.host = host
+        self.idle_timeout = idle_timeout
+        self.err = err or sys.stderr
+        self._slots = threading.BoundedSemaphore(max_connections)
         super().__init__(("127.0.0.1", port), PageHandler)
 
     @property
@@ -445,6 +573,42 @@ class PageServer(http.server.ThreadingHTTPServer):
     def origins(self):
         return {f"http://127.0.0.1:{self.port}", f"http://localhost:{self.port}"}
 
+    def process_request(self, request, client_address):
+        if not self._slots.acquire(blocking=False):
+            self._turn_away(request)
+            return
+        try:
+            threading.Thread(target=self._serve_one, args=(request, client_address), daemon=True).start()
+        except RuntimeError:  # no thread to be had
+            self._slots.release()
+            self._turn_away(request)
+
+    def _serve_one(self, request, client_address):
+        try:
+            self.finish_request(request, client_address)
+        except Exception:  # noqa: BLE001 - one connection's trouble, not the server's
+            self.handle_error(request, client_address)
+        finally:
+            self.shutdown_request(request)
+            self._slots.release()
+
+    def _turn_away(self, request):
+        """A connection beyond the cap: 503 at once, without a thread."""
+        try:
+            request.setblocking(False)
+            request.send(self.BUSY)
+            request.shutdown(socket.SHUT_WR)
+            request.recv(65536)  # what the client sent already: closing on it unread would reset the answer
+        except OSError:
+            pass
+        self.close_request(request)
+
+    def handle_error(self, request, client_address):
+        kind, error, _ = sys.exc_info()
+        if isinstance(error, (ConnectionError, TimeoutError)):
+            return  # the client went away or was too slow
+        print(f"error: a request failed: {kind.__name__}: {error}", file=self.err, flush=True)
+
 
 class PageHandler(http.server.BaseHTTPRequestHandler):
     server_version = "StandinHost"
@@ -454,19 +618,55 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
     ASSET_FILES = {"/standin/host.js": ("host.js", "text/javascript"),
                    "/standin/host.css": ("host.css", "text/css")}
 
+    def setup(self):
+        self.timeout = self.server.idle_timeout
+        super().setup()
+        self.rfile.close()  # the plain one: its deadline is the reader's below
+        self.rfile = io.BufferedReader(_DeadlineReader(self.connection, self.server.idle_timeout))
+        self._answered = False
+
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass  # the terminal shows the address and errors, not every request
 
     def do_GET(self):  # noqa: N802 - the base class's name
+        self._answer(self._get)
+
+    def do_POST(self):  # noqa: N802 - the base class's name
+        self._answer(self._post)
+
+    def _answer(self, handle):
+        """Every request gets an answer: an unexpected error is a 500 with a
+        message, and one line on the terminal."""
+        try:
+            handle()
+        except TimeoutError:
+            if not self._answered:
+                self._send(408, b"the request took too long\n", "text/plain; charset=utf-8")
+            self.close_connection = True
+        except ConnectionError:
+            self.close_connection = True
+        except Exception as error:  # noqa: BLE001 - answered, the server goes on
+            print(f"error: {self.command} {_shown(self.path, 60)} failed: {type(error).__name__}: {error}",
+                  file=self.server.err, flush=True)
+            if not self._answered:
+                self._send_json(500, {"ok": False, "messages": [
+                    f"the stand-in host failed: {type(error).__name__}: {error}"]})
+            self.close_connection = True
+
+    def _get(self):
         if not self._host_is_ours():
             return
         path = urllib.parse.urlsplit(self.path).path
         host = self.server.host
         if path in ("/", "/index.html"):
-            html = (host.page_dir / "index.html").read_text(encoding="utf-8")
-            self._send(200, host_page(html, host.token).encode("utf-8"), "text/html; charset=utf-8", page=True)
+            html = self._page_file(host.page_dir / "index.html")
+            if html is not None:
+                page = host_page(html.decode("utf-8"), host.token).encode("utf-8")
+                self._send(200, page, "text/html; charset=utf-8", page=True)
         elif path in self.STATIC:
-            self._send(200, (host.page_dir / path[1:]).read_bytes(), self.STATIC[path] + "; charset=utf-8")
+            body = self._page_file(host.page_dir / path[1:])
+            if body is not None:
+                self._send(200, body, self.STATIC[path] + "; charset=utf-8")
         elif path in self.ASSET_FILES:
             name, kind = self.ASSET_FILES[path]
             self._send(200, (ASSETS / name).read_bytes(), kind + "; charset=utf-8")
@@ -475,20 +675,32 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         elif path == "/favicon.ico":
             self._send(204, b"", "image/x-icon")  # the stand-in host has no icon
         elif path == "/report":
-            report = host.report_path
-            if report.is_file():
-                self._send(200, report.read_bytes(), "text/html; charset=utf-8")
-            else:
-                self._send(404, b"<!DOCTYPE html><title>No report</title><p>No report has been written yet.</p>",
-                           "text/html; charset=utf-8", page=True)
+            body = self._page_file(host.report_path, missing=(
+                b"<!DOCTYPE html><title>No report</title><p>No report has been written yet.</p>"))
+            if body is not None:
+                self._send(200, body, "text/html; charset=utf-8")
         else:
             self._send(404, b"not found\n", "text/plain; charset=utf-8")
 
-    def do_POST(self):  # noqa: N802 - the base class's name
+    def _page_file(self, path, missing=None):
+        """The bytes of a file to serve; None when it was answered already
+        (404 when missing, 403 when it is a link or not a regular file)."""
+        try:
+            return safe_files.read_regular_file(path)
+        except safe_files.NotRegularFile:
+            self._send(403, b"not served: not a regular file\n", "text/plain; charset=utf-8")
+        except FileNotFoundError:
+            if missing is not None:
+                self._send(404, missing, "text/html; charset=utf-8", page=True)
+            else:
+                self._send(404, b"not found\n", "text/plain; charset=utf-8")
+        return None
+
+    def _post(self):
         if not self._host_is_ours():
             return
         path = urllib.parse.urlsplit(self.path).path
-        if path != "/start":
+        if path not in ("/start", "/stop"):
             return self._send_json(404, {"ok": False, "messages": ["no such action"]})
         if self.headers.get("Origin") not in self.server.origins:
             return self._send_json(403, {"ok": False, "messages": ["actions are taken only from this host's page"]})
@@ -510,7 +722,14 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
             return self._send_json(400, {"ok": False, "messages": ["the request is not valid JSON"]})
         if not isinstance(body, dict):
             return self._send_json(400, {"ok": False, "messages": ["the request must be a JSON object"]})
-        status, answer = self.server.host.start(body.get("form"), body.get("balance"))
+        host = self.server.host
+        if path == "/stop":
+            run = host.run
+            if run is None or not run.busy():
+                return self._send_json(200, {"ok": False, "messages": ["no run is going"]})
+            threading.Thread(target=run.stop, name="stop", daemon=True).start()
+            return self._send_json(200, {"ok": True, "status": run.status()})
+        status, answer = host.start(body.get("form"), body.get("balance"))
         self._send_json(status, answer)
 
     def _host_is_ours(self):
@@ -526,7 +745,9 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         self._send(status, json.dumps(value).encode("utf-8"), "application/json")
 
     def _send(self, status, body, kind, page=False):
+        self._answered = True
         try:
+            self.connection.settimeout(self.server.idle_timeout)
             self.send_response(status)
             self.send_header("Content-Type", kind)
             self.send_header("Content-Length", str(len(body)))
@@ -538,64 +759,108 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
                                  "default-src 'self'; frame-ancestors 'none'; form-action 'none'")
             self.end_headers()
             self.wfile.write(body)
-        except (BrokenPipeError, ConnectionResetError):
-            pass  # the browser went away
+        except (ConnectionError, TimeoutError):
+            self.close_connection = True  # the browser went away
 
 
 def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report_writer=None, report_path=None,
-          stake_limit=None, out=None, err=None):
+          stake_limit=None, rules=None, prog=None, idle_timeout=IDLE_TIMEOUT, max_connections=MAX_CONNECTIONS,
+          out=None, err=None):
     """Installs the page, serves it until Ctrl-C and returns the exit
-    status: 0 after a clean stop, 1 when the page cannot be served, 2 for a
-    port out of range.
+    status: 0 after a clean stop, 1 when the page cannot be served (the
+    port is taken, another server serves the data folder, a folder others
+    may write to), 2 for a port out of range. Each error is one line,
+    "error: ...", after "<prog>: " when `prog` is given.
 
-    report_writer(table, played), when given, writes the report of a
-    finished run to report_path (by default <data>/report.html), which
-    /report serves; `played` holds the run's settings (validate's), its
-    exact odds ("odds", None or a dict, and "odds_note"), the wheel's
-    "seed", and when it started ("started" on time.perf_counter, and
-    "table_started" on the table's clock)."""
+    rules: the rule set that decides what the page can play (see validate;
+    the stand-in host's own bounds without it). report_writer(table,
+    played), when given, writes the report of a finished run to report_path
+    (by default <data>/report.html), which /report serves; it runs in the
+    run's process, so it must be picklable (a module's function, or a
+    functools.partial of one). `played` holds the run's settings
+    (validate's), its exact odds ("odds", None or a dict, and
+    "odds_note"), the wheel's "seed", and when it started ("started" on
+    time.perf_counter, and "table_started" on the table's clock)."""
     out = out or sys.stdout
     err = err or sys.stderr
+    lead = f"{prog}: error: " if prog else "error: "
+
+    def fail(message, status=1):
+        print(lead + message, file=err, flush=True)
+        return status
+
     if isinstance(port, bool) or not isinstance(port, int) or not 0 <= port <= 65535:
-        print(f"error: the port must be a whole number from 1 to 65535 (0: any free port), not {port!r}", file=err)
-        return 2
+        return fail(f"the port must be a whole number from 1 to 65535 (0: any free port), not {port!r}", 2)
     data_dir = pathlib.Path(data_dir) if data_dir is not None else default_data_dir()
     os.environ.setdefault("APPDATA", str(data_dir / "appdata"))
+    for folder, what in ((data_dir, "the data folder"), (data_dir / "page", "the page folder"),
+                         (data_dir / OUTBOX_DIR, "the outbox"), (appdata_folder(), "the form data folder")):
+        problem = safe_files.folder_problem(folder, what)
+        if problem:
+            return fail(problem)
     try:
         import Didired  # noqa: F401 - the run needs it; say so now rather than at Start
     except ImportError as error:
-        print(f"error: the module Didired cannot be imported ({error}): run ./tools/build", file=err)
-        return 1
+        return fail(f"the module Didired cannot be imported ({error}): run ./tools/build")
     host = Host(data_dir / "page", data_dir, seed=seed, report_writer=report_writer, report_path=report_path,
-                stake_limit=stake_limit)
+                stake_limit=stake_limit, rules=rules)
     try:
-        server = PageServer(port, host)
+        server = PageServer(port, host, idle_timeout=idle_timeout, max_connections=max_connections, err=err)
     except OSError as error:
         if error.errno == errno.EADDRINUSE or getattr(error, "winerror", None) in (10048, 10013):
-            print(f"error: port {port} on 127.0.0.1 is taken (is the page already served?); "
-                  f"choose another with --port N", file=err)
-        else:
-            print(f"error: cannot serve on 127.0.0.1 port {port}: {error.strerror or error}", file=err)
-        return 1
+            return fail(f"port {port} on 127.0.0.1 is taken (is the page already served?); "
+                        f"choose another with --port N")
+        return fail(f"cannot serve on 127.0.0.1 port {port}: {error.strerror or error}")
+    lock = safe_files.FolderLock(data_dir, LOCK_FILE)
     try:
-        install_page(host.page_dir)
-    except (PageError, OSError) as error:
-        server.server_close()
-        print(f"error: {error}", file=err)
-        return 1
-    url = f"http://127.0.0.1:{server.port}/"
-    print(f"the stand-in host's page: {url} (Ctrl-C stops the server)", file=out, flush=True)
-    try:
-        if open_browser:
-            webbrowser.open(url)
-        server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
+        try:
+            safe_files.make_private_folder(data_dir)
+            lock.acquire()
+        except safe_files.LockTaken as taken:
+            return fail(f"another page server{_pid_text(taken.pid)} serves from the data folder {data_dir}: "
+                        f"stop it first, or give this one another folder (--data-dir)")
+        except OSError as error:
+            return fail(f"the data folder {data_dir} cannot be used: {_os_error(error)}")
+        try:
+            install_page(host.page_dir)
+        except PageError as error:
+            return fail(str(error))
+        except OSError as error:
+            return fail(f"the page cannot be installed in {host.page_dir}: {_os_error(error)}")
+        url = f"http://127.0.0.1:{server.port}/"
+        print(f"the stand-in host's page: {url} (Ctrl-C stops the server)", file=out, flush=True)
+        try:
+            if open_browser:
+                webbrowser.open(url)
+            server.serve_forever(poll_interval=0.2)
+        except KeyboardInterrupt:
+            pass
     finally:
         server.server_close()
-        host.stop()
+        host.close()
+        lock.release()
     print("stopped", file=out, flush=True)
     return 0
+
+
+def seconds(text):
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number of seconds") from None
+    if not math.isfinite(value) or value <= 0:
+        raise argparse.ArgumentTypeError(f"{text} must be a number of seconds above 0")
+    return value
+
+
+def positive(text):
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"{text} must be 1 or more")
+    return value
 
 
 def main(argv=None):
@@ -607,9 +872,14 @@ def main(argv=None):
     parser.add_argument("--seed", type=int, default=None, help="the seed of every run's wheel (default: fresh ones)")
     parser.add_argument("--data-dir", default=None,
                         help="where the host's records and page go (default: var/host-data or DIDIRED_STANDIN_DATA)")
+    parser.add_argument("--idle-timeout", type=seconds, default=IDLE_TIMEOUT, metavar="SECONDS",
+                        help="how long a connection may take to send its request")
+    parser.add_argument("--max-connections", type=positive, default=MAX_CONNECTIONS, metavar="N",
+                        help="connections served at once (the next ones are answered 503)")
     args = parser.parse_args(argv)
     try:
-        return serve(args.port, not args.no_browser, args.data_dir, args.seed)
+        return serve(args.port, not args.no_browser, args.data_dir, args.seed, idle_timeout=args.idle_timeout,
+                     max_connections=args.max_connections)
     except KeyboardInterrupt:
         print("stopped")
         return 0

@@ -144,4 +144,6 @@ def test_a_second_start_while_a_run_goes_is_refused_and_ctrl_c_still_stops_clean
     assert status["busy"] and status["run"] == 1
     page.wait_for_text("#standin_spins", "^[1-9]")
     assert not server.records_file.exists()
+    # The page leaves first: its polling would find the stopped server gone.
+    page.page.goto("about:blank")
     assert server.interrupt() == (0, "stopped\n", "")
