@@ -12,10 +12,20 @@ calls land in the table's own log.
 When the installed table knows the run's goal line and loss floor (a
 PlayedTable of the main job does: .goal_line, .loss_floor), the window
 draws them too.
+
+Closing the window while the run is going (before the run hands the
+window its thread with run()) stops the run as Ctrl-C does: once the
+window's events are handled (keep_alive, which the run calls as it plays),
+SIGINT's Python handler runs in the main thread (a KeyboardInterrupt, or
+whatever handler the host installed), outside Tk's callback, so the run
+ends there the way an interrupted run ends. Closed after the run, run()
+simply returns.
 """
 
+import _thread
 import math
 import os
+import signal
 import tkinter as tk
 
 import Rotaplay
@@ -51,6 +61,9 @@ class LiveGraph:
         self.goal_line = getattr(table, "goal_line", None)
         self.loss_floor = getattr(table, "loss_floor", None)
         self.root = self.canvas = None
+        self.in_run = False  # True while run() holds the thread: the run is over
+        self.stop_asked = False  # the window was closed during the run
+        self.stopped_run = False  # ... and the run was told to stop
         self._open_window()
 
     @property
@@ -79,12 +92,19 @@ class LiveGraph:
                 self.root.update()
             except tk.TclError:  # the window went away meanwhile
                 self.root = self.canvas = None
+        if self.stop_asked and not self.stopped_run:
+            self.stopped_run = True
+            _thread.interrupt_main(signal.SIGINT)
 
     def run(self):
         """Hands the thread to the window until the user closes it."""
         self.calls.append(("run", ()))
         if self.has_window:
-            self.root.mainloop()
+            self.in_run = True
+            try:
+                self.root.mainloop()
+            finally:
+                self.in_run = False
             self.root = self.canvas = None
 
     def close(self):
@@ -92,6 +112,12 @@ class LiveGraph:
         if self.has_window:
             root, self.root, self.canvas = self.root, None, None
             root.destroy()
+
+    def closed_by_user(self):
+        """The window manager's close: closes the window and, while the run
+        is going, stops it as Ctrl-C does."""
+        self.stop_asked = self.stop_asked or (self.has_window and not self.in_run)
+        self.close()
 
     def plot_box(self):
         """(left, top, right, bottom) of the plotting area, in canvas pixels."""
@@ -111,7 +137,7 @@ class LiveGraph:
             root.iconbitmap(self.icon_path)
         except tk.TclError:
             pass  # a missing or unreadable icon is no reason to fail
-        root.protocol("WM_DELETE_WINDOW", self.close)
+        root.protocol("WM_DELETE_WINDOW", self.closed_by_user)
         self._heading = tk.Label(root, text=str(self.strategy_name), font=("TkDefaultFont", 14, "bold"))
         self._heading.pack(side="top", pady=(6, 0))
         self.canvas = tk.Canvas(root, width=CANVAS_WIDTH, height=CANVAS_HEIGHT, background=BACKGROUND,

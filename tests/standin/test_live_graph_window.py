@@ -4,6 +4,7 @@ virtual one (Xvfb), checked from a picture of the window."""
 import math
 import os
 import shutil
+import signal
 import time
 import tkinter as tk
 
@@ -160,6 +161,34 @@ def test_run_returns_when_the_window_is_closed(window):
     window.keep_alive()  # harmless once closed
     window.update_graph("Didired", [0, 1], [100, 101], 1.6)
     assert window.points == [(0, 100), (1, 101)]
+
+
+def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(window):
+    close_button = window.root.protocol("WM_DELETE_WINDOW")
+    window.root.after_idle(window.root.tk.call, close_button)
+    with pytest.raises(KeyboardInterrupt):
+        window.keep_alive()  # the run's own call, while it plays
+    assert not window.has_window and window.stopped_run
+    window.keep_alive()  # told once: the run's own Ctrl-C handling does the rest
+    window.update_graph("Didired", [0, 1], [100, 101], 1.6)
+
+
+def test_closing_the_window_goes_through_the_interrupt_handler(window):
+    seen = []
+    previous = signal.signal(signal.SIGINT, lambda signum, frame: seen.append(signum))
+    try:
+        window.root.after_idle(window.root.tk.call, window.root.protocol("WM_DELETE_WINDOW"))
+        window.keep_alive()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    assert seen == [signal.SIGINT]
+
+
+def test_closing_the_window_after_the_run_only_ends_the_window(window):
+    window.root.after_idle(window.root.tk.call, window.root.protocol("WM_DELETE_WINDOW"))
+    window.run()  # returns, no interrupt
+    window.keep_alive()
+    assert not window.stopped_run
 
 
 @pytest.fixture
