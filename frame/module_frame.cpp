@@ -6,13 +6,15 @@
 namespace frame {
 namespace {
 
+using literals::operator""_name;
+
 // The interpreter version the module was built for, as "%d.%d".
 constexpr char built_for[] = {'0' + PY_MAJOR_VERSION, '.', '0' + PY_MINOR_VERSION / 10, '0' + PY_MINOR_VERSION % 10, 0};
 static_assert(PY_MINOR_VERSION >= 10 && PY_MINOR_VERSION <= 99);
 
 // Copies the spec's attribute `from` to the module's `to`, skipping a missing one.
-void copy_spec_attribute(PyObject* spec, const char* from, PyObject* module, const char* to, bool skip_none) {
-    PyObject* value = PyObject_GetAttrString(spec, from);
+void copy_spec_attribute(PyObject* spec, const Name& from, PyObject* module, const Name& to, bool skip_none) {
+    PyObject* value = PyObject_GetAttr(spec, from.get());
     if (!value) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_error();
         PyErr_Clear();
@@ -20,7 +22,7 @@ void copy_spec_attribute(PyObject* spec, const char* from, PyObject* module, con
     }
     Ref owned = Ref::steal(value);
     if (skip_none && owned.get() == Py_None) return;
-    check(PyObject_SetAttrString(module, to, owned.get()));
+    check(PyObject_SetAttr(module, to.get(), owned.get()));
 }
 
 // The running interpreter's version text: `sys.version`, which is what the
@@ -74,12 +76,12 @@ PyObject* create_module(const ModuleDescription&, LoadRecord& record, PyObject* 
     if (record.module) return Py_NewRef(record.module);
 
     try {
-        Ref name = attribute(spec, "name");
+        Ref name = attribute(spec, "name"_name);
         Ref module = Ref::steal(PyModule_NewObject(name.get()));
-        copy_spec_attribute(spec, "loader", module.get(), "__loader__", false);
-        copy_spec_attribute(spec, "origin", module.get(), "__file__", false);
-        copy_spec_attribute(spec, "parent", module.get(), "__package__", false);
-        copy_spec_attribute(spec, "submodule_search_locations", module.get(), "__path__", true);
+        copy_spec_attribute(spec, "loader"_name, module.get(), "__loader__"_name, false);
+        copy_spec_attribute(spec, "origin"_name, module.get(), "__file__"_name, false);
+        copy_spec_attribute(spec, "parent"_name, module.get(), "__package__"_name, false);
+        copy_spec_attribute(spec, "submodule_search_locations"_name, module.get(), "__path__"_name, true);
         return module.release();
     } catch (PyError& error) {
         error.restore();

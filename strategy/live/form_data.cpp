@@ -29,7 +29,7 @@ Ref read_data_from_file(Frame& frame, PyObject* const* args) {
 
     frame.line = line::size;
     Ref os = frame.global("os"_name);
-    Ref path = frame::attribute(os.get(), "path");
+    Ref path = frame::attribute(os.get(), "path"_name);
     Ref size = call_method(path.get(), "getsize"_name, file_path);
 
     frame.line = line::empty;

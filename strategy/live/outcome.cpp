@@ -76,7 +76,7 @@ void close_run(Frame& frame, Run& run) {
     frame.line = line::formatted_date;
     Ref formatted_date;
     {
-        Ref strftime = frame::attribute(current_date.get(), "strftime");
+        Ref strftime = frame::attribute(current_date.get(), "strftime"_name);
         formatted_date = frame::call(strftime.get(), frame::text("%d/%m/%Y").get());
     }
 

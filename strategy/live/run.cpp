@@ -28,7 +28,7 @@ namespace live::py {
 
 void pause(Frame& frame, PyObject* seconds) {
     Ref time = frame.global("time"_name);
-    Ref sleep = frame::attribute(time.get(), "sleep");
+    Ref sleep = frame::attribute(time.get(), "sleep"_name);
     frame::call(sleep.get(), seconds);
 }
 

@@ -17,8 +17,8 @@ namespace {
 // os.path.join(first, second)
 Ref join_path(Frame& frame, PyObject* first, PyObject* second) {
     Ref os = frame.global("os"_name);
-    Ref path = frame::attribute(os.get(), "path");
-    Ref join = frame::attribute(path.get(), "join");
+    Ref path = frame::attribute(os.get(), "path"_name);
+    Ref join = frame::attribute(path.get(), "join"_name);
     return frame::call(join.get(), first, second);
 }
 
@@ -58,16 +58,16 @@ Ref settings_from_form_data(Frame& frame) {
     Ref folder;
     {
         Ref os = frame.global("os"_name);
-        Ref path = frame::attribute(os.get(), "path");
-        Ref join = frame::attribute(path.get(), "join");
-        Ref getenv = frame::attribute(os.get(), "getenv");
+        Ref path = frame::attribute(os.get(), "path"_name);
+        Ref join = frame::attribute(path.get(), "join"_name);
+        Ref getenv = frame::attribute(os.get(), "getenv"_name);
         Ref appdata = frame::call(getenv.get(), frame::text("APPDATA").get());
         folder = frame::call(join.get(), appdata.get(), frame::text("Quillmoor_Roulette").get());
     }
     frame.line = line::make_folder;
     {
         Ref os = frame.global("os"_name);
-        Ref makedirs = frame::attribute(os.get(), "makedirs");
+        Ref makedirs = frame::attribute(os.get(), "makedirs"_name);
         frame::call_with_keyword(makedirs.get(), "exist_ok"_name, Py_True, folder.get());
     }
     frame.line = line::file_path;
@@ -118,20 +118,20 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
     Ref root;
     {
         Ref tk = frame.global("tk"_name);
-        Ref root_class = frame::attribute(tk.get(), "Tk");
+        Ref root_class = frame::attribute(tk.get(), "Tk"_name);
         root = frame::call(root_class.get());
     }
     frame.line = line::hide_root;
     frame::call_method(root.get(), "withdraw"_name);
     frame.line = line::topmost;
     {
-        Ref attributes = frame::attribute(root.get(), "attributes");
+        Ref attributes = frame::attribute(root.get(), "attributes"_name);
         frame::call(attributes.get(), frame::text("-topmost").get(), Py_True);
     }
     frame.line = line::error_box;
     {
         Ref messagebox = frame.global("messagebox"_name);
-        Ref showerror = frame::attribute(messagebox.get(), "showerror");
+        Ref showerror = frame::attribute(messagebox.get(), "showerror"_name);
         const std::string message =
             std::string("This strategy doesn't work on ") + settings::excluded_site_name + " yet. ";
         frame::call_with_keyword(showerror.get(), "parent"_name, root.get(), frame::text("Didired").get(),
@@ -144,7 +144,7 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
     frame.line = line::end_process;
     {
         Ref os = frame.global("os"_name);
-        Ref exit = frame::attribute(os.get(), "_exit");
+        Ref exit = frame::attribute(os.get(), "_exit"_name);
         frame::call(exit.get(), frame::integer(0).get());
     }
     // Only a stand-in of os._exit comes back here; the run is over all the same.

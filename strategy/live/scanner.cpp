@@ -77,13 +77,13 @@ void loop_turn() { frame::check(PyErr_CheckSignals()); }
 // `pause_error.add_note(...)` for the undo's failure; the pause's error stays
 // the one that leaves, whatever happens here.
 void note_failed_undo(PyObject* pause_error, PyObject* undo_error) {
-    PyObject* representation = PyObject_Repr(undo_error);
-    PyObject* note = representation ? PyUnicode_FromFormat("%s%U", undo_failed_note, representation) : nullptr;
-    PyObject* added = note ? PyObject_CallMethod(pause_error, "add_note", "O", note) : nullptr;
-    if (!added) PyErr_Clear();
-    Py_XDECREF(added);
-    Py_XDECREF(note);
-    Py_XDECREF(representation);
+    try {
+        Ref representation = Ref::steal(PyObject_Repr(undo_error));
+        Ref note = Ref::steal(PyUnicode_FromFormat("%s%U", undo_failed_note, representation.get()));
+        call_method(pause_error, "add_note"_name, note.get());
+    } catch (frame::PyError&) {
+        // The note is lost; the pause's error is reported all the same.
+    }
 }
 
 // The pause while the probe chip lies on black, then the chip taken back,
