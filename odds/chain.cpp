@@ -40,20 +40,35 @@ Expectation won_at(const RunSettings& run, std::int64_t balance_cents) {
     return e;
 }
 
-void require_within_bound(double states, double bytes_per_state) {
-    const double bytes = states * bytes_per_state;
-    if (bytes <= static_cast<double>(chain_bound)) return;
+void require_within_bounds(const Cost& cost) {
+    const bool too_big = !(cost.bytes <= static_cast<double>(chain_bound));
+    const bool too_long = !(cost.seconds <= time_bound);
+    if (!too_big && !too_long) return;
     // The interpreter's formatting has no floats.
-    char size[64];
-    std::snprintf(size, sizeof size, "about %.3g states (%.3g bytes)", states, bytes);
-    frame::raise(PyExc_MemoryError,
-                 "the chain of these settings has %s, beyond the bound of %s; narrow the range of balances "
+    char figures[128];
+    std::snprintf(figures, sizeof figures, "about %.3g states, %.3g bytes and %.3g s", cost.states, cost.bytes,
+                  cost.seconds);
+    if (too_big)
+        frame::raise(PyExc_MemoryError,
+                     "the chain of these settings needs %s, beyond the bound of %s; narrow the range of balances "
+                     "(goal and max_loss) or raise the base unit",
+                     figures, chain_bound_text);
+    frame::raise(PyExc_ValueError,
+                 "the chain of these settings needs %s, beyond the bound of %s; narrow the range of balances "
                  "(goal and max_loss) or raise the base unit",
-                 size, chain_bound_text);
+                 figures, time_bound_text);
 }
 
 void check_signals() {
     if (PyErr_CheckSignals() < 0) frame::throw_error();
+}
+
+void SignalClock::read() {
+    next_ = count_ + stride;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(2)) return;
+    last_ = now;
+    check_signals();
 }
 
 }  // namespace didired::odds

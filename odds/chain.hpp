@@ -34,8 +34,14 @@
 //   Gauss-Seidel sweeps until no value moves by more than a few units in
 //   the last place.
 //
-// A chain whose states would need more than `chain_bound` bytes is refused
-// before any of it is built.
+// Bounds. Before any of a chain is built its cost is figured from the
+// settings alone (Cost): the states it holds at once, the bytes of its
+// largest moment and the seconds its solve takes on the developer's machine
+// (2 cores, 2025; the figures per state are measured there, with a margin).
+// A chain beyond `chain_bound` bytes is refused with MemoryError, one beyond
+// `time_bound` seconds with ValueError, both naming the three figures. The
+// long loops hand the interpreter its signals every few milliseconds of
+// work (SignalClock), so Ctrl-C ends a solve at once.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -45,6 +51,7 @@
 #include "../strategy/model/cents.hpp"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +60,8 @@ namespace didired::odds {
 
 inline constexpr std::size_t chain_bound = std::size_t{1} << 30;  // 1 GiB
 inline constexpr const char* chain_bound_text = "1 GiB";
+inline constexpr double time_bound = 10.0;  // seconds
+inline constexpr const char* time_bound_text = "10 s";
 
 // The chances of the result classes at a fair wheel, from the bet layout.
 inline constexpr double number_chance = static_cast<double>(straight_up_numbers.size()) / wheel_size;
@@ -112,13 +121,41 @@ Expectation ending(const RunSettings& run, std::int64_t balance_cents, double st
 // A balance on or above the goal line: won, with no more bets.
 Expectation won_at(const RunSettings& run, std::int64_t balance_cents);
 
-// Refuses, with MemoryError naming the bound, a chain of `states` states of
-// `bytes_per_state` bytes beyond it. Counts are doubles so that no product
-// overflows.
-void require_within_bound(double states, double bytes_per_state);
+// What a solve will cost, figured before it starts.
+struct Cost {
+    double states = 0;   // the states the chain holds at once
+    double bytes = 0;    // the memory of the solve at its largest, beyond the interpreter's own
+    double seconds = 0;  // the time of the solve
+};
+
+// Refuses a cost beyond a bound: MemoryError beyond `chain_bound` bytes,
+// ValueError beyond `time_bound` seconds, each message with the figures.
+void require_within_bounds(const Cost& cost);
 
 // Runs the interpreter's signal handlers, so that Ctrl-C ends a long solve.
 void check_signals();
+
+// Hands the interpreter its signals every few milliseconds of work: tick()
+// once per unit of work (a state solved); the clock is read every few
+// hundred units, the handlers run when 2 ms have passed since they last ran.
+class SignalClock {
+public:
+    void tick() {
+        if (++count_ >= next_) [[unlikely]]
+            read();
+    }
+
+private:
+    void read();
+    std::uint64_t count_ = 0, next_ = stride;
+    static constexpr std::uint64_t stride = 256;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// The cost of the solve that would answer these settings, figured without
+// building anything; the odds refuse a cost beyond a bound before they start.
+Cost martingale_cost(const RunSettings& run);
+Cost fibonacci_cost(const RunSettings& run);
 
 Expectation martingale_odds(const RunSettings& run);
 Expectation fibonacci_odds(const RunSettings& run);

@@ -6,11 +6,36 @@
 // steps it on. All of it in the run's own doubles.
 //
 // The cycles are solved from the goal line down: a cycle starting at L
-// ends at a balance of at least L, whose expectation is then known (or is
-// L's own, which the solve of the cycle takes as one of its states). The
-// states of one cycle, (balance, step) with the balance below L, are found
-// from L's state by a breadth-first walk, hashed; then Gauss-Seidel sweeps,
-// deepest step first, run until no value moves.
+// ends at a balance of at least L, whose expectation is then known, or at L
+// itself, which counts as a return: the cycle's expectation E is what it
+// expects until it ends or returns, V, plus the chance r of returning
+// times E, so E = V / (1 - r).
+//
+// Within a cycle, when every stake and credit is whole cents (any base unit
+// of whole cents), the states are solved exactly in one pass, by levels.
+// The level of a state (balance x, step c) is x + Y(c), Y(c) being the
+// stakes of steps 0 to c - 1: a miss keeps the level (the balance falls by
+// the stake the level adds), a hit at step 0 raises it (by 1.25 or 0.875
+// stakes), a hit at step c >= 2 too (1.25 or 0.875 of stake c, less stake
+// c - 1, at most 0.62 of stake c). Only the six-line hit at step 1 lowers it:
+// by an eighth of the first stake, the lattice's spacing, onto the state at
+// step 0 of the level just below. So, going down the levels, the states at
+// and above a level depend on the rest of the chain through one value only,
+// that of Z, the step-0 state of the next level down: each state is stored
+// as v + q * Z, Z being the value at step 0 one level below its own, and
+// when a level is done its own step-0 state is v + q * Z of the next level;
+// the maps of the levels passed are composed, as they come, into each
+// level's step-0 value in terms of the current one (a window: a composition
+// whose factor has fallen below 1e-24 no longer moves and is left). The
+// states of a level are solved deepest step first (a miss stays in the
+// level, one step deeper). At the lowest level nothing lies below: the
+// values are known, and the cycle's start reads its own.
+//
+// Other base units (a fraction of a cent, or amounts that are not whole
+// cents) leave the rounding of each credit to the balance: the states of
+// one cycle are then found by a breadth-first walk, hashed, and solved by
+// Gauss-Seidel sweeps, deepest step first, until no value moves; only small
+// chains are taken that way (the sweeps' number is not known before).
 #include "../frame/ref.hpp"
 #include "../strategy/model/round2.hpp"
 #include "../strategy/model/stake_refusal.hpp"
@@ -18,6 +43,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,11 +76,54 @@ struct Step {
 // A state of a cycle, as a hash key: the balance's cents and the step.
 constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents * 128 + step; }
 
+// The figures the cost is made of, measured on the developer's machine
+// with a margin of about a half.
+constexpr double seconds_per_level_state = 60e-9;  // one state solved by levels
+constexpr double seconds_per_level = 400e-9;        // one level closed and its window moved
+constexpr double seconds_per_walked_state = 400e-9; // a state found by the hashed walk (twice per cycle)
+constexpr double seconds_per_sweep_state = 15e-9;   // a state in one Gauss-Seidel sweep
+constexpr double sweeps_assumed = 4000;             // sweeps a hashed cycle is priced at
+constexpr long most_sweeps = 4000;
+constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
+
+// The Expectation's components and, last, the chance of a return to the
+// cycle's start.
+constexpr std::size_t width = Expectation::size + 1;
+constexpr std::size_t returned = Expectation::size;
+
+// v + q * Z.
+struct Affine {
+    std::array<double, width> v{};
+    double q = 0;
+};
+
+// The chain by levels: every amount in whole cents, balances `delta` apart.
+struct Layout {
+    std::int64_t delta = 1;
+    unsigned depth = 0;  // the steps any balance below the goal line may play: 0 to depth - 1
+    std::vector<std::int64_t> stake;          // per step, 0 to depth, cents
+    std::vector<std::int64_t> number, six;    // per step below depth: the balance's move on a hit, cents
+    std::vector<std::int64_t> floor;          // per step below depth: the least balance that may play it
+    std::vector<std::int64_t> rise;           // per step below depth: Y(c) / delta
+};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// sum of max(0, k + m) for k = 0 .. count - 1
+double ramp_sum(std::int64_t count, std::int64_t m) {
+    const std::int64_t first_k = std::max<std::int64_t>(0, -m);
+    if (first_k >= count) return 0;
+    const double n = static_cast<double>(count - first_k);
+    return n * (static_cast<double>(first_k + m) + static_cast<double>(count - 1 + m)) / 2;
+}
+
 class FibonacciChain {
 public:
     explicit FibonacciChain(const RunSettings& run) : run_(run) {}
 
-    Expectation solve() {
+    // The run's end when it places no bet; otherwise the steps tabulated,
+    // the layout found, and nothing.
+    std::optional<Expectation> prepare() {
         const std::int64_t start = run_.start_cents;
         if (start >= run_.goal_cents) return won_at(run_, start);
         tabulate_first_step();
@@ -63,47 +132,16 @@ public:
         if (!(first.stake > 0)) refuse_first_stake(first.stake);
         tabulate_steps();
         lowest_ = std::min(static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0)) - 2, start);
-        lattice_ = lattice_of_amounts();
-        require_bounded_chain();
-
-        // Which cycle starts a run can reach: walk up from the start.
-        const auto starts = static_cast<std::size_t>(run_.goal_cents - start);
-        std::vector<std::uint8_t> reachable(starts, 0);
-        cycle_values_.assign(starts, Expectation{});
-        reachable[0] = 1;
-        for (std::int64_t at = start; at < run_.goal_cents; ++at) {
-            if (!reachable[index_of_start(at)]) continue;
-            build_cycle(at);
-            for (std::int64_t to : cycle_ends_)
-                if (to > at && to < run_.goal_cents) reachable[index_of_start(to)] = 1;
-            check_signals();
-        }
-        // Then solve them from the top.
-        for (std::int64_t at = run_.goal_cents - 1; at >= start; --at) {
-            if (!reachable[index_of_start(at)]) continue;
-            cycle_values_[index_of_start(at)] = solve_cycle(at);
-            check_signals();
-        }
-        return cycle_values_[0];
+        layout_ = regular_layout();
+        return std::nullopt;
     }
 
-private:
-    // A state the solve sweeps: a bet is placed there.
-    struct Node {
-        std::int64_t cents;
-        unsigned step;
-        std::int32_t slot;   // its expectation's index in values_
-        std::int32_t to[3];  // number hit, six-line hit, miss: indices into values_
-        double stay;         // the chance of a spin that comes back to the node itself
-    };
-    struct Sweep {
-        std::int32_t slot;
-        std::int32_t to[3];
-        double weight[3];
-        double spins, staked;
-    };
+    Cost cost() const { return layout_ ? level_cost(*layout_) : walk_cost(); }
 
-    std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
+    Expectation solve() { return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps(); }
+
+private:
+    // ---- the steps -------------------------------------------------------
 
     Step step_at(unsigned c) const {
         static const auto fibo = fibonacci_table();
@@ -142,36 +180,268 @@ private:
         refuse_stake(run_.base_unit_object, value.get());
     }
 
-    // Balances move by stakes and credits only; when all of them are whole
-    // cents, multiples of g, the balances lie g cents apart. (A credit that
-    // the balance's rounding could tip breaks that; the walk notices.)
-    std::int64_t lattice_of_amounts() const {
-        std::int64_t g = 0;
-        for (const Step& s : steps_)
-            for (double amount : {s.stake, s.number_credit, s.six_line_credit}) {
-                const double cents = amount * 100.0;
-                if (std::fabs(cents - std::nearbyint(cents)) > 1e-6) return 1;
-                g = std::gcd(g, static_cast<std::int64_t>(std::fabs(std::nearbyint(cents))));
-            }
-        return g > 0 ? g : 1;
+    // ---- by levels -------------------------------------------------------
+
+    // The credit in whole cents when round(balance + credit, 2) adds exactly
+    // that to every balance the run can hold (the balance is within half an
+    // ulp of its cents, the sum is rounded once: both errors stay below this
+    // distance to a half cent).
+    std::optional<std::int64_t> credit_cents(double credit, double stake) const {
+        if (!std::isfinite(credit)) return std::nullopt;
+        const double hi = credit * 100.0;
+        const double lo = std::fma(credit, 100.0, -hi);
+        const double k = std::nearbyint(hi);
+        const double distance_to_half = 0.5 - std::fabs((hi - k) + lo);
+        const double largest =
+            std::fabs(run_.loss_floor) + std::fabs(run_.goal_line) + std::fabs(stake) + std::fabs(credit) + 1.0;
+        if (!(distance_to_half > 100.0 * largest * 0x1p-51)) return std::nullopt;
+        return static_cast<std::int64_t>(k);
     }
+
+    // The layout by levels, or nothing when these amounts do not have it.
+    std::optional<Layout> regular_layout() const {
+        Layout l;
+        l.depth = static_cast<unsigned>(steps_.size() - 1);
+        for (const Step& s : steps_) l.stake.push_back(cents_of(s.stake));
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const Step& s = steps_[c];
+            const auto number = credit_cents(s.number_credit, s.stake);
+            const auto six = credit_cents(s.six_line_credit, s.stake);
+            if (!number || !six || l.stake[c] <= 0) return std::nullopt;
+            l.number.push_back(*number - l.stake[c]);
+            l.six.push_back(*six - l.stake[c]);
+            const double stake = s.stake;
+            l.floor.push_back(didired::cents::least(
+                static_cast<std::int64_t>(std::floor((run_.loss_floor + stake) * 100.0)),
+                [&](std::int64_t n) { return value_of(n) - stake >= run_.loss_floor; }));
+        }
+        // Every hit raises the level but the ones at step 1, which may lower
+        // it, all by the same amount.
+        std::int64_t back = 0, spacing = 0;
+        for (unsigned c = 0; c < l.depth; ++c)
+            for (std::int64_t move : {l.number[c], l.six[c]}) {
+                spacing = std::gcd(spacing, move);
+                const std::int64_t rise = c == 0 ? move : move - l.stake[c - 1];
+                if (rise > 0) continue;
+                if (c != 1 || rise == 0 || (back != 0 && back != -rise)) return std::nullopt;
+                back = -rise;
+            }
+        for (unsigned c = 0; c < l.depth; ++c) spacing = std::gcd(spacing, l.stake[c]);
+        if (back != 0) {
+            // Then the balances must lie on its lattice, so that it is one level.
+            if (spacing % back != 0) return std::nullopt;
+            spacing = back;
+        }
+        l.delta = spacing > 0 ? spacing : 1;
+        l.rise.push_back(0);
+        for (unsigned c = 1; c < l.depth; ++c) l.rise.push_back(l.rise[c - 1] + l.stake[c - 1] / l.delta);
+        return l;
+    }
+
+    std::int64_t cycles(const Layout& l) const { return (run_.goal_cents - 1 - run_.start_cents) / l.delta + 1; }
+
+    // The states of step c below a cycle start L: j = 1 .. nodes_below (step 0 also j = 0).
+    static std::int64_t nodes_below(const Layout& l, std::int64_t cycle, unsigned c) {
+        return std::max<std::int64_t>(0, floor_div(cycle - l.floor[c], l.delta));
+    }
+    static std::int64_t top_level(const Layout& l) { return l.depth > 1 ? 1 - l.rise[l.depth - 1] : 0; }
+
+    Cost level_cost(const Layout& l) const {
+        const std::int64_t n = cycles(l);
+        const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
+        Cost cost;
+        double states = static_cast<double>(n);  // the starts
+        for (unsigned c = 0; c < l.depth; ++c) {
+            states += ramp_sum(n, floor_div(run_.start_cents - l.floor[c], l.delta));
+            cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
+        }
+        const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
+        const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
+                              ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
+        cost.bytes = (cost.states + levels_of_top) * sizeof(Affine) +
+                     static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
+        cost.seconds = states * seconds_per_level_state + levels * seconds_per_level;
+        return cost;
+    }
+
+    struct Pending {
+        std::array<double, width> a;  // a + b * Z(this level) + back * Z(the level below)
+        double b, back;
+    };
+
+    Expectation solve_by_levels(const Layout& l) {
+        const std::int64_t n = cycles(l);
+        const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
+        cycle_values_.assign(static_cast<std::size_t>(n), Expectation{});
+        reps_.resize(l.depth);
+        for (unsigned c = 0; c < l.depth; ++c) reps_[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
+        zs_.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
+        pending_.resize(l.depth);
+        live_.resize(l.depth);
+        for (std::int64_t k = n - 1; k >= 0; --k)
+            cycle_values_[static_cast<std::size_t>(k)] = solve_cycle(l, run_.start_cents + k * l.delta);
+        return cycle_values_[0];
+    }
+
+    Expectation solve_cycle(const Layout& l, std::int64_t cycle) {
+        const std::int64_t d = l.delta;
+        std::vector<std::int64_t>& below = below_;
+        below.assign(l.depth, 0);
+        for (unsigned c = 0; c < l.depth; ++c) below[c] = nodes_below(l, cycle, c);
+        const std::int64_t t_min = top_level(l), t_max = below[0];
+        std::int64_t window = t_min;  // the first level whose step-0 value still moves
+        for (std::int64_t t = t_min; t <= t_max; ++t) {
+            for (unsigned c = l.depth; c-- > 0;) {
+                const std::int64_t j = t + l.rise[c];
+                live_[c] = j >= (c == 0 ? 0 : 1) && j <= below[c];
+                if (!live_[c]) continue;
+                clock_.tick();
+                Pending& p = pending_[c];
+                p.a.fill(0);
+                p.a[Expectation::spins] = 1;
+                p.a[Expectation::staked] = steps_[c].stake;
+                p.b = p.back = 0;
+                const std::int64_t x = cycle - j * d;
+                // A miss: one step deeper, the same level.
+                const std::int64_t missed = j + l.stake[c] / d;
+                if (c + 1 < l.depth && missed <= below[c + 1]) {
+                    const Pending& deeper = pending_[c + 1];
+                    for (std::size_t i = 0; i < width; ++i) p.a[i] += miss_chance * deeper.a[i];
+                    p.b += miss_chance * deeper.b;
+                    p.back += miss_chance * deeper.back;
+                } else {
+                    const Step& next = steps_[c + 1];
+                    add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
+                }
+                // The hits.
+                const unsigned held = c > 0 ? c - 1 : 0;
+                for (const auto& [move, chance] : {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    const std::int64_t to = x + move;
+                    if (to >= cycle) {
+                        if (to == cycle) p.a[returned] += chance;
+                        else if (to >= run_.goal_cents) add(p, chance, won_at(run_, to));
+                        else add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
+                        continue;
+                    }
+                    const std::int64_t j2 = (cycle - to) / d;
+                    if (j2 > below[held]) {
+                        const Step& s = steps_[held];
+                        add(p, chance, ending(run_, to, s.stake, s.limit.above));
+                        continue;
+                    }
+                    const std::int64_t t2 = j2 - l.rise[held];
+                    if (t2 < t) {
+                        const Affine& r = reps_[held][static_cast<std::size_t>(j2)];
+                        if (t2 + 1 == t) {
+                            for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * r.v[i];
+                            p.b += chance * r.q;
+                        } else {
+                            const Affine& z = zs_[static_cast<std::size_t>(t2 + 1 - t_min)];
+                            for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * (r.v[i] + r.q * z.v[i]);
+                            p.b += chance * r.q * z.q;
+                        }
+                    } else if (t2 == t + 1 && held == 0) {
+                        p.back += chance;
+                    } else {
+                        PyErr_SetString(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
+                        throw frame::PyError();
+                    }
+                }
+            }
+            // The level's step-0 value in terms of the next level's.
+            Affine z;
+            if (live_[0]) {
+                const Pending& p = pending_[0];
+                const double keep = 1.0 / (1.0 - p.b);
+                for (std::size_t i = 0; i < width; ++i) z.v[i] = p.a[i] * keep;
+                z.q = p.back * keep;
+            }
+            for (unsigned c = 0; c < l.depth; ++c) {
+                if (!live_[c]) continue;
+                const Pending& p = pending_[c];
+                Affine& r = reps_[c][static_cast<std::size_t>(t + l.rise[c])];
+                for (std::size_t i = 0; i < width; ++i) r.v[i] = p.a[i] + p.b * z.v[i];
+                r.q = p.b * z.q + p.back;
+            }
+            for (std::int64_t k = window; k < t; ++k) {
+                Affine& above = zs_[static_cast<std::size_t>(k - t_min)];
+                for (std::size_t i = 0; i < width; ++i) above.v[i] += above.q * z.v[i];
+                above.q *= z.q;
+            }
+            zs_[static_cast<std::size_t>(t - t_min)] = z;
+            while (window <= t && zs_[static_cast<std::size_t>(window - t_min)].q <= 1e-24) {
+                zs_[static_cast<std::size_t>(window - t_min)].q = 0;
+                ++window;
+            }
+        }
+        // The start, at level 0, in terms of level 1's step-0 value, now known.
+        const Affine& start = reps_[0][0];
+        std::array<double, width> e = start.v;
+        if (t_max >= 1) {
+            const Affine& z = zs_[static_cast<std::size_t>(1 - t_min)];
+            for (std::size_t i = 0; i < width; ++i) e[i] += start.q * z.v[i];
+        }
+        Expectation value;
+        const double keep = 1.0 / (1.0 - e[returned]);
+        for (std::size_t i = 0; i < Expectation::size; ++i) value.v[i] = e[i] * keep;
+        return value;
+    }
+
+    static void add(Pending& p, double weight, const Expectation& e) {
+        for (std::size_t i = 0; i < Expectation::size; ++i) p.a[i] += weight * e.v[i];
+    }
+
+    // ---- by sweeps -------------------------------------------------------
+
+    // A state the solve sweeps: a bet is placed there.
+    struct Node {
+        std::int64_t cents;
+        unsigned step;
+        std::int32_t slot;   // its expectation's index in values_
+        std::int32_t to[3];  // number hit, six-line hit, miss: indices into values_
+        double stay;         // the chance of a spin that comes back to the node itself
+    };
+    struct Sweep {
+        std::int32_t slot;
+        std::int32_t to[3];
+        double weight[3];
+        double spins, staked;
+    };
 
     // Cycle starts from the start to the goal line, each with the states
     // between the loss floor and its balance at every step: an upper bound.
-    void require_bounded_chain() const {
+    Cost walk_cost() const {
         const double starts = static_cast<double>(run_.goal_cents - run_.start_cents);
-        require_within_bound(starts, sizeof(Expectation) + 1);
-        const double g = static_cast<double>(lattice_);
-        const double per_cycle = (static_cast<double>(run_.goal_cents - lowest_) / g + 1) * static_cast<double>(steps_.size());
-        require_within_bound(std::ceil(starts / g) * per_cycle, sizeof(Expectation));
+        const double per_cycle = (static_cast<double>(run_.goal_cents - lowest_) + 1) * static_cast<double>(steps_.size());
+        Cost cost;
+        cost.states = per_cycle;
+        cost.bytes = per_cycle * bytes_per_walked_state + starts * (sizeof(Expectation) + 1);
+        cost.seconds = starts * per_cycle * (2 * seconds_per_walked_state + sweeps_assumed * seconds_per_sweep_state);
+        return cost;
     }
 
-    void note_balance(std::int64_t cents) {
-        if (lattice_ > 1 && (cents - run_.start_cents) % lattice_ != 0) {
-            lattice_ = 1;
-            require_bounded_chain();
+    Expectation solve_by_sweeps() {
+        const std::int64_t start = run_.start_cents;
+        // Which cycle starts a run can reach: walk up from the start.
+        const auto starts = static_cast<std::size_t>(run_.goal_cents - start);
+        std::vector<std::uint8_t> reachable(starts, 0);
+        cycle_values_.assign(starts, Expectation{});
+        reachable[0] = 1;
+        for (std::int64_t at = start; at < run_.goal_cents; ++at) {
+            if (!reachable[index_of_start(at)]) continue;
+            build_cycle(at);
+            for (std::int64_t to : cycle_ends_)
+                if (to > at && to < run_.goal_cents) reachable[index_of_start(to)] = 1;
         }
+        // Then solve them from the top.
+        for (std::int64_t at = run_.goal_cents - 1; at >= start; --at) {
+            if (!reachable[index_of_start(at)]) continue;
+            cycle_values_[index_of_start(at)] = solve_cycle_by_sweeps(at);
+        }
+        return cycle_values_[0];
     }
+
+    std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
 
     // The index in values_ of the state after a spin from a node of the
     // cycle starting at `cycle`.
@@ -182,7 +452,6 @@ private:
             cycle_ends_.push_back(cents);
             return fixed(cycle_values_[index_of_start(cents)]);
         }
-        note_balance(cents);
         if (!playable(cents, step)) {
             const Step& s = steps_[step];
             return fixed(ending(run_, cents, s.stake, s.limit.above));
@@ -219,6 +488,7 @@ private:
         }
         node(cycle, 0);
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
+            clock_.tick();
             const std::int64_t cents = nodes_[n].cents;
             const unsigned step = nodes_[n].step;
             const Step& s = steps_[step];
@@ -236,7 +506,7 @@ private:
         }
     }
 
-    Expectation solve_cycle(std::int64_t cycle) {
+    Expectation solve_cycle_by_sweeps(std::int64_t cycle) {
         build_cycle(cycle);
         if (nodes_.empty()) return values_[0];
         // A spin that comes back to its own node is taken out of the sweep:
@@ -280,6 +550,7 @@ private:
         for (long sweep = 1;; ++sweep) {
             bool moved = false;
             for (const Sweep& w : sweep_) {
+                clock_.tick();
                 const Expectation& a = values_[w.to[0]];
                 const Expectation& b = values_[w.to[1]];
                 const Expectation& c = values_[w.to[2]];
@@ -295,7 +566,10 @@ private:
                 old = e;
             }
             if (!moved) break;
-            if (sweep % 64 == 0) check_signals();
+            if (sweep == most_sweeps) {
+                PyErr_SetString(PyExc_SystemError, "odds: a Fibonacci cycle did not settle within its sweeps");
+                throw frame::PyError();
+            }
         }
         previous_.clear();
         previous_values_.clear();
@@ -308,10 +582,18 @@ private:
 
     const RunSettings& run_;
     std::vector<Step> steps_;
-    std::int64_t lowest_ = 0;   // below every balance a run can hold
-    std::int64_t lattice_ = 1;  // cents between neighbouring balances
+    std::int64_t lowest_ = 0;  // below every balance a run can hold
+    std::optional<Layout> layout_;
     std::vector<Expectation> cycle_values_;  // by cycle start, from the start of the run
-    // The cycle being built or solved.
+    SignalClock clock_;
+    // By levels: each state's value by step and distance below the cycle's
+    // start, each level's step-0 value, the level being solved.
+    std::vector<std::vector<Affine>> reps_;
+    std::vector<Affine> zs_;
+    std::vector<Pending> pending_;
+    std::vector<std::uint8_t> live_;
+    std::vector<std::int64_t> below_;
+    // By sweeps: the cycle being built or solved.
     std::vector<Node> nodes_;
     std::vector<Expectation> values_;  // of the nodes and of the fixed states they lead to
     std::unordered_map<std::int64_t, std::int32_t> index_;
@@ -325,6 +607,17 @@ private:
 
 }  // namespace
 
-Expectation fibonacci_odds(const RunSettings& run) { return FibonacciChain(run).solve(); }
+Expectation fibonacci_odds(const RunSettings& run) {
+    FibonacciChain chain(run);
+    if (auto done = chain.prepare()) return *done;
+    require_within_bounds(chain.cost());
+    return chain.solve();
+}
+
+Cost fibonacci_cost(const RunSettings& run) {
+    FibonacciChain chain(run);
+    if (chain.prepare()) return {};
+    return chain.cost();
+}
 
 }  // namespace didired::odds

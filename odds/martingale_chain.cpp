@@ -40,7 +40,7 @@ public:
         low_ = start.cents;
         for (;;) {
             const double states = static_cast<double>(run_.goal_cents - low_);
-            require_within_bound(states, sizeof(Expectation));
+            require_within_bounds(Cost{states, states * sizeof(Expectation), 0});
             values_.assign(static_cast<std::size_t>(run_.goal_cents - low_), Expectation{});
             const Sweep first_sweep = sweep();
             if (first_sweep == Sweep::below_chain) {
@@ -180,5 +180,7 @@ Expectation martingale_odds(const RunSettings& run) {
     }
     return MartingaleChain(run, *money).solve();
 }
+
+Cost martingale_cost(const RunSettings&) { return {}; }
 
 }  // namespace didired::odds
