@@ -34,15 +34,15 @@ def read_until(stream, text, child, timeout=120):
 
 
 @pytest.mark.parametrize("options, partial", [
-    (["--wait", "1000000"], "interrupted: the run had seen"),
-    (["--wait", "30", "--runs", "1000"], "interrupted after"),
+    (["--wait", "2", "--real-time"], "interrupted: the run had seen"),
+    (["--wait", "3", "--runs", "1500"], "interrupted after"),
 ])
 def test_ctrl_c_prints_a_partial_summary_and_exits_130(tmp_path, options, partial):
     child = start_main(tmp_path, "--no-window", "--seed", "4", *options)
     try:
         before = read_until(child.stdout, "(Ctrl-C stops)", child)
         assert "waiting for" in before
-        time.sleep(1.0)
+        time.sleep(0.5)  # any moment of the run will do
         child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=120)
     finally:
@@ -62,7 +62,8 @@ def test_progress_shows_on_a_terminal_only(tmp_path):
 
     controller, terminal = pty.openpty()
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 200, 0, 0))
-    child = start_main(tmp_path / "shown", "--no-window", "--seed", "4", "--wait", "1000000", stderr=terminal)
+    child = start_main(tmp_path / "shown", "--no-window", "--seed", "4", "--wait", "12", "--base-unit", "0.1",
+                       stderr=terminal)
     os.close(terminal)
     shown = b""
     try:
@@ -81,7 +82,7 @@ def test_progress_shows_on_a_terminal_only(tmp_path):
             child.communicate()
         os.close(controller)
     text = shown.decode("utf-8", "replace")
-    for part in ("at the table:", "spins", "balance 100.00 EUR", "of 1,000,000", "table clock"):
+    for part in ("at the table:", "spins", "balance 100.00 EUR", "of 12", "table clock"):
         assert part in text
 
 

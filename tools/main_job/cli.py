@@ -1,11 +1,18 @@
-"""The main job, in order: check the options, the table of chip values, the
-exact odds of the run to be played, the live run (or many), the records and
-the report. Exit status 0, 2 for bad options, 130 after Ctrl-C (with a
-summary of what was done), 1 when a file cannot be written."""
+"""The main job, in order: check the options (settings and paths), the
+table of chip values, the exact odds of the run to be played, the live run
+(or many), the records and the report.
+
+Exit status 0 when the job was done; 2 when it is refused before anything
+is played (a setting, a path, a permission, the casino the strategy does not
+serve); 130 after Ctrl-C or the statistics window closed during the run
+(one line on standard error, a summary of what was done on standard
+output); 1 for a failure during the work (a file that could not be written
+although the checks passed)."""
 
 import dataclasses
 import inspect
 import os
+import pathlib
 import random
 import secrets
 import signal
@@ -14,9 +21,9 @@ import sys
 from . import paths  # noqa: F401  (the built modules on the import path)
 from .estimates import chip_table, estimate_chips, table_lines
 from .intervals import mean_interval, wilson
-from .live_run import Interrupted, RunSettings, excluded_site, play_live_run, play_runs
+from .live_run import GATE, Interrupted, RunSettings, excluded_site, play_live_run, play_runs
 from .odds_summary import OUTCOMES, duration_text, goal_curve, plural, run_odds_lines
-from .options import PROG, parse_options, shown
+from .options import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_REFUSED, PROG, parse_options, pick_problem, shown
 from .progress import RunsProgress, SpinProgress, bar
 from .records import record_lines
 from .report import ReportData, write_report
@@ -32,26 +39,48 @@ SPIN_SECONDS = _TABLE_DEFAULTS["betting_seconds"].default + _TABLE_DEFAULTS["spi
 
 def main(argv=None):
     sys.stdout.reconfigure(line_buffering=True)  # lines appear as they are made, also in a pipe
-    args = parse_options(argv)
+    try:
+        args = parse_options(argv)
+    except KeyboardInterrupt:  # called without tools/play.py's early handler
+        print(f"{PROG}: interrupted before anything was played", file=sys.stderr)
+        return EXIT_INTERRUPTED
     if args.page:
         from . import page  # only here: the page pulls in its own server
 
+        signal.signal(signal.SIGINT, signal.default_int_handler)  # the server stops on KeyboardInterrupt
         return page.run_page(args)
     job = Job(args)
+    GATE.install()
     try:
         return job.run()
     except KeyboardInterrupt:
         # A second Ctrl-C while the summary is written ends the job at once.
-        signal.signal(signal.SIGINT, lambda *_: os._exit(130))
+        signal.signal(signal.SIGINT, lambda *_: os._exit(EXIT_INTERRUPTED))
         job.interrupted()
-        return 130
+        return EXIT_INTERRUPTED
     except OSError as error:
-        print(f"{PROG}: {error}", file=sys.stderr)
-        return 1
+        signal.signal(signal.SIGINT, lambda *_: os._exit(EXIT_INTERRUPTED))
+        print(f"{PROG}: error: {error}", file=sys.stderr)
+        return EXIT_FAILED
 
 
 def screen_available():
     return os.name == "nt" or bool(os.environ.get("DISPLAY"))
+
+
+class StrategyOs:
+    """The strategy's `os` while it refuses the excluded casino: its refusal
+    ends the process with os._exit(0); here that only ends the refusal, so
+    that the job can exit with the status of a refusal."""
+
+    def __init__(self):
+        self.exit_status = None
+
+    def __getattr__(self, name):
+        return getattr(os, name)
+
+    def _exit(self, status):
+        self.exit_status = status
 
 
 @dataclasses.dataclass
@@ -90,6 +119,12 @@ class Job:
         print()
         for line in table_lines(self.table, args.currency, played=base_unit):
             print(line)
+        if args.base_unit is None:
+            problem = pick_problem(args, base_unit, self.chips)
+            if problem:
+                self.table = None  # nothing to report: refused
+                print(f"{PROG}: error: {problem}", file=sys.stderr)
+                return EXIT_REFUSED
 
         self.settings = RunSettings(base_unit=base_unit, balance=args.balance, goal=args.goal,
                                     max_loss=args.max_loss, progression=args.progression, wait=args.wait,
@@ -112,21 +147,30 @@ class Job:
             self.play_one()
         else:
             self.play_many()
-        self.phase = "done"
+        self.phase = "report"
         self.finish()
+        self.phase = "done"
         return 0
 
     def refused(self, name):
-        print(f"{self.args.casino} is {name}, which Didired does not serve: it refuses the run in a message box "
+        args = self.args
+        print(f"{args.casino} is {name}, which Didired does not serve: it refuses the run in a message box "
               f"and ends the process")
-        if not screen_available():
+        if screen_available():
+            # The strategy's own refusal: its message box, then its end of
+            # the process, which here ends only the refusal.
+            saved, Didired.os = Didired.os, StrategyOs()
+            try:
+                Didired.Didired_Strategy(args.casino, args.table, args.currency, self.chips[0], args.balance,
+                                         args.goal, args.max_loss, [args.progression, args.wait], args.to,
+                                         "stand-in host", False)
+            finally:
+                Didired.os = saved
+        else:
             print("no screen to show the refusal on: nothing is played")
-            return 0
-        # The strategy's own refusal: the box, then the process ends (status 0).
-        Didired.Didired_Strategy(self.args.casino, self.args.table, self.args.currency, self.chips[0],
-                                 self.args.balance, self.args.goal, self.args.max_loss,
-                                 [self.args.progression, self.args.wait], self.args.to, "stand-in host", False)
-        return 0
+        print(f"{PROG}: error: --casino {args.casino} is {name}, which Didired does not serve: nothing is played",
+              file=sys.stderr)
+        return EXIT_REFUSED
 
     def describe(self, count=1):
         wait = f"waiting for {plural(self.args.wait, 'miss')} in a row before each bet" if self.args.wait else \
@@ -141,17 +185,24 @@ class Job:
         clock = "the real clock" if args.real_time else "the table's clock"
         print(f"playing the {self.describe()}, on {clock} (Ctrl-C stops)")
         if window:
-            print("the statistics window shows the run; close it to finish")
+            print("the statistics window shows the run; close it to finish (closed during the run, it stops "
+                  "the run as Ctrl-C does)")
         progress = SpinProgress(args.currency, args.wait)
         try:
             run = play_live_run(self.settings, seed=self.seed, data_dir=args.data_dir, window=window,
                                 real_time=args.real_time, observer=progress)
         except Interrupted as interrupted:
-            self.partial = interrupted.run
+            self.take_interrupted(interrupted.run)
             raise KeyboardInterrupt from None
         finally:
             progress.close()
         self.runs.append(run)
+
+    def take_interrupted(self, run):
+        if run.interrupted:
+            self.partial = run
+        elif run not in self.runs:  # recorded whole before the interrupt took effect
+            self.runs.append(run)
 
     def play_many(self):
         args = self.args
@@ -161,51 +212,73 @@ class Job:
             play_runs(self.settings, args.runs, seed=self.seed, data_dir=args.data_dir,
                       on_run=lambda run: (self.runs.append(run), progress(run)))
         except Interrupted as interrupted:
-            self.partial = interrupted.run
+            if interrupted.run.interrupted:
+                self.partial = interrupted.run
             raise KeyboardInterrupt from None
         finally:
             progress.close()
 
+    def summary_lines(self, count):
+        if len(self.runs) == 1 and count == 1:
+            return single_run_lines(self.runs[0], self.describe(), self.args.currency, self.args.real_time)
+        if self.runs:
+            return many_runs_lines(self.runs, self.odds, self.describe(len(self.runs)), self.args.currency)
+        return []
+
     def finish(self):
-        if len(self.runs) == 1:
-            for line in single_run_lines(self.runs[0], self.describe(), self.args.currency, self.args.real_time):
-                print(line)
-        elif self.runs:
-            for line in many_runs_lines(self.runs, self.odds, self.describe(len(self.runs)), self.args.currency):
-                print(line)
+        for line in self.summary_lines(self.args.runs):
+            print(line)
         if self.runs:
             for line in record_lines(self.runs):
                 print(line)
-        self.write_report()
+        self.write_report(charts=True)
 
     def interrupted(self):
+        """After Ctrl-C: what was done, on standard output; one line on
+        standard error; the report (without charts: they take seconds) of
+        what was done, unless the interrupt came while the report was
+        written."""
         print()
-        if self.phase == "estimating":
-            print("interrupted while the chip values were estimated: nothing was played")
-        elif self.phase == "playing" or self.partial is not None:
-            if self.partial is not None:
-                for line in partial_run_lines(self.partial, self.args.currency, self.args.wait):
-                    print(line)
-            if self.args.runs > 1:
-                print(f"interrupted after {plural(len(self.runs), 'finished run')} of {self.args.runs:,}")
-            if self.runs:
-                self.finish()
-                return
+        args = self.args
+        if self.phase in ("starting", "estimating"):
+            said = "nothing was played"
+            print(f"interrupted before the run was played: {said}")
+        elif self.phase == "report":
+            said = "the report was not written"
+            print(f"interrupted while the report was written: {said} (the runs and their records are as above)")
         else:
-            print("interrupted")
-        if self.table is not None:
-            self.write_report()
+            if self.partial is not None:
+                for line in partial_run_lines(self.partial, args.currency, args.wait):
+                    print(line)
+            if args.runs > 1:
+                print(f"interrupted after {plural(len(self.runs), 'finished run')} of {args.runs:,}")
+                for line in self.summary_lines(args.runs):
+                    print(line)
+            elif self.runs:
+                for line in self.summary_lines(1):
+                    print(line)
+            if self.runs:
+                for line in record_lines(self.runs):
+                    print(line)
+            recorded = (f"{plural(len(self.runs), 'run')} finished and recorded" if self.runs
+                        else "no run finished")
+            unrecorded = "; the run under way was stopped and not recorded" if self.partial is not None else ""
+            said = recorded + unrecorded
+        if self.phase != "report" and self.table is not None:
+            self.write_report(charts=False)
+            said += f"; report without charts: {shown(args.report)}"
+        print(f"{PROG}: interrupted: {said}", file=sys.stderr)
 
-    def write_report(self):
+    def write_report(self, charts=True):
         args = self.args
         curve = []
-        if self.settings is not None and self.odds is not None:
+        if charts and self.settings is not None and self.odds is not None:
             curve = goal_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss, args.progression,
                                args.table_limit)
         data = ReportData(args=args, seed=self.seed, table=self.table, settings=self.settings, odds=self.odds,
                           odds_reason=self.odds_reason, goal_curve=curve, runs=self.runs,
-                          complete=self.phase == "done")
-        path = write_report(args.report, data)
+                          complete=self.phase in ("report", "done"), partial=self.partial)
+        path = write_report(args.report, data, charts=charts)
         print(f"report: {shown(path)}")
 
 
@@ -231,10 +304,18 @@ def single_run_lines(run, described, currency, real_time):
 
 
 def partial_run_lines(run, currency, wait):
+    """A run stopped before its end: what the table saw. The balance change
+    adds up: paid out, less every stake, the one still on the table (placed
+    for a spin that had not come in) included."""
+    staked = run.staked_cents + run.unsettled_cents
+    on_table = (f" ({money_text(run.unsettled_cents)} of it on the table for a spin not yet settled)"
+                if run.unsettled_cents else "")
     line = (f"interrupted: the run had seen {plural(run.table_spins, 'spin')} of the table, staked "
-            f"{money_text(run.staked_cents)} and been paid {money_text(run.paid_cents)}; balance at the table "
-            f"{money_text(to_cents(run.start_balance))} -> {money_text(to_cents(run.end_balance))} {currency}, "
-            f"{duration_text(run.table_seconds)} on the table's clock")
+            f"{money_text(staked)}{on_table} and been paid {money_text(run.paid_cents)}, net "
+            f"{money_text(run.paid_cents - staked, sign=True)}; balance at the table "
+            f"{money_text(to_cents(run.start_balance))} -> {money_text(to_cents(run.end_balance))} {currency} "
+            f"({money_text(run.table_change_cents, sign=True)}), {duration_text(run.table_seconds)} on the "
+            f"table's clock; not recorded (the host records a run at its end)")
     return [line] + ([f"  (it was waiting for {plural(wait, 'miss')} in a row before a bet)"] if wait else [])
 
 

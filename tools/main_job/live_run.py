@@ -9,6 +9,7 @@ import contextlib
 import dataclasses
 import random
 import re
+import signal
 import time
 
 from . import paths  # noqa: F401  (the built modules on the import path)
@@ -71,6 +72,7 @@ class LiveRun:
     real_seconds: float
     email: object = None
     records: object = None  # the host's HostRecords the run wrote through
+    unsettled_cents: int = 0  # stake on the table, not settled, when the run was interrupted
 
     @property
     def interrupted(self):
@@ -94,11 +96,83 @@ class LiveRun:
 
 
 class Interrupted(Exception):
-    """Ctrl-C during a run; `run` holds what it had done (outcome None)."""
+    """Ctrl-C during a run; `run` holds what it had done: outcome None when
+    it was stopped before it recorded its end, else the whole run (the
+    interrupt came while it recorded its end, or after)."""
 
     def __init__(self, run):
         super().__init__("interrupted")
         self.run, self.runs = run, []
+
+
+class InterruptGate:
+    """The job's SIGINT handler: raises KeyboardInterrupt, except while a
+    run records its end (its statistics, its record, its e-mail), when the
+    interrupt waits until the record is whole: the host's files and the
+    outbox then hold every run or none of it, as the job's summary says."""
+
+    def __init__(self):
+        self.depth = 0
+        self.pending = False
+
+    def handler(self, signum, frame):
+        if self.depth:
+            self.pending = True
+            return
+        raise KeyboardInterrupt
+
+    def install(self):
+        self.depth, self.pending = 0, False
+        signal.signal(signal.SIGINT, self.handler)
+
+    @property
+    def installed(self):
+        try:
+            return signal.getsignal(signal.SIGINT) == self.handler
+        except ValueError:  # not in the main thread
+            return False
+
+    def enter(self):
+        if self.installed:
+            self.depth += 1
+            return True
+        return False
+
+    def leave(self):
+        self.depth -= 1
+        if not self.depth and self.pending:
+            self.pending = False
+            raise KeyboardInterrupt
+
+
+GATE = InterruptGate()
+
+
+class JobTable(PlayedTable):
+    """The played table of the main job: from the run's first list of
+    statistics to its e-mail, an interrupt waits (InterruptGate)."""
+
+    def save_balance(self, values):
+        if not self.saved_lists:
+            self._gated = GATE.enter()
+        super().save_balance(values)
+
+    def send_email(self, *report, from_addr):
+        try:
+            return super().send_email(*report, from_addr=from_addr)
+        finally:
+            if getattr(self, "_gated", False):
+                self._gated = False
+                GATE.leave()
+
+    def close_gate(self):
+        """Leaves the gate after a failure between the run's first list and
+        its e-mail (the interrupt, if any, is then dropped: the failure is
+        what is told)."""
+        if getattr(self, "_gated", False):
+            self._gated = False
+            GATE.depth -= 1
+            GATE.pending = GATE.pending and GATE.depth > 0
 
 
 class RealClock:
@@ -129,7 +203,7 @@ def strategy_clock(clock):
 
 
 def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None):
-    return PlayedTable(seed=seed, balance=settings.balance, casino=settings.casino, table=settings.table,
+    return JobTable(seed=seed, balance=settings.balance, casino=settings.casino, table=settings.table,
                        currency=settings.currency, stake_limit=settings.table_limit, data_dir=data_dir,
                        clock=clock, goal_line=settings.goal_line, loss_floor=settings.loss_floor, observer=observer,
                        keep_spins=KEPT_SPINS)
@@ -158,10 +232,19 @@ def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=Fals
                                      [settings.progression, settings.wait], settings.to, "stand-in host",
                                      bool(window))
     except KeyboardInterrupt:
-        raise Interrupted(summary_of(table, settings, started, table_started, finished=False)) from None
+        # The run's end is recorded whole or not at all (JobTable).
+        ended = table.record is not None
+        raise Interrupted(summary_of(table, settings, started, table_started, finished=ended)) from None
     finally:
+        if isinstance(table, JobTable):
+            table.close_gate()
         Rotaplay.install(previous)
     return summary_of(table, settings, started, table_started, finished=True)
+
+
+def unsettled_cents(table):
+    """The stake on the table that no spin has settled yet."""
+    return sum(to_cents(amount) for amount in table.on_table.values())
 
 
 def summary_of(table, settings, started, table_started, finished):
@@ -177,7 +260,8 @@ def summary_of(table, settings, started, table_started, finished):
                    staked_cents=table.staked_cents, paid_cents=table.paid_cents,
                    table_change_cents=table.balance_cents - to_cents(settings.balance), total_time=total_time,
                    table_seconds=table.clock.time() - table_started, real_seconds=time.perf_counter() - started,
-                   email=table.email, records=table.records)
+                   email=table.email, records=table.records,
+                   unsettled_cents=0 if finished else unsettled_cents(table))
 
 
 def run_seeds(seed, count):
@@ -196,6 +280,10 @@ def play_runs(settings, count, *, seed, data_dir=None, on_run=None, observer=Non
         try:
             run = play_live_run(settings, seed=run_seed, clock=clock, data_dir=data_dir, observer=observer)
         except Interrupted as interrupted:
+            if not interrupted.run.interrupted:  # it was recorded whole: one of the finished runs
+                runs.append(interrupted.run)
+                if on_run is not None:
+                    on_run(interrupted.run)
             interrupted.runs = runs
             raise
         runs.append(run)

@@ -8,40 +8,26 @@ the table's history, later from the previous bet's own result), and every
 pass that does not complete it lets one spin go by.
 """
 
-import dataclasses
-import functools
 import math
 import time
-from fractions import Fraction
 
 from . import paths  # noqa: F401  (the built modules on the import path)
+from .play_rules import COVERED, MISS, OddsRefused, WaitCost, exact_odds as _exact_odds, wait_cost  # noqa: F401
 
 OUTCOMES = ("Won", "Lost", "Table Limit", "Tied")
-MISS = Fraction(19, 37)
-COVERED = 1 - MISS
 
 
 class OddsUnavailable(Exception):
     """Why a run has no exact odds (module missing, settings refused)."""
 
 
-@functools.cache
-def odds_module():
-    try:
-        import didired_odds
-    except ImportError as error:
-        raise OddsUnavailable(f"the exact-odds module didired_odds is not built in {paths.BUILD_DIR} ({error})")
-    return didired_odds
-
-
 def exact_odds(base_unit, balance, goal, max_loss, option="Martingale", table_limit=None):
     """didired_odds.odds(...) as a plain dict; OddsUnavailable with the
     module's own reason when it refuses the settings."""
-    module = odds_module()
     try:
-        return dict(module.odds(base_unit, balance, goal, max_loss, option, table_limit))
-    except (ValueError, TypeError, OverflowError, MemoryError) as error:
-        raise OddsUnavailable(str(error) or type(error).__name__) from None
+        return _exact_odds(base_unit, balance, goal, max_loss, option, table_limit)
+    except OddsRefused as error:
+        raise OddsUnavailable(str(error)) from None
 
 
 def odds_or_reason(*settings, **keywords):
@@ -50,61 +36,6 @@ def odds_or_reason(*settings, **keywords):
         return exact_odds(*settings, **keywords), None
     except OddsUnavailable as error:
         return None, str(error)
-
-
-@dataclasses.dataclass(frozen=True)
-class WaitCost:
-    """Expected spins let go by before one bet, waiting for `misses` in a
-    row: `first` before the run's first bet (the streak counted back in the
-    table's history), `after_hit` and `after_miss` before a later bet whose
-    previous bet was covered or missed. Floats; infinity past what a float
-    holds (see log10_after_hit)."""
-
-    misses: int
-    first: float
-    after_hit: float
-    after_miss: float
-    log10_after_hit: float
-
-    def for_run(self, odds):
-        """Expected spins the wait adds to a whole run with these odds.
-
-        Bets after the first number spins - 1; of them, those that follow a
-        miss number, by Wald's identity, (19/37) spins minus the chance that
-        the last bet missed, taken here as the chance of a run that stopped
-        on a raised stake (lost or at the table limit): a won run ends on a
-        hit. So the figure is close, not exact."""
-        bets = odds["spins"]
-        if self.misses == 0 or bets <= 0:
-            return 0.0
-        if math.isinf(self.after_hit):
-            return math.inf
-        last_missed = odds["Lost"] + odds["Table Limit"]
-        after_miss = max(0.0, float(MISS) * bets - last_missed)
-        after_hit = max(0.0, bets - 1 - after_miss)
-        return self.first + after_hit * self.after_hit + after_miss * self.after_miss
-
-
-@functools.cache
-def wait_cost(misses):
-    """The WaitCost of waiting for `misses` misses in a row.
-
-    With F(k) the spins still to go at a streak of k (F(misses) = 0):
-    F(k) = 1 + p F(k+1) + q F(0), p = 19/37, q = 18/37, whose solution is
-    F(k) = (p**-misses - p**-k) / q."""
-    if misses == 0:
-        return WaitCost(0, 0.0, 0.0, 0.0, -math.inf)
-    log10_after_hit = misses * math.log10(37 / 19) - math.log10(18 / 37) + math.log10(1 - (19 / 37) ** misses)
-    if misses > 1000:  # beyond any float: only its size is worth saying
-        return WaitCost(misses, math.inf, math.inf, math.inf, log10_after_hit)
-
-    def still_to_go(streak):
-        return (MISS ** -misses - MISS ** -streak) / COVERED
-
-    # On the first bet the look-back finds k misses after the latest covered
-    # result with chance p**k q, and the whole streak with chance p**misses.
-    first = sum(MISS**k * COVERED * still_to_go(k) for k in range(misses))
-    return WaitCost(misses, float(first), float(still_to_go(0)), float(still_to_go(1)), log10_after_hit)
 
 
 def spins_text(spins, log10=None):

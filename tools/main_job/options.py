@@ -1,28 +1,39 @@
 """The main job's command line: every option with its help and default, and
-every check made before anything runs, so that bad input ends in one
-parser-style line and exit status 2, never in a traceback."""
+every check made before anything runs (the settings by the rule set of
+play_rules, the text settings, every path written to), so that whatever
+cannot be played ends in one line, `tools/main: error: ...`, and exit
+status 2, never in a traceback and never after something was played or
+written."""
 
 import argparse
-import decimal
+import os
 import pathlib
+import tempfile
+import unicodedata
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
-from standin_host.host_records import default_data_dir
+from . import play_rules
+from .play_rules import LARGEST_AMOUNT  # noqa: F401  (the table's largest amount, for the page and the tests)
+from standin_host.host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, default_data_dir, host_owned
 from standin_host.simulated_table import DEFAULT_CHIPS
 
 PROG = "tools/main"
 
-# The table keeps money in whole cents, exactly; far below the 2**53 cents
-# where a float stops holding every cent.
-LARGEST_AMOUNT = 10**9
 DEFAULT_STAKE_LIMIT = 500
+
+# Exit statuses, as the help's last lines tell them.
+EXIT_DONE, EXIT_FAILED, EXIT_REFUSED, EXIT_INTERRUPTED = 0, 1, 2, 130
 
 
 class Parser(argparse.ArgumentParser):
-    """An argparse parser whose help shows every default."""
+    """An argparse parser whose help shows every default and whose errors
+    are one line."""
 
     def __init__(self):
-        super().__init__(prog=PROG, description=DESCRIPTION, formatter_class=Formatter)
+        super().__init__(prog=PROG, description=DESCRIPTION, epilog=EPILOG, formatter_class=Formatter)
+
+    def error(self, message):
+        self.exit(EXIT_REFUSED, f"{self.prog}: error: {one_line(message)}\n")
 
 
 class Formatter(argparse.ArgumentDefaultsHelpFormatter, argparse.RawDescriptionHelpFormatter):
@@ -39,31 +50,52 @@ will be played, the exact odds of that run, then plays it live at the
 simulated table on the table's clock (a run of many spins ends in seconds)
 and writes an HTML report with charts."""
 
+EPILOG = f"""\
+Before anything is played every setting and every path is checked: amounts
+in whole cents up to {play_rules.LARGEST_AMOUNT:,}, a loss limit within the balance, a base unit
+that is a chip of the table, a wait of at most {play_rules.MAX_WAIT:,} misses, and a job whose
+expected length (from the exact odds) stays within {play_rules.MAX_JOB_SECONDS:.0f} s; a report
+path that is no file of the host's and no folder, and a report and a data
+folder that can be written.
+
+exit status:
+  0    the job was done
+  1    a failure during the work (a file that could not be written after
+       the checks passed, a module that failed)
+  2    refused before anything was played: a setting, a path, a permission,
+       the port of --page, or the casino the strategy does not serve
+  130  interrupted (Ctrl-C, or the statistics window closed during the run):
+       a summary of what was done"""
+
+
+def one_line(text):
+    return " ".join(str(text).split())
+
 
 def money(text):
     """A positive amount in whole cents, at most LARGEST_AMOUNT: int when
     whole, else float."""
     try:
-        value = decimal.Decimal(text.strip().replace("_", ""))
-    except (decimal.InvalidOperation, ValueError):
-        raise argparse.ArgumentTypeError(f"{text!r} is not an amount") from None
-    if not value.is_finite():
-        raise argparse.ArgumentTypeError(f"{text!r} is not a finite amount")
-    if value <= 0:
-        raise argparse.ArgumentTypeError(f"{text} must be above 0")
-    if value > LARGEST_AMOUNT:
-        raise argparse.ArgumentTypeError(f"{text} is above the largest amount the table keeps ({LARGEST_AMOUNT:,})")
-    if value != value.quantize(decimal.Decimal("0.01")):
-        raise argparse.ArgumentTypeError(f"{text} is not a whole number of cents")
-    return int(value) if value == value.to_integral_value() else float(value)
+        return play_rules.parse_amount(text, "the amount")
+    except ValueError as error:
+        raise argparse.ArgumentTypeError(str(error)) from None
+
+
+def wait_count(text):
+    try:
+        return play_rules.parse_wait(text)
+    except ValueError as error:
+        raise argparse.ArgumentTypeError(str(error)) from None
 
 
 def count(minimum):
     def parse(text):
         try:
-            value = int(text)
+            value = int(text) if len(text) <= 20 else None
         except ValueError:
-            raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
+            value = None
+        if value is None:
+            raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a whole number")
         if value < minimum:
             raise argparse.ArgumentTypeError(f"{text} must be {minimum} or more")
         return value
@@ -80,17 +112,29 @@ def port(text):
 
 def seed(text):
     try:
-        return int(text)
+        return int(text) if len(text) <= 40 else int("x")
     except ValueError:
-        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
+        raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a whole number") from None
+
+
+def plain_text(text):
+    """A text setting shown as it is everywhere (terminal, report, charts,
+    e-mail headers): no control characters, no line breaks."""
+    for character in text:
+        if unicodedata.category(character) in ("Cc", "Cf", "Zl", "Zp", "Cs"):
+            raise argparse.ArgumentTypeError(f"{text[:40]!r} holds the control character "
+                                             f"U+{ord(character):04X}; give plain text")
+    if len(text) > 200:
+        raise argparse.ArgumentTypeError(f"{text[:40]!r}... is longer than 200 characters")
+    return text
 
 
 def build_parser():
     parser = Parser()
     table = parser.add_argument_group("the table")
-    table.add_argument("--casino", default="stand-in casino", help="the casino's key, as the host names it")
-    table.add_argument("--table", default="roulette 1", help="the table's name")
-    table.add_argument("--currency", default="EUR", help="the table's currency")
+    table.add_argument("--casino", type=plain_text, default="stand-in casino", help="the casino's key, as the host names it")
+    table.add_argument("--table", type=plain_text, default="roulette 1", help="the table's name")
+    table.add_argument("--currency", type=plain_text, default="EUR", help="the table's currency")
     table.add_argument("--table-limit", type=money, default=DEFAULT_STAKE_LIMIT, metavar="AMOUNT",
                        help="the table's stake limit per number (a run stops before a bet above it)")
     table.add_argument("--seed", type=seed, default=None,
@@ -103,7 +147,7 @@ def build_parser():
                      help="the loss limit: no bet may take the balance below the starting balance minus this")
     run.add_argument("--progression", choices=["Martingale", "Fibonacci"], default="Martingale",
                      help="how the stake rises after a miss")
-    run.add_argument("--wait", type=count(0), default=0, metavar="N",
+    run.add_argument("--wait", type=wait_count, default=0, metavar="N",
                      help="wait for N misses in a row before each bet (0: no wait)")
     run.add_argument("--base-unit", type=money, default=None, metavar="CHIP",
                      help="play with this chip value (default: the strategy's own pick by its estimates)")
@@ -113,7 +157,7 @@ def build_parser():
     run.add_argument("--real-time", action="store_true",
                      help="play on the real clock: every pause and every spin of the table (30 s) really waits")
     run.add_argument("--no-window", action="store_true", help="play without the statistics window")
-    run.add_argument("--to", default="player@example.com", help="recipient of the report e-mail")
+    run.add_argument("--to", type=plain_text, default="player@example.com", help="recipient of the report e-mail")
 
     output = parser.add_argument_group("where things go")
     output.add_argument("--data-dir", type=pathlib.Path, default=None, metavar="DIR",
@@ -137,7 +181,8 @@ def shown(path):
 
 
 def parse_options(argv=None, chips=DEFAULT_CHIPS):
-    """The checked options; parser.error (exit status 2) at the first bad one."""
+    """The checked options; parser.error (one line, exit status 2) at the
+    first problem."""
     parser = build_parser()
     args = parser.parse_args(argv)
     check(parser, args, chips)
@@ -147,14 +192,14 @@ def parse_options(argv=None, chips=DEFAULT_CHIPS):
 def check(parser, args, chips):
     if args.data_dir is None:
         args.data_dir = default_data_dir()
-    if args.data_dir.exists() and not args.data_dir.is_dir():
-        parser.error(f"--data-dir {args.data_dir} is a file, not a folder")
     if args.report is None:
         args.report = args.data_dir / "report.html"
-    if args.report.is_dir():
-        parser.error(f"--report {args.report} is a folder; give the report's file name")
+    for problem in path_problems(args):
+        parser.error(problem)
     if args.page:
         return
+    if args.runs > 1 and args.real_time:
+        parser.error("--runs plays on the table's clock; --real-time is for a single run")
     if args.max_loss > args.balance:
         parser.error(f"--max-loss {args.max_loss} is more than the balance {args.balance}: "
                      f"the table takes no stake beyond the balance")
@@ -167,8 +212,122 @@ def check(parser, args, chips):
     if args.base_unit is not None and args.base_unit not in chips:
         parser.error(f"--base-unit {args.base_unit} is not a chip of the table "
                      f"(chips: {', '.join(map(str, chips))})")
-    if args.runs > 1 and args.real_time:
-        parser.error("--runs plays on the table's clock; --real-time is for a single run")
+    for problem in play_problems(args, chips):
+        parser.error(problem)
+
+
+def rules_of(args, chip, chips):
+    return play_rules.refusals(base_unit=chip, balance=args.balance, goal=args.goal, max_loss=args.max_loss,
+                               progression=args.progression, wait=args.wait, table_limit=args.table_limit,
+                               chips=chips, runs=args.runs)
+
+
+def pick_candidates(args, chips):
+    """The chip values the strategy's search can pick that place a bet (a
+    pick that places none ends the run at once, and is no run to refuse)."""
+    return [chip for chip in chips if search_skips(chip, args) is None and not places_no_bet(chip, args)]
+
+
+def play_problems(args, chips):
+    """The rule set's refusals of the run to be played (with the chosen
+    chip; when the strategy picks, each chip it may pick is checked, and
+    the run is refused when none can be played: the pick itself is checked
+    once it is made), then of the estimates the job makes first."""
+    if args.base_unit is not None:
+        refused = rules_of(args, args.base_unit, chips)
+        if refused:
+            return [f"--base-unit {args.base_unit}: {refused[0]}"]
+    else:
+        candidates = pick_candidates(args, chips)
+        refused = {chip: rules_of(args, chip, chips) for chip in candidates}
+        if candidates and all(refused.values()):
+            last = candidates[-1]
+            return [f"no chip value the strategy may pick can be played ({', '.join(map(str, candidates))}); "
+                    f"with {last}: {refused[last][0]}"]
+    problem = play_rules.estimates_refusal([chip for chip in chips if search_skips(chip, args) is None],
+                                           args.balance, args.goal, args.max_loss)
+    return [problem] if problem else []
+
+
+def pick_problem(args, chip, chips):
+    """The refusal of the strategy's pick (None when it can be played), with
+    the chip values that can."""
+    refused = rules_of(args, chip, chips)
+    if not refused:
+        return None
+    others = [other for other in pick_candidates(args, chips) if other != chip and not rules_of(args, other, chips)]
+    choose = f"; --base-unit {' or '.join(map(str, others))} can be played" if others else ""
+    return f"the strategy's pick {chip}: {refused[0]}{choose}"
+
+
+# -- paths ---------------------------------------------------------------------
+
+def folder_problem(folder):
+    """Why files cannot be made in `folder` (made when missing), or None.
+    Tried with an empty file made and removed at once in the folder, or in
+    the nearest one that exists: permissions alone do not tell (a read-only
+    mount, /proc, a user who may write anywhere)."""
+    folder = pathlib.Path(folder)
+    existing = folder
+    while not existing.exists() and existing != existing.parent:
+        if existing.is_symlink():
+            return f"{existing} is a broken link"
+        existing = existing.parent
+    if not existing.is_dir():
+        return f"{existing} is a file, not a folder"
+    try:
+        handle, probe = tempfile.mkstemp(prefix=".didired-check-", dir=existing)
+    except OSError as error:
+        return f"{existing} cannot be written ({error.strerror or error})"
+    os.close(handle)
+    os.unlink(probe)
+    return None
+
+
+def file_problem(path):
+    """Why an existing file the host appends to cannot be, or None."""
+    path = pathlib.Path(path)
+    if not path.exists():
+        return None if not path.is_symlink() else f"{path} is a broken link"
+    if not path.is_file():
+        return f"{path} is not a regular file"
+    try:
+        with open(path, "ab"):
+            pass
+    except OSError as error:
+        return f"{path} cannot be written ({error.strerror or error})"
+    return None
+
+
+def path_problems(args):
+    """Every output path checked before anything is played: the data folder
+    (records, balances, the outbox) and the report."""
+    data, report = pathlib.Path(args.data_dir), pathlib.Path(args.report)
+    if data.exists() and not data.is_dir():
+        return [f"--data-dir {data} is a file, not a folder"]
+    problem = folder_problem(data)
+    if problem:
+        return [f"--data-dir {data}: {problem}: the host's records cannot be written"]
+    for name in (RECORDS_FILE, BALANCES_FILE):
+        problem = file_problem(data / name)
+        if problem:
+            return [f"--data-dir {data}: {problem}: the host's records cannot be written"]
+    outbox = data / OUTBOX_DIR
+    if outbox.exists():
+        problem = folder_problem(outbox) if outbox.is_dir() else f"{outbox} is not a folder"
+        if problem:
+            return [f"--data-dir {data}: {problem}: the report e-mails cannot be written"]
+    if report.is_dir():
+        return [f"--report {report} is a folder; give the report's file name"]
+    owned = host_owned(report, data)
+    if owned:
+        return [f"--report {report} is {owned}: the report would replace it; give another file"]
+    if report.exists() and not report.is_file():
+        return [f"--report {report} is not a regular file"]
+    problem = folder_problem(report.parent)
+    if problem:
+        return [f"--report {report}: {problem}"]
+    return []
 
 
 def search_skips(chip, args):
@@ -188,9 +347,4 @@ def places_no_bet(chip, args):
     """Why a live run with this chip value would end before its first bet
     (None when it bets): the first stake of 16 units against the loss limit,
     the unit stake against the table limit."""
-    first_stake = round(16 * chip, 2)
-    if first_stake > args.max_loss:
-        return f"first stake {first_stake} above the loss limit {args.max_loss}"
-    if chip > args.table_limit:
-        return f"unit stake {chip} above the table limit {args.table_limit}"
-    return None
+    return play_rules.places_no_bet(chip, args.max_loss, args.table_limit)

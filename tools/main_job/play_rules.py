@@ -50,6 +50,15 @@ SECONDS_PER_BET = 0.0005
 SECONDS_PER_WAITED_SPIN = 0.0001
 # The longest run played: two minutes of job time.
 MAX_JOB_SECONDS = 120.0
+# The strategy's estimates (Didired_Percentage: ESTIMATE_RUNS simulated runs
+# of Martingale without a table limit for every chip value its search
+# takes): measured at 2.4 to 4.5 ns a simulated bet; the figure carries a
+# margin. Where the exact odds cannot say how many bets a run takes, a run
+# is taken to make SIMULATED_BETS_PER_UNIT bets for every base unit of the
+# goal (measured: about 0.1).
+ESTIMATE_RUNS = 10_000
+SECONDS_PER_SIMULATED_BET = 1e-8
+SIMULATED_BETS_PER_UNIT = 0.2
 
 # The composite bet covers 18 of the wheel's 37 results (six straight-up
 # numbers and two six-lines): a spin misses with chance 19/37.
@@ -262,6 +271,24 @@ def length_refusal(length, runs=1):
     return (f"{what} would take about {seconds_text(seconds)} of job time ({spins}, from the exact odds), beyond the "
             f"bound of {MAX_JOB_SECONDS:.0f} s ({SECONDS_PER_BET * 1000:g} ms a bet, "
             f"{SECONDS_PER_WAITED_SPIN * 1000:g} ms a spin waited)")
+
+
+def estimates_refusal(chips, balance, goal, max_loss):
+    """The refusal of the strategy's estimates for these chip values when
+    they would take longer than MAX_JOB_SECONDS, with the figure; None
+    within the bound."""
+    bets = 0.0
+    for chip in chips:
+        try:
+            bets += exact_odds(chip, balance, goal, max_loss, "Martingale", None)["spins"]
+        except OddsRefused:
+            bets += SIMULATED_BETS_PER_UNIT * goal / chip
+    seconds = ESTIMATE_RUNS * bets * SECONDS_PER_SIMULATED_BET
+    if seconds <= MAX_JOB_SECONDS:
+        return None
+    return (f"the strategy's estimates ({ESTIMATE_RUNS:,} simulated runs for each of {len(chips)} chip values) would "
+            f"take about {seconds_text(seconds)} of job time ({count_text(bets / len(chips))} bets a run on "
+            f"average), beyond the bound of {MAX_JOB_SECONDS:.0f} s")
 
 
 # -- the rules -----------------------------------------------------------------

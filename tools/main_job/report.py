@@ -2,11 +2,14 @@
 charts, drawn by matplotlib as SVG and embedded in the page (no scripts, no
 files beside it)."""
 
+import contextlib
 import dataclasses
 import datetime
 import html
 import io
+import os
 import pathlib
+import tempfile
 
 import matplotlib
 
@@ -33,13 +36,21 @@ class ReportData:
     goal_curve: list  # [(goal, chance)]
     runs: list  # finished live_run.LiveRun
     complete: bool = True
+    partial: object = None  # the live_run.LiveRun stopped before its end, if any
+
+
+# Texts from the settings (the currency, the casino) are shown as they are:
+# never read as mathematics ("$...$") nor handed to TeX. Text objects take
+# the setting when they are made, so it holds while a chart is made and
+# drawn.
+LITERAL_TEXT = {"text.parse_math": False, "text.usetex": False}
 
 
 def svg_of(figure, name):
     """The figure as SVG text for inline use. Its ids are salted with the
     chart's name so that charts in one page never share one."""
     buffer = io.StringIO()
-    with matplotlib.rc_context({"svg.hashsalt": name, "svg.fonttype": "none"}):
+    with matplotlib.rc_context({"svg.hashsalt": name, "svg.fonttype": "none", **LITERAL_TEXT}):
         figure.savefig(buffer, format="svg", bbox_inches="tight", metadata={"Date": None})
     text = buffer.getvalue()
     return text[text.index("<svg"):]
@@ -242,11 +253,11 @@ def odds_table(odds, currency):
     return f"<table>{cells}</table>"
 
 
-def render(data):
+def render(data, with_charts=True):
+    interrupted = ("" if data.complete else " <span class='note'>Interrupted: the figures cover what was done"
+                   + ("" if with_charts else "; no charts are drawn for an interrupted job") + ".</span>")
     parts = ["<h1>Didired at the simulated table</h1>",
-             f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by tools/main."
-             + ("" if data.complete else " <span class='note'>Interrupted: the figures cover what was done.</span>")
-             + "</p>",
+             f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by tools/main.{interrupted}</p>",
              "<h2>Settings</h2>", settings_table(data)]
     if data.table is not None:
         parts += ["<h2>Chip values</h2>", chips_table(data.table)]
@@ -264,22 +275,41 @@ def render(data):
                       f"{run.table_spins} spins of the table ({html.escape(str(run.total_time))}).</p>"]
         else:
             parts += ["<h2>The live runs</h2>", f"<p>{len(data.runs):,} runs played.</p>"]
-    for chart_id, title, caption, figure in charts(data):
-        parts.append(f"<h2>{html.escape(title)}</h2><figure class='chart' id='{chart_id}'>{svg_of(figure, chart_id)}"
-                     f"<figcaption>{html.escape(caption)}</figcaption></figure>")
+    if data.partial is not None:
+        run = data.partial
+        staked = run.staked_cents + run.unsettled_cents
+        parts += ["<h2>The run stopped before its end</h2>",
+                  f"<p>{run.table_spins} spins of the table, staked {staked / 100:,.2f}, paid out "
+                  f"{run.paid_cents / 100:,.2f}: balance {run.start_balance} → {run.end_balance} "
+                  f"{html.escape(data.args.currency)}; not recorded by the host.</p>"]
+    if with_charts:
+        with matplotlib.rc_context(LITERAL_TEXT):
+            for chart_id, title, caption, figure in charts(data):
+                parts.append(f"<h2>{html.escape(title)}</h2><figure class='chart' id='{chart_id}'>"
+                             f"{svg_of(figure, chart_id)}<figcaption>{html.escape(caption)}</figcaption></figure>")
     return ("<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'>"
             "<meta name='viewport' content='width=device-width, initial-scale=1'>"
             "<link rel='icon' href='data:,'><title>Didired report</title>"
             f"<style>{STYLE}</style></head><body>{''.join(parts)}</body></html>\n")
 
 
-def write_report(path, data):
-    """Writes the report to `path` (made whole, then moved into place) and
-    returns the path."""
+def write_report(path, data, charts=True):
+    """Writes the report to `path` and returns the path: made whole in a
+    new file of its own beside it (never through a link, never over
+    another file), then moved into place. Interrupted, it leaves nothing
+    behind. `charts`: False leaves out the charts (they take seconds)."""
     path = pathlib.Path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
-    text = render(data)
-    partial = path.with_name(path.name + ".partial")
-    partial.write_text(text, encoding="utf-8")
-    partial.replace(path)
+    text = render(data, charts)
+    handle, partial = tempfile.mkstemp(prefix=f".{path.name}.", suffix=".partial", dir=path.parent)
+    try:
+        if hasattr(os, "fchmod"):
+            os.fchmod(handle, 0o644)  # a page for anyone to read, as a new file would be
+        with os.fdopen(handle, "w", encoding="utf-8") as file:
+            file.write(text)
+        os.replace(partial, path)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.unlink(partial)
+        raise
     return path
