@@ -12,3 +12,14 @@ for _path in reversed(_paths):
     if _path not in sys.path:
         sys.path.insert(0, _path)
 os.environ["PYTHONPATH"] = os.pathsep.join(_paths + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
+
+# Hypothesis: every failure prints the blob that replays it
+# (@reproduce_failure). Under CI (CI set, or HYPOTHESIS_PROFILE=ci) the
+# examples come from each test's name instead of a random seed, and no
+# example database is read or written, so a run can be repeated exactly;
+# elsewhere the search is random and failures are kept in .hypothesis/.
+from hypothesis import settings  # noqa: E402
+
+settings.register_profile("dev", print_blob=True)
+settings.register_profile("ci", print_blob=True, derandomize=True, database=None)
+settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE") or ("ci" if os.environ.get("CI") else "dev"))

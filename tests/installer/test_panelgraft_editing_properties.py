@@ -109,9 +109,14 @@ def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, oper
         assert getattr(panelgraft, operation)(file_path, code_to_add, target_line) is None
 
     printed = output.getvalue()
-    # One printed message (an anchor that holds a line end shows it inside).
-    assert printed == "" or (printed.endswith("\n") and printed.startswith(("Target line '", "An error occurred: "))
-                             and printed.count("\n") == 1 + str(target_line).count("\n") * printed.startswith("T"))
+    # One printed message. The anchor is shown as the module formats it,
+    # f"{target_line}": a str subclass may format as other text than it
+    # holds, and an anchor that holds a line end shows it inside.
+    if printed.startswith("Target line '"):
+        assert printed == f"Target line '{target_line}' not found in file. Code not added.\n"
+    else:
+        assert printed == "" or (printed.startswith("An error occurred: ") and printed.endswith("\n")
+                                 and printed.count("\n") == 1)
     if printed:
         assert page.read_text() == "A\nB\nC\n"
     else:
