@@ -29,6 +29,18 @@ def odds(
 ) -> Odds:
     """The exact odds of one run of the strategy."""
 
+Cost = TypedDict("Cost", {"states": float, "bytes": float, "seconds": float})
+
+def cost(
+    base_unit: Amount,
+    initial_balance: Amount,
+    goal: Amount,
+    max_loss: Amount,
+    option: Option = "Martingale",
+    table_limit: Amount | None = None,
+) -> Cost:
+    """What odds() of these settings would cost, figured without building the chain."""
+
 def best_base_unit(
     base_units: Iterable[Amount],
     initial_balance: Amount,

@@ -42,6 +42,8 @@
 #include "chain.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -82,9 +84,9 @@ constexpr double seconds_per_level_state = 60e-9;  // one state solved by levels
 constexpr double seconds_per_level = 400e-9;        // one level closed and its window moved
 constexpr double seconds_per_walked_state = 400e-9; // a state found by the hashed walk (twice per cycle)
 constexpr double seconds_per_sweep_state = 15e-9;   // a state in one Gauss-Seidel sweep
-constexpr double sweeps_assumed = 4000;             // sweeps a hashed cycle is priced at
-constexpr long most_sweeps = 4000;
+constexpr double sweeps_assumed = 1000;             // sweeps a hashed cycle is priced at
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
+constexpr double seconds_per_byte = 1.5e-9;         // the memory's first touch, and its reading from afar
 
 // The Expectation's components and, last, the chance of a return to the
 // cycle's start.
@@ -138,7 +140,11 @@ public:
 
     Cost cost() const { return layout_ ? level_cost(*layout_) : walk_cost(); }
 
-    Expectation solve() { return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps(); }
+    Expectation solve(const Cost& cost) {
+        cost_ = cost;
+        began_ = std::chrono::steady_clock::now();
+        return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps();
+    }
 
 private:
     // ---- the steps -------------------------------------------------------
@@ -260,7 +266,7 @@ private:
                               ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
         cost.bytes = (cost.states + levels_of_top) * sizeof(Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
-        cost.seconds = states * seconds_per_level_state + levels * seconds_per_level;
+        cost.seconds = states * seconds_per_level_state + levels * seconds_per_level + cost.bytes * seconds_per_byte;
         return cost;
     }
 
@@ -416,7 +422,8 @@ private:
         Cost cost;
         cost.states = per_cycle;
         cost.bytes = per_cycle * bytes_per_walked_state + starts * (sizeof(Expectation) + 1);
-        cost.seconds = starts * per_cycle * (2 * seconds_per_walked_state + sweeps_assumed * seconds_per_sweep_state);
+        cost.seconds = starts * per_cycle * (2 * seconds_per_walked_state + sweeps_assumed * seconds_per_sweep_state) +
+                       cost.bytes * seconds_per_byte;
         return cost;
     }
 
@@ -439,6 +446,20 @@ private:
             cycle_values_[index_of_start(at)] = solve_cycle_by_sweeps(at);
         }
         return cycle_values_[0];
+    }
+
+    // The sweeps' number is not known before: a solve still sweeping when
+    // the time bound has passed is given up, with the figures.
+    void give_up_after_the_bound(long sweeps) const {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        if (spent.count() <= time_bound) return;
+        char figures[160];
+        std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
+                      sweeps, nodes_.size(), spent.count(), cost_.seconds);
+        frame::raise(PyExc_ValueError,
+                     "the chain of these settings did not settle within the bound of %s: %s; raise the base unit "
+                     "to whole cents or narrow the range of balances",
+                     time_bound_text, figures);
     }
 
     std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
@@ -566,10 +587,7 @@ private:
                 old = e;
             }
             if (!moved) break;
-            if (sweep == most_sweeps) {
-                PyErr_SetString(PyExc_SystemError, "odds: a Fibonacci cycle did not settle within its sweeps");
-                throw frame::PyError();
-            }
+            give_up_after_the_bound(sweep);
         }
         previous_.clear();
         previous_values_.clear();
@@ -584,6 +602,8 @@ private:
     std::vector<Step> steps_;
     std::int64_t lowest_ = 0;  // below every balance a run can hold
     std::optional<Layout> layout_;
+    Cost cost_;
+    std::chrono::steady_clock::time_point began_;
     std::vector<Expectation> cycle_values_;  // by cycle start, from the start of the run
     SignalClock clock_;
     // By levels: each state's value by step and distance below the cycle's
@@ -610,8 +630,9 @@ private:
 Expectation fibonacci_odds(const RunSettings& run) {
     FibonacciChain chain(run);
     if (auto done = chain.prepare()) return *done;
-    require_within_bounds(chain.cost());
-    return chain.solve();
+    const Cost cost = chain.cost();
+    require_within_bounds(cost);
+    return chain.solve(cost);
 }
 
 Cost fibonacci_cost(const RunSettings& run) {

@@ -6,6 +6,10 @@
 #include "chain.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace didired::odds {
@@ -19,11 +23,25 @@ struct Step {
     LimitTest limit;
 };
 
+// The figures the cost is made of, measured on the developer's machine
+// with a margin of about a half.
+constexpr double seconds_per_walked_step = 20e-9;   // one step of a cycle's walk
+constexpr double seconds_per_state = 40e-9;         // a balance's own share of the solve
+constexpr double seconds_per_byte = 0.5e-9;         // the memory's first touch
+// A chain with cycles that lose (base units of a fraction of a cent, whose
+// rounding eats a cycle's gain) is solved by Gauss-Seidel sweeps, whose
+// number is not known before: it is priced at this many, and a solve that
+// has not settled when the time bound has passed is given up with the
+// figures (ValueError) rather than left to run on.
+constexpr double sweeps_assumed = 300;
+
 class MartingaleChain {
 public:
     MartingaleChain(const RunSettings& run, Money& money) : run_(run), money_(money) {}
 
-    Expectation solve() {
+    // The run's end when it places no bet; otherwise the steps tabulated,
+    // the chain's lowest balance chosen, and nothing.
+    std::optional<Expectation> prepare() {
         const Money::Balance start = money_.round2(money_.initial_balance());
         if (!money_.less(start, money_.goal_line())) return won_at(run_, start.cents);
         // The first bet: the run stops before it, or it must move the balance.
@@ -34,129 +52,189 @@ public:
             return ending(run_, start.cents, first_value, first_limit.above);
         money_.require_positive_stake(first);
         tabulate_steps(first);
+        start_ = start.cents;
+        // Cycles start only above the start while every cycle gains.
+        measure_nets();
+        gaining_ = least_net_ >= 2;
+        low_ = gaining_ ? start_ : lowest_balance();
+        return std::nullopt;
+    }
 
-        // Cycles start only above the start while every cycle gains; the
-        // first sweep finds out.
-        low_ = start.cents;
-        for (;;) {
-            const double states = static_cast<double>(run_.goal_cents - low_);
-            require_within_bounds(Cost{states, states * sizeof(Expectation), 0});
-            values_.assign(static_cast<std::size_t>(run_.goal_cents - low_), Expectation{});
-            const Sweep first_sweep = sweep();
-            if (first_sweep == Sweep::below_chain) {
-                if (low_ == lowest_balance()) {
-                    PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle ended below the loss floor");
-                    throw frame::PyError();
-                }
-                low_ = lowest_balance();
-                continue;
+    Cost cost() {
+        const double states = static_cast<double>(run_.goal_cents - low_);
+        // A balance walks the steps it can afford, and one more.
+        double walked = states;
+        for (std::size_t c = 0; c + 1 < need_.size(); ++c)
+            walked += static_cast<double>(std::max<std::int64_t>(0, run_.goal_cents - std::max(need_[c], low_)));
+        Cost cost;
+        cost.states = states;
+        cost.bytes = states * sizeof(Expectation) + static_cast<double>(steps_.size()) * sizeof(Step);
+        cost.seconds = walked * seconds_per_walked_step + states * seconds_per_state;
+        if (!gaining_) cost.seconds *= sweeps_assumed;
+        cost.seconds += cost.bytes * seconds_per_byte;
+        return cost;
+    }
+
+    Expectation solve(const Cost& cost) {
+        values_.assign(static_cast<std::size_t>(run_.goal_cents - low_), Expectation{});
+        if (sweep() != Sweep::exact) {
+            if (gaining_) {
+                PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
+                throw frame::PyError();
             }
-            if (first_sweep == Sweep::exact) break;
-            converge();
-            break;
+            converge(cost);
         }
-        return values_[static_cast<std::size_t>(start.cents - low_)];
+        return values_[static_cast<std::size_t>(start_ - low_)];
     }
 
 private:
-    enum class Sweep { exact, looked_back, below_chain };
+    enum class Sweep { exact, looked_back };
 
     // The stakes from step 0 up to the first that no balance below the goal
-    // line may play.
+    // line may play, and the least balance from which a cycle plays each.
     void tabulate_steps(Money::Stake first) {
         const Money::Balance highest{run_.goal_cents - 1};
         Money::Stake stake = first;
+        std::int64_t staked = 0;  // by the steps before, in cents
         for (;;) {
             const double value = money_.stake_value(stake);
             const Step step{stake, value, limit_test(run_, value)};
             steps_.push_back(step);
-            if (!step.limit.within || !money_.at_least(money_.sub(highest, stake), money_.loss_floor())) return;
+            const bool affordable = money_.at_least(money_.sub(highest, stake), money_.loss_floor());
+            // The least balance b with b - staked - stake at or above the floor.
+            const std::int64_t guess = static_cast<std::int64_t>(std::floor((run_.loss_floor + value) * 100.0)) + staked;
+            need_.push_back(step.limit.within && affordable
+                                ? didired::cents::least(guess, [&](std::int64_t b) {
+                                      return money_.at_least(money_.sub(Money::Balance{b - staked}, stake),
+                                                             money_.loss_floor());
+                                  })
+                                : run_.goal_cents);
+            if (!step.limit.within || !affordable) return;
+            staked += cents_of(value);
             auto doubled = Money::twice(stake);
             stake = money_.round2(Money::add(doubled, money_.twice_base_unit()));
         }
     }
 
+    // The least move of a cycle that ends in a hit, at one balance (a
+    // return that is not whole cents moves by one cent more or less from
+    // balance to balance).
+    void measure_nets() {
+        const Money::Balance at{run_.goal_cents - 1};
+        Money::Balance balance = at;
+        least_net_ = INT64_MAX;
+        for (unsigned c = 0; c + 1 < steps_.size(); ++c) {
+            const Step& step = steps_[c];
+            balance = money_.round2(Money::sub(balance, step.stake));
+            for (const Money::Balance to : hits(balance, step, c)) {
+                const std::int64_t net = to.cents - at.cents;
+                least_net_ = std::min(least_net_, net);
+            }
+        }
+    }
+
+    // The balances after a number hit and a six-line hit at step c, from the
+    // balance after its bet.
+    std::array<Money::Balance, 2> hits(Money::Balance balance, const Step& step, unsigned c) {
+        const Money::Balance number = money_.round2(money_.add(balance, Money::number_hit_return(c)));
+        auto share = Money::half(money_.round2(Money::sub(step.stake, Money::straight_up_stakes(c))));
+        const Money::Balance six_line = money_.round2(money_.add(balance, Money::six_times(share)));
+        return {number, six_line};
+    }
+
     // Below every balance a cycle can end at: a bet never leaves less than
     // the loss floor, and hits return something.
     std::int64_t lowest_balance() const {
-        return std::min(static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0)) - 2,
-                        money_.round2(money_.initial_balance()).cents);
+        return std::min(static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0)) - 2, start_);
     }
 
-    // One pass over the balances from the goal line down.
-    Sweep sweep() {
-        bool looked_back = false;
-        for (std::int64_t b = run_.goal_cents - 1; b >= low_; --b) {
-            Expectation next;
-            switch (cycle_from(b, next)) {
-            case Sweep::below_chain:
-                return Sweep::below_chain;
-            case Sweep::looked_back:
-                looked_back = true;
-                break;
-            case Sweep::exact:
-                break;
-            }
-            values_[static_cast<std::size_t>(b - low_)] = next;
-        }
-        return looked_back ? Sweep::looked_back : Sweep::exact;
-    }
-
-    // Gauss-Seidel: sweeps until no value moves.
-    void converge() {
-        std::vector<Expectation> before;
-        for (long pass = 0;; ++pass) {
-            before = values_;
-            sweep();
-            if (settled(before, values_)) return;
-            if (pass % 16 == 0) check_signals();
-        }
-    }
-
-    static bool settled(const std::vector<Expectation>& before, const std::vector<Expectation>& after) {
-        for (std::size_t i = 0; i < after.size(); ++i)
-            for (std::size_t k = 0; k < Expectation::size; ++k) {
-                const double a = after[i].v[k];
-                if (std::fabs(a - before[i].v[k]) > 1e-15 * std::max(1.0, std::fabs(a))) return false;
-            }
-        return true;
-    }
-
-    // The expectation of a cycle that starts at balance b, step 0: misses
-    // walk down one path until a hit starts the next cycle or the loop stops.
-    Sweep cycle_from(std::int64_t b, Expectation& out) {
+    // One pass over the balances from the goal line down. When every cycle
+    // gains, each balance reads only balances above it, already solved: the
+    // pass is exact. `moved` tells whether some value changed by more than
+    // a few units in its last place.
+    Sweep sweep(bool* moved = nullptr) {
         Sweep how = Sweep::exact;
-        Expectation sum;
-        double stay = 0;  // the chance of a cycle that ends where it began
+        for (std::int64_t b = run_.goal_cents - 1; b >= low_; --b) {
+            clock_.tick();
+            Expectation next;
+            if (cycle_from(b, next) == Sweep::looked_back) how = Sweep::looked_back;
+            Expectation& value = values_[static_cast<std::size_t>(b - low_)];
+            if (moved && !*moved)
+                for (std::size_t k = 0; k < Expectation::size; ++k)
+                    *moved |= std::fabs(next.v[k] - value.v[k]) > 1e-15 * std::max(1.0, std::fabs(next.v[k]));
+            value = next;
+        }
+        return how;
+    }
+
+    // Gauss-Seidel: sweeps until no value moves, within the time bound.
+    void converge(const Cost& cost) {
+        const auto began = std::chrono::steady_clock::now();
+        for (long pass = 2;; ++pass) {
+            bool moved = false;
+            sweep(&moved);
+            if (!moved) return;
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+            if (spent.count() > time_bound) {
+                char figures[160];
+                std::snprintf(figures, sizeof figures,
+                              "%ld sweeps over about %.3g states in %.3g s (priced at %.3g s)", pass, cost.states,
+                              spent.count(), cost.seconds);
+                frame::raise(PyExc_ValueError,
+                             "the chain of these settings did not settle within the bound of %s: %s; its cycles "
+                             "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
+                             "range of balances",
+                             time_bound_text, figures);
+            }
+        }
+    }
+
+    // A cycle that starts at balance b, step 0: misses walk down one path
+    // until a hit starts the next cycle or the loop stops. What the cycle
+    // adds and where it ends on or above the goal line go into `sum`; each
+    // other balance where it can end, with its chance, to `to_balance`.
+    template <class ToBalance>
+    void walk_cycle(std::int64_t b, ToBalance&& to_balance, Expectation& sum) {
         double reach = 1;  // the chance of reaching the step
         Money::Balance balance{b};
         for (unsigned c = 0;; ++c) {
             const Step& step = steps_[c];
             if (!money_.at_least(Money::sub(balance, step.stake), money_.loss_floor()) || !step.limit.within) {
                 sum.add_scaled(reach, ending(run_, balance.cents, step.value, step.limit.above));
-                break;
+                return;
             }
             sum.v[Expectation::spins] += reach;
             sum.v[Expectation::staked] += reach * step.value;
             balance = money_.round2(Money::sub(balance, step.stake));
-            const Money::Balance number = money_.round2(money_.add(balance, Money::number_hit_return(c)));
-            auto share = Money::half(money_.round2(Money::sub(step.stake, Money::straight_up_stakes(c))));
-            const Money::Balance six_line = money_.round2(money_.add(balance, Money::six_times(share)));
+            const auto [number, six_line] = hits(balance, step, c);
             for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
-                const double weight = reach * chance;
-                if (to.cents >= run_.goal_cents) {
-                    sum.add_scaled(weight, won_at(run_, to.cents));
-                } else if (to.cents == b) {
-                    stay += weight;
-                } else if (to.cents < low_) {
-                    return Sweep::below_chain;
-                } else {
-                    if (to.cents < b) how = Sweep::looked_back;
-                    sum.add_scaled(weight, values_[static_cast<std::size_t>(to.cents - low_)]);
-                }
+                if (to.cents >= run_.goal_cents)
+                    sum.add_scaled(reach * chance, won_at(run_, to.cents));
+                else
+                    to_balance(to.cents, reach * chance);
             }
             reach *= miss_chance;
         }
+    }
+
+    // The expectation of a cycle that starts at balance b, from the values
+    // above it.
+    Sweep cycle_from(std::int64_t b, Expectation& out) {
+        Sweep how = Sweep::exact;
+        Expectation sum;
+        double stay = 0;  // the chance of a cycle that ends where it began
+        walk_cycle(b, [&](std::int64_t to, double weight) {
+            if (to == b) {
+                stay += weight;
+                return;
+            }
+            if (to < low_) {
+                PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle ended below the chain");
+                throw frame::PyError();
+            }
+            if (to < b) how = Sweep::looked_back;
+            sum.add_scaled(weight, values_[static_cast<std::size_t>(to - low_)]);
+        }, sum);
         if (stay > 0) sum.scale(1.0 / (1.0 - stay));
         out = sum;
         return how;
@@ -165,22 +243,45 @@ private:
     const RunSettings& run_;
     Money& money_;
     std::vector<Step> steps_;
+    std::vector<std::int64_t> need_;  // per step: the least balance whose cycle plays it
+    std::int64_t start_ = 0;
+    bool gaining_ = true;
     std::int64_t low_ = 0;  // the lowest balance of the chain
+    std::int64_t least_net_ = 0;  // the least move of a cycle that ends in a hit
     std::vector<Expectation> values_;  // by balance, from low_
+    SignalClock clock_;
 };
 
 }  // namespace
 
-Expectation martingale_odds(const RunSettings& run) {
+namespace {
+
+std::optional<Money> money_of(const RunSettings& run) {
     auto money = Money::for_arguments(run.base_unit_object, run.initial_balance_object, run.goal_object,
                                       run.max_loss_object);
     if (!money) {
         PyErr_SetString(PyExc_SystemError, "odds: amounts outside the tabulated arithmetic");
         throw frame::PyError();
     }
-    return MartingaleChain(run, *money).solve();
+    return money;
 }
 
-Cost martingale_cost(const RunSettings&) { return {}; }
+}  // namespace
+
+Expectation martingale_odds(const RunSettings& run) {
+    auto money = money_of(run);
+    MartingaleChain chain(run, *money);
+    if (auto done = chain.prepare()) return *done;
+    const Cost cost = chain.cost();
+    require_within_bounds(cost);
+    return chain.solve(cost);
+}
+
+Cost martingale_cost(const RunSettings& run) {
+    auto money = money_of(run);
+    MartingaleChain chain(run, *money);
+    if (chain.prepare()) return {};
+    return chain.cost();
+}
 
 }  // namespace didired::odds

@@ -71,7 +71,7 @@ struct Request {
     PyObject* table_limit;  // null for none
 };
 
-Expectation compute(const Request& r) {
+RunSettings settings_of(const Request& r) {
     RunSettings run{};
     run.base_unit_object = r.base_unit;
     run.initial_balance_object = r.initial_balance;
@@ -86,6 +86,11 @@ Expectation compute(const Request& r) {
     run.loss_floor = run.initial_balance - run.max_loss;
     run.start_cents = cents_of(round2(run.initial_balance));
     run.goal_cents = didired::cents::least_at_or_above(run.goal_line);
+    return run;
+}
+
+Expectation compute(const Request& r) {
+    const RunSettings run = settings_of(r);
     return r.progression == Progression::martingale ? martingale_odds(run) : fibonacci_odds(run);
 }
 
@@ -103,7 +108,9 @@ Ref as_dict(const Expectation& e) {
 // PyArg_ParseTupleAndKeywords takes its keyword list unqualified.
 char** keywords(const char** list) { return const_cast<char**>(list); }
 
-PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
+// The entry points are not noexcept: the forced unwind of a thread that the
+// interpreter ends passes through them (frame/thread_exit.hpp).
+PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
                                       nullptr};
@@ -123,7 +130,28 @@ bool eligible(PyObject* base_unit, PyObject* initial_balance, PyObject* goal, Py
            frame::compare(base_unit, max_loss, Py_LE);
 }
 
-PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
+PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {
+    return frame::at_boundary([&] {
+        static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
+                                      nullptr};
+        PyObject *base_unit, *initial_balance, *goal, *max_loss, *option = nullptr, *limit = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:cost", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss, &option, &limit))
+            frame::throw_error();
+        const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
+        const RunSettings run = settings_of(request);
+        const Cost cost = request.progression == Progression::martingale ? martingale_cost(run) : fibonacci_cost(run);
+        Ref dict = Ref::steal(PyDict_New());
+        for (const auto& [key, value] : {std::pair{"states", cost.states}, std::pair{"bytes", cost.bytes},
+                                         std::pair{"seconds", cost.seconds}}) {
+            Ref figure = frame::floating(value);
+            frame::check(PyDict_SetItemString(dict.get(), key, figure.get()));
+        }
+        return dict;
+    });
+}
+
+PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_units", "initial_balance", "goal", "max_loss", "option", "table_limit",
                                       nullptr};
@@ -183,8 +211,20 @@ PyDoc_STRVAR(odds_doc,
              "(expected final balance minus the starting balance rounded to 2 decimals).\n\n"
              "Amounts are ints or floats up to 2**36 in magnitude (TypeError, ValueError\n"
              "otherwise); a base unit whose first stake, round(16 * base_unit, 2), is not above\n"
-             "0 is refused when the run would bet it (ValueError); a chain beyond 1 GiB of\n"
-             "states is refused before it is built (MemoryError).");
+             "0 is refused when the run would bet it (ValueError). Before anything is built\n"
+             "the solve's cost is figured (see cost()): a chain beyond 1 GiB is refused with\n"
+             "MemoryError, one whose solve would take beyond 10 s with ValueError, each naming\n"
+             "its states, bytes and seconds. Ctrl-C ends a long solve (KeyboardInterrupt).");
+
+PyDoc_STRVAR(cost_doc,
+             "cost(base_unit, initial_balance, goal, max_loss, option=\"Martingale\", table_limit=None)\n"
+             "--\n\n"
+             "What odds() of these settings would cost, figured without building the chain:\n"
+             "a dict of \"states\" (the states held at once), \"bytes\" (the memory of the solve\n"
+             "at its largest, beyond the interpreter's own) and \"seconds\" (the solve's time on\n"
+             "the developer's machine, with a margin). odds() refuses a cost beyond 1 GiB or\n"
+             "10 s. Settings that place no bet cost nothing; the arguments are checked as\n"
+             "odds() checks them.");
 
 PyDoc_STRVAR(best_base_unit_doc,
              "best_base_unit(base_units, initial_balance, goal, max_loss, option=\"Martingale\", "
@@ -205,11 +245,14 @@ PyDoc_STRVAR(module_doc,
              "the fixed chances 6/37 (number hit), 12/37 (six-line hit) and 19/37 (miss); this\n"
              "module solves it, with the run's own double arithmetic, for the chances of the\n"
              "run's outcomes and its expected bets, stake and gain. odds() answers one setting;\n"
-             "best_base_unit() picks the best of a table's chip values.");
+             "best_base_unit() picks the best of a table's chip values; cost() tells what\n"
+             "odds() would cost.");
 
 PyMethodDef methods[] = {
     {"odds", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&odds_operation)),
      METH_VARARGS | METH_KEYWORDS, odds_doc},
+    {"cost", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&cost_operation)),
+     METH_VARARGS | METH_KEYWORDS, cost_doc},
     {"best_base_unit", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&best_base_unit_operation)),
      METH_VARARGS | METH_KEYWORDS, best_base_unit_doc},
     {nullptr, nullptr, 0, nullptr},
