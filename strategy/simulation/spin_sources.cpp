@@ -60,8 +60,18 @@ void remember_standard_generator(PyObject* random_module) {
 namespace shared_generator {
 
 std::optional<GeneratorState> take(frame::Frame& frame) {
-    Ref random_module = frame.global("random"_name);
-    Ref randint = frame::attribute(random_module.get(), "randint");
+    // A `random` or randint that cannot be found is not the standard one.
+    // The called source looks them up again at the first draw, and fails
+    // there, at the draw's line, as the statement does (and not at all when
+    // no run draws).
+    Ref randint;
+    try {
+        Ref random_module = frame.global("random"_name);
+        randint = frame::attribute(random_module.get(), "randint");
+    } catch (frame::PyError& error) {
+        if (!PyErr_GivenExceptionMatches(error.exception(), PyExc_Exception)) throw;  // Ctrl-C and exits
+        return std::nullopt;
+    }
     if (!is_standard(randint.get())) return std::nullopt;
 
     Ref state = frame::call(standard.getstate, standard.instance);

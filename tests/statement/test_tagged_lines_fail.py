@@ -1,0 +1,234 @@
+"""Every tagged line of the simulation's operations, made to fail: the
+traceback's last entry of the operation names exactly that line.
+
+One table over the tags of the statement file: each case makes one
+statement fail (an argument, or a replaced module global such as
+Didired.random, Didired.print or Didired.Rotaplay) and names the tag the
+failure must show. A tag of these operations without a case or a stated
+exemption fails test_every_tag_has_a_case, so a new tag needs one."""
+
+import traceback
+import types
+
+import pytest
+
+import Didired
+from statement_lines import STATEMENTS, line, start_line
+
+# The operations whose every tag is in the table, by their tag group.
+OPERATIONS = {"simulator": "Didired_Simulator", "percentage": "Didired_Percentage",
+              "optimal": "Didired_Optimal_Base_Unit"}
+
+
+class Failed(ArithmeticError):
+    """The failure a case provokes, told apart from any other error."""
+
+
+def fail(*args, **kwargs):
+    raise Failed("stand-in failed")
+
+
+def amount(value, fail_on):
+    """A float whose operators keep its type and raise Failed when
+    fail_on(operator, *operands) is true."""
+
+    class Amount(float):
+        pass
+
+    def operator(name):
+        plain = getattr(float, name)
+
+        def method(self, *args):
+            if fail_on(name, *args):
+                raise Failed(f"{name} failed")
+            result = plain(self, *args)
+            return Amount(result) if isinstance(result, float) else result
+        return method
+
+    for name in ("__add__", "__radd__", "__sub__", "__rsub__", "__mul__", "__rmul__", "__truediv__", "__round__",
+                 "__lt__", "__le__", "__gt__", "__ge__"):
+        setattr(Amount, name, operator(name))
+    return Amount(value)
+
+
+def on(name, operand=None, nth=1):
+    """fail_on for the nth call of the operator `name` (with that operand)."""
+    calls = 0
+
+    def fail_on(called, *args):
+        nonlocal calls
+        if called != name or (operand is not None and args[:1] != (operand,)):
+            return False
+        calls += 1
+        return calls == nth
+    return fail_on
+
+
+class Result:
+    """A draw whose comparison with `number` raises (any number when None)."""
+
+    def __init__(self, number=None):
+        self.number = number
+
+    def __eq__(self, other):
+        if self.number is None or other == self.number:
+            raise Failed("comparison failed")
+        return False
+
+    __hash__ = None
+
+
+def draws(result):
+    """A stand-in random module whose randint always answers `result`."""
+    return types.SimpleNamespace(randint=lambda low, high: result)
+
+
+class Raising:
+    """A value whose every use named here raises."""
+
+    def __bool__(self):
+        raise Failed("truth failed")
+
+    def __le__(self, other):
+        raise Failed("comparison failed")
+
+    __ge__ = __le__
+
+
+# case: (a function making the arguments, module globals to replace (None:
+# removed), error type); a case is its tag, with a note in brackets where a
+# tag has more than one. The simulator's cases run alone and inside an
+# estimate.
+SIMULATOR_CASES = {
+    "balance": (lambda: (1, amount(100, on("__round__")), 10, 50), {}, Failed),
+    "first_stake": (lambda: (amount(1, on("__rmul__", 16)), 100, 10, 50), {}, Failed),
+    "loop": (lambda: (1, 100, "10", 50), {}, TypeError),
+    "loop (the stake not above 0)": (lambda: (0, 100, 10, 50), {}, ValueError),
+    "debit": (lambda: (amount(1, on("__round__", 2, nth=2)), 100, 10, 50), {}, Failed),
+    "draw": (lambda: (1, 100, 10, 50), {"random": types.SimpleNamespace(randint=fail)}, Failed),
+    "draw (random missing, in cents)": (lambda: (1, 100, 10, 50), {"random": None}, NameError),
+    "draw (random missing, in doubles)": (lambda: (1.5, 2.0**40, 10.0, 50.0), {"random": None}, NameError),
+    "draw (random missing, the caller's numbers)": (lambda: (amount(1, on("none")), 100, 10, 50), {"random": None},
+                                                    NameError),
+    "number_test": (lambda: (1, 100, 10, 50), {"random": draws(Result())}, Failed),
+    "six_line_test": (lambda: (1, 100, 10, 50), {"random": draws(Result(10))}, Failed),
+    "number_credit": (lambda: (amount(1, on("__rmul__", 36)), 100, 10, 50), {"random": draws(3)}, Failed),
+    "number_stake": (lambda: (amount(1, on("__rmul__", 16, nth=2)), 100, 10, 50), {"random": draws(3)}, Failed),
+    "six_line_share": (lambda: (amount(1, on("__rmul__", 6)), 100, 10, 50), {"random": draws(10)}, Failed),
+    "six_line_credit": (lambda: (amount(1, on("__rmul__", 6, nth=2)), 100, 10, 50), {"random": draws(10)}, Failed),
+    "six_line_stake": (lambda: (amount(1, on("__rmul__", 16, nth=2)), 100, 10, 50), {"random": draws(10)}, Failed),
+    "miss_stake": (lambda: (amount(1, on("__rmul__", 2)), 100, 10, 50), {"random": draws(0)}, Failed),
+    "answer": (lambda: (1, 100, amount(0, on("__radd__", nth=2)), 50), {}, Failed),
+}
+
+ESTIMATE = (1, 100, 10, 50)
+SEARCH = ("stand-in casino", "roulette 1", "EUR", 100, 10, 50, None)
+
+
+def chips(answer):
+    """A stand-in Rotaplay whose get_base_units answers `answer`."""
+    return types.SimpleNamespace(get_base_units=lambda casino, table, currency: answer)
+
+
+def chips_failing_after_one():
+    yield 1
+    raise Failed("iteration failed")
+
+
+# (group, case): (operation, a function making its arguments and the globals
+# to replace, error type).
+OTHER_CASES = {
+    ("percentage", "notice_test"): ("Didired_Percentage", lambda: ((*ESTIMATE, None, Raising()), {}), Failed),
+    ("percentage", "notice"): ("Didired_Percentage", lambda: ((*ESTIMATE, None, False), {"print": fail}), Failed),
+    ("percentage", "runs"): ("Didired_Percentage", lambda: ((*ESTIMATE, None, True), {"Didired_Simulator": fail}),
+                             Failed),
+    ("percentage", "runs (the answer compared)"): (
+        "Didired_Percentage", lambda: ((*ESTIMATE, None, True), {"Didired_Simulator": lambda *args: Result()}),
+        Failed),
+    ("optimal", "notice"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"print": fail}), Failed),
+    ("optimal", "chips"): ("Didired_Optimal_Base_Unit",
+                           lambda: (SEARCH, {"Rotaplay": types.SimpleNamespace(get_base_units=fail)}), Failed),
+    ("optimal", "walk"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips(5)}), TypeError),
+    ("optimal", "walk (the iterator fails)"): (
+        "Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips(chips_failing_after_one())}), Failed),
+    ("optimal", "eligible"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips([Raising()])}),
+                              Failed),
+    ("optimal", "estimate"): ("Didired_Optimal_Base_Unit",
+                              lambda: (SEARCH, {"Rotaplay": chips([1]), "Didired_Percentage": fail}), Failed),
+    ("optimal", "best"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips([])}), ValueError),
+    ("optimal", "first_best"): ("Didired_Optimal_Base_Unit",
+                                lambda: (SEARCH, {"Rotaplay": chips([1000]), "max": lambda values: "absent"}),
+                                ValueError),
+    ("optimal", "answer"): ("Didired_Optimal_Base_Unit",
+                            lambda: (SEARCH, {"Rotaplay": chips(chip for chip in [1000])}), TypeError),
+}
+
+# Tags no argument or replaced global can make fail, and why.
+EXEMPT = {
+    "percentage.answer": "the count of runs is the module's own integer; its rounded share cannot fail",
+    "optimal.not_eligible": "appends 0.0 to the operation's own list",
+}
+
+
+def tag_of(case):
+    return case.split(" (")[0]
+
+
+def entries(error, operation):
+    return [entry.lineno for entry in traceback.extract_tb(error.__traceback__)
+            if entry.name == f"Didired.{operation}" and entry.filename == "Didired"]
+
+
+def failure(monkeypatch, operation, args, replaced, error_type):
+    for name, value in replaced.items():
+        if value is None:
+            monkeypatch.delattr(Didired, name)
+        else:
+            monkeypatch.setattr(Didired, name, value, raising=False)
+    with pytest.raises(error_type) as raised:
+        getattr(Didired, operation)(*args)
+    return raised.value
+
+
+@pytest.mark.parametrize("case", sorted(SIMULATOR_CASES))
+def test_a_failing_statement_of_a_run_names_its_line(monkeypatch, case):
+    make_args, replaced, error_type = SIMULATOR_CASES[case]
+    error = failure(monkeypatch, "Didired_Simulator", make_args(), replaced, error_type)
+    assert entries(error, "Didired_Simulator") == [line(f"simulator.{tag_of(case)}")]
+
+
+@pytest.mark.parametrize("case", sorted(SIMULATOR_CASES))
+def test_a_failing_statement_of_a_run_in_an_estimate_names_both_lines(monkeypatch, case):
+    make_args, replaced, error_type = SIMULATOR_CASES[case]
+    error = failure(monkeypatch, "Didired_Percentage", (*make_args(), None, True), replaced, error_type)
+    assert entries(error, "Didired_Percentage") == [line("percentage.runs")]
+    assert entries(error, "Didired_Simulator") == [line(f"simulator.{tag_of(case)}")]
+
+
+@pytest.mark.parametrize("group, case", sorted(OTHER_CASES))
+def test_a_failing_statement_names_its_line(monkeypatch, capsys, group, case):
+    # (capsys keeps the notices off the output)
+    operation, make, error_type = OTHER_CASES[group, case]
+    error = failure(monkeypatch, operation, *make(), error_type)
+    assert entries(error, operation)[-1] == line(f"{group}.{tag_of(case)}")
+    # The operation's own entry comes once: the failure is its own statement's.
+    assert len(entries(error, operation)) == 1
+
+
+@pytest.mark.parametrize("operation", sorted(OPERATIONS.values()))
+def test_an_argument_error_names_the_def_line(operation):
+    parameters = len(STATEMENTS["Didired"].starts) and {"Didired_Simulator": 4, "Didired_Percentage": 6,
+                                                         "Didired_Optimal_Base_Unit": 7}[operation]
+    with pytest.raises(TypeError) as raised:
+        getattr(Didired, operation)(*range(parameters + 1))
+    assert entries(raised.value, operation) == [start_line(operation)]
+
+
+def test_every_tag_has_a_case():
+    cased = {f"simulator.{tag_of(case)}" for case in SIMULATOR_CASES}
+    cased |= {f"{group}.{tag_of(case)}" for group, case in OTHER_CASES}
+    cased |= {"simulator.start"}  # the def line, tested with the argument errors
+    tags = {tag for tag in STATEMENTS["Didired"].tags if tag.split(".")[0] in OPERATIONS}
+    assert tags - cased - set(EXEMPT) == set(), "tags without a case"
+    assert cased - tags == set() and set(EXEMPT) - tags == set(), "cases of tags that are not there"
+    assert cased & set(EXEMPT) == set()
