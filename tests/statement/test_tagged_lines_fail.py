@@ -1,5 +1,6 @@
-"""Every tagged line of the simulation's operations, made to fail: the
-traceback's last entry of the operation names exactly that line.
+"""Every tagged line of the simulation's operations and of the saved form's,
+made to fail: the traceback's last entry of the operation names exactly
+that line.
 
 One table over the tags of the statement file: each case makes one
 statement fail (an argument, or a replaced module global such as
@@ -15,9 +16,11 @@ import pytest
 import Didired
 from statement_lines import STATEMENTS, line, start_line
 
-# The operations whose every tag is in the table, by their tag group.
+# The operations whose every tag is in the table, by their tag group. The
+# live run's and the scanner's groups are not in it yet (tests/live_run and
+# tests/scanner show many of their lines, service by service).
 OPERATIONS = {"simulator": "Didired_Simulator", "percentage": "Didired_Percentage",
-              "optimal": "Didired_Optimal_Base_Unit"}
+              "optimal": "Didired_Optimal_Base_Unit", "form_data": "read_data_from_file and process_data"}
 
 
 class Failed(ArithmeticError):
@@ -135,38 +138,72 @@ def chips_failing_after_one():
     raise Failed("iteration failed")
 
 
-# (group, case): (operation, a function making its arguments and the globals
-# to replace, error type).
+def folder_not_empty(tmp):
+    (tmp / "inside.txt").write_text("{}")
+    return tmp
+
+
+def written(tmp, text):
+    path = tmp / "form_data.txt"
+    path.write_text(text)
+    return path
+
+
+class Form(dict):
+    """Saved form data whose lookup of `fail_on` fails."""
+
+    def __init__(self, fail_on):
+        super().__init__()
+        self.fail_on = fail_on
+
+    def get(self, key, *default):
+        if key == self.fail_on:
+            raise Failed(f"no {key}")
+        return None
+
+
+# (group, case): (operation, a function of a fresh folder making its
+# arguments and the globals to replace, error type).
 OTHER_CASES = {
-    ("percentage", "notice_test"): ("Didired_Percentage", lambda: ((*ESTIMATE, None, Raising()), {}), Failed),
-    ("percentage", "notice"): ("Didired_Percentage", lambda: ((*ESTIMATE, None, False), {"print": fail}), Failed),
-    ("percentage", "runs"): ("Didired_Percentage", lambda: ((*ESTIMATE, None, True), {"Didired_Simulator": fail}),
+    ("percentage", "notice_test"): ("Didired_Percentage", lambda tmp: ((*ESTIMATE, None, Raising()), {}), Failed),
+    ("percentage", "notice"): ("Didired_Percentage", lambda tmp: ((*ESTIMATE, None, False), {"print": fail}), Failed),
+    ("percentage", "runs"): ("Didired_Percentage", lambda tmp: ((*ESTIMATE, None, True), {"Didired_Simulator": fail}),
                              Failed),
     ("percentage", "runs (the answer compared)"): (
-        "Didired_Percentage", lambda: ((*ESTIMATE, None, True), {"Didired_Simulator": lambda *args: Result()}),
+        "Didired_Percentage", lambda tmp: ((*ESTIMATE, None, True), {"Didired_Simulator": lambda *args: Result()}),
         Failed),
-    ("optimal", "notice"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"print": fail}), Failed),
+    ("optimal", "notice"): ("Didired_Optimal_Base_Unit", lambda tmp: (SEARCH, {"print": fail}), Failed),
     ("optimal", "chips"): ("Didired_Optimal_Base_Unit",
-                           lambda: (SEARCH, {"Rotaplay": types.SimpleNamespace(get_base_units=fail)}), Failed),
-    ("optimal", "walk"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips(5)}), TypeError),
+                           lambda tmp: (SEARCH, {"Rotaplay": types.SimpleNamespace(get_base_units=fail)}), Failed),
+    ("optimal", "walk"): ("Didired_Optimal_Base_Unit", lambda tmp: (SEARCH, {"Rotaplay": chips(5)}), TypeError),
     ("optimal", "walk (the iterator fails)"): (
-        "Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips(chips_failing_after_one())}), Failed),
-    ("optimal", "eligible"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips([Raising()])}),
+        "Didired_Optimal_Base_Unit", lambda tmp: (SEARCH, {"Rotaplay": chips(chips_failing_after_one())}), Failed),
+    ("optimal", "eligible"): ("Didired_Optimal_Base_Unit", lambda tmp: (SEARCH, {"Rotaplay": chips([Raising()])}),
                               Failed),
     ("optimal", "estimate"): ("Didired_Optimal_Base_Unit",
-                              lambda: (SEARCH, {"Rotaplay": chips([1]), "Didired_Percentage": fail}), Failed),
-    ("optimal", "best"): ("Didired_Optimal_Base_Unit", lambda: (SEARCH, {"Rotaplay": chips([])}), ValueError),
+                              lambda tmp: (SEARCH, {"Rotaplay": chips([1]), "Didired_Percentage": fail}), Failed),
+    ("optimal", "best"): ("Didired_Optimal_Base_Unit", lambda tmp: (SEARCH, {"Rotaplay": chips([])}), ValueError),
     ("optimal", "first_best"): ("Didired_Optimal_Base_Unit",
-                                lambda: (SEARCH, {"Rotaplay": chips([1000]), "max": lambda values: "absent"}),
+                                lambda tmp: (SEARCH, {"Rotaplay": chips([1000]), "max": lambda values: "absent"}),
                                 ValueError),
     ("optimal", "answer"): ("Didired_Optimal_Base_Unit",
-                            lambda: (SEARCH, {"Rotaplay": chips(chip for chip in [1000])}), TypeError),
+                            lambda tmp: (SEARCH, {"Rotaplay": chips(chip for chip in [1000])}), TypeError),
+    ("form_data", "size"): ("read_data_from_file", lambda tmp: ((str(tmp / "missing.txt"),), {}), FileNotFoundError),
+    ("form_data", "empty"): ("read_data_from_file", lambda tmp: (
+        (str(tmp),), {"os": types.SimpleNamespace(path=types.SimpleNamespace(getsize=lambda path: Result()))}),
+        Failed),
+    ("form_data", "open"): ("read_data_from_file", lambda tmp: ((str(folder_not_empty(tmp)),), {}), IsADirectoryError),
+    ("form_data", "load"): ("read_data_from_file", lambda tmp: ((str(written(tmp, "{")),), {}), ValueError),
+    ("form_data", "option"): ("process_data", lambda tmp: ((5,), {}), AttributeError),
+    ("form_data", "scan"): ("process_data", lambda tmp: ((Form(fail_on="option_menu_zeruviv_your_scan"),), {}),
+                            Failed),
 }
 
 # Tags no argument or replaced global can make fail, and why.
 EXEMPT = {
     "percentage.answer": "the count of runs is the module's own integer; its rounded share cannot fail",
     "optimal.not_eligible": "appends 0.0 to the operation's own list",
+    "form_data.answer": "makes a pair of two values already found",
 }
 
 
@@ -206,19 +243,18 @@ def test_a_failing_statement_of_a_run_in_an_estimate_names_both_lines(monkeypatc
 
 
 @pytest.mark.parametrize("group, case", sorted(OTHER_CASES))
-def test_a_failing_statement_names_its_line(monkeypatch, capsys, group, case):
+def test_a_failing_statement_names_its_line(monkeypatch, capsys, tmp_path, group, case):
     # (capsys keeps the notices off the output)
     operation, make, error_type = OTHER_CASES[group, case]
-    error = failure(monkeypatch, operation, *make(), error_type)
+    error = failure(monkeypatch, operation, *make(tmp_path), error_type)
     assert entries(error, operation)[-1] == line(f"{group}.{tag_of(case)}")
     # The operation's own entry comes once: the failure is its own statement's.
     assert len(entries(error, operation)) == 1
 
 
-@pytest.mark.parametrize("operation", sorted(OPERATIONS.values()))
-def test_an_argument_error_names_the_def_line(operation):
-    parameters = len(STATEMENTS["Didired"].starts) and {"Didired_Simulator": 4, "Didired_Percentage": 6,
-                                                         "Didired_Optimal_Base_Unit": 7}[operation]
+@pytest.mark.parametrize("operation, parameters", [("Didired_Simulator", 4), ("Didired_Percentage", 6),
+                                                   ("Didired_Optimal_Base_Unit", 7)])
+def test_an_argument_error_names_the_def_line(operation, parameters):
     with pytest.raises(TypeError) as raised:
         getattr(Didired, operation)(*range(parameters + 1))
     assert entries(raised.value, operation) == [start_line(operation)]
