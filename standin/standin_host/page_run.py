@@ -246,14 +246,40 @@ def _plain(value):
     return value if isinstance(value, (int, float, str)) or value is None else str(value)
 
 
-def _listen(stdin, watch):
+class _Input:
+    """The standard input read straight from its descriptor: a thread
+    blocked in a read holds no lock that the interpreter's exit needs."""
+
+    def __init__(self, fd):
+        self._fd, self._pending = fd, b""
+
+    def _more(self):
+        chunk = os.read(self._fd, 65536)
+        if not chunk:
+            raise EOFError("the input ended")
+        self._pending += chunk
+
+    def line(self):
+        while b"\n" not in self._pending:
+            self._more()
+        line, self._pending = self._pending.split(b"\n", 1)
+        return line
+
+    def exactly(self, size):
+        while len(self._pending) < size:
+            self._more()
+        data, self._pending = self._pending[:size], self._pending[size:]
+        return data
+
+
+def _listen(orders, watch):
     """Orders from the server: "stop", or the end of the input once the
     server is gone (then the run has ORPHAN_GRACE seconds to stop)."""
     try:
-        for line in stdin:
-            if line.strip() == b"stop":
+        while True:
+            if orders.line().strip() == b"stop":
                 watch.stop_requested.set()
-    except (OSError, ValueError):
+    except (OSError, EOFError):
         pass
     watch.stop_requested.set()
     time.sleep(ORPHAN_GRACE)
@@ -268,17 +294,20 @@ def main():
     os.dup2(sys.stderr.fileno(), sys.stdout.fileno())
     if os.name == "posix":
         signal.signal(signal.SIGINT, signal.SIG_IGN)  # the server stops the run
-    stdin = sys.stdin.buffer
+    orders = _Input(sys.stdin.fileno())
     try:
-        header = json.loads(stdin.readline())
+        header = json.loads(orders.line())
         sys.path[:] = [path for path in header["sys_path"] if isinstance(path, str)]
-        job = pickle.loads(stdin.read(int(stdin.readline())))
+        job = pickle.loads(orders.exactly(int(orders.line())))
     except Exception as error:  # noqa: BLE001 - one line for the server
         print(f"the run got no job: {type(error).__name__}: {error}", file=sys.stderr)
         return 2
     watch = Watch(channel, job["settings"]["balance"])
-    threading.Thread(target=_listen, args=(stdin, watch), daemon=True).start()
+    threading.Thread(target=_listen, args=(orders, watch), daemon=True).start()
     watch.send()
     play(job, watch)
-    channel.close()
+    try:
+        channel.close()
+    except OSError:
+        return 1  # the server is gone
     return 0

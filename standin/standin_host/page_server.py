@@ -98,6 +98,8 @@ MAX_BODY = 64 * 1024
 IDLE_TIMEOUT = 10.0
 MAX_CONNECTIONS = 64
 REQUEST_QUEUE_SIZE = 128
+# Seconds a connection turned away keeps its 503 answer open to the client.
+TURNED_AWAY_SECONDS = 1.0
 # Seconds a run has to stop by itself before its process is ended.
 STOP_GRACE = 1.0
 
@@ -563,6 +565,7 @@ class PageServer(http.server.HTTPServer):
         self.idle_timeout = idle_timeout
         self.err = err or sys.stderr
         self._slots = threading.BoundedSemaphore(max_connections)
+        self._turned_away = collections.deque(maxlen=REQUEST_QUEUE_SIZE)  # (when to close, connection)
         super().__init__(("127.0.0.1", port), PageHandler)
 
     @property
@@ -593,15 +596,39 @@ class PageServer(http.server.HTTPServer):
             self._slots.release()
 
     def _turn_away(self, request):
-        """A connection beyond the cap: 503 at once, without a thread."""
+        """A connection beyond the cap: 503 at once, without a thread. The
+        connection is closed a second later (service_actions): closed while
+        the client's request is still unread, it would be reset, and the
+        answer lost with it."""
         try:
             request.setblocking(False)
             request.send(self.BUSY)
             request.shutdown(socket.SHUT_WR)
-            request.recv(65536)  # what the client sent already: closing on it unread would reset the answer
+        except OSError:
+            self.close_request(request)
+            return
+        if len(self._turned_away) == self._turned_away.maxlen:
+            self._close_turned_away(self._turned_away.popleft()[1])
+        self._turned_away.append((time.monotonic() + TURNED_AWAY_SECONDS, request))
+
+    def service_actions(self):
+        # Called by serve_forever between two polls.
+        now = time.monotonic()
+        while self._turned_away and self._turned_away[0][0] <= now:
+            self._close_turned_away(self._turned_away.popleft()[1])
+
+    def _close_turned_away(self, request):
+        try:
+            while request.recv(65536):  # what the client sent, read before the close
+                pass
         except OSError:
             pass
         self.close_request(request)
+
+    def server_close(self):
+        super().server_close()
+        while self._turned_away:
+            self._close_turned_away(self._turned_away.popleft()[1])
 
     def handle_error(self, request, client_address):
         kind, error, _ = sys.exc_info()
@@ -646,7 +673,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         except ConnectionError:
             self.close_connection = True
         except Exception as error:  # noqa: BLE001 - answered, the server goes on
-            print(f"error: {self.command} {_shown(self.path, 60)} failed: {type(error).__name__}: {error}",
+            print(f"error: {self.command} {self.path[:60]} failed: {type(error).__name__}: {error}",
                   file=self.server.err, flush=True)
             if not self._answered:
                 self._send_json(500, {"ok": False, "messages": [

@@ -20,14 +20,16 @@ def start_server(tmp_path):
     makes sure each has ended by the test's end."""
     started = []
 
-    def start(*arguments, env=None, browser=False, command=None):
-        # Another command (the main job's) takes its own arguments.
+    def start(*arguments, env=None, browser=False, command=None, folder=None, serving=True):
+        # Another command (the main job's) takes its own arguments. Servers
+        # given one `folder` share their data and form data folders; one
+        # that is not `serving` is returned as soon as it is started.
         extra = dict(command=command) if command else {}
         options = () if command else ("--port", "0")
-        server = PageServerProcess(tmp_path / f"server{len(started)}", *options, *arguments, env=env,
+        server = PageServerProcess(folder or tmp_path / f"server{len(started)}", *options, *arguments, env=env,
                                    browser=browser or bool(command), **extra)
         started.append(server)
-        return server.wait_until_serving()
+        return server.wait_until_serving() if serving else server
 
     yield start
     for server in started:

@@ -9,11 +9,22 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 import urllib.error
 import urllib.request
 
 # The wheel seed the page tests serve with.
 SEED = 11
+
+PROJECT_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# The main job's --page as a child process: python -c MAIN_JOB_PAGE PORT DATA.
+MAIN_JOB_PAGE = ("import argparse, pathlib, sys\n"
+                 f"sys.path.insert(0, {os.path.join(PROJECT_DIR, 'tools')!r})\n"
+                 "from main_job.page import run_page\n"
+                 "data = pathlib.Path(sys.argv[2])\n"
+                 "sys.exit(run_page(argparse.Namespace(port=int(sys.argv[1]), no_browser=True, data_dir=data,\n"
+                 "                                     seed=11, table_limit=500, report=data / 'report.html')))\n")
 
 STARTUP_SECONDS = 120
 
@@ -118,3 +129,56 @@ def didired_form(option="Fibonacci", wait="1", base_unit="1", goal="10", max_los
     return {"base_unit": base_unit, "goal": goal, "max_loss": max_loss, "option_menu_strategy": strategy,
             "lumoraPick_center": "", "option_menu_zeruviv_your_option": option,
             "option_menu_zeruviv_your_scan": wait}
+
+
+def own_headers(server, token):
+    """The headers of a POST from the server's own page."""
+    return {"Origin": f"http://127.0.0.1:{server.port}", "X-Didired-Token": token}
+
+
+def child_processes(pid):
+    """The ids of the processes whose parent is `pid` (Linux: from /proc)."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue  # ended meanwhile
+        if int(fields[1]) == pid:
+            children.append(int(entry))
+    return children
+
+
+def run_process(server, timeout=60):
+    """The id of the child process that plays the server's run (the only
+    child of the server that runs standin_host.page_run)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        for child in child_processes(server.process.pid):
+            try:
+                with open(f"/proc/{child}/cmdline", "rb") as file:
+                    command = file.read()
+            except OSError:
+                continue
+            if b"standin_host.page_run" in command:
+                return child
+        assert time.monotonic() < deadline, "no run process"
+        time.sleep(0.02)
+
+
+def wait_for_end(server, timeout=60):
+    """The server's status once its run is over."""
+    deadline = time.monotonic() + timeout
+    while (status := server.status())["busy"]:
+        assert time.monotonic() < deadline, status
+        time.sleep(0.05)
+    return status
+
+
+def long_form():
+    """A form whose run goes on far longer than any test: it waits for 10
+    misses in a row before every bet toward a goal of 1000 base units."""
+    return didired_form(option="Martingale", wait="10", base_unit="0.1", goal="100", max_loss="500")

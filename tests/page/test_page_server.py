@@ -13,21 +13,9 @@ import urllib.request
 
 import pytest
 
-from page_support import PageServerProcess, didired_form, get, post
+from page_support import MAIN_JOB_PAGE, PageServerProcess, didired_form, get, own_headers, post, wait_for_end
 from oracles import installer as installer_oracle
 from standin_host import page_server
-
-
-def wait_for_end(server, timeout=60):
-    deadline = time.monotonic() + timeout
-    while (status := server.status())["busy"]:
-        assert time.monotonic() < deadline, status
-        time.sleep(0.05)
-    return status
-
-
-def own_headers(server, token):
-    return {"Origin": f"http://127.0.0.1:{server.port}", "X-Didired-Token": token}
 
 
 def test_a_start_from_the_page_origin_with_its_token_plays(server):
@@ -134,14 +122,6 @@ def test_the_default_browser_is_opened_at_the_address(start_server, tmp_path):
     assert server.interrupt() == (0, "stopped\n", "")
 
 
-MAIN_JOB_PAGE = ("import argparse, pathlib, sys\n"
-                 f"sys.path.insert(0, {str(page_server.PROJECT_DIR / 'tools')!r})\n"
-                 "from main_job.page import run_page\n"
-                 "data = pathlib.Path(sys.argv[2])\n"
-                 "sys.exit(run_page(argparse.Namespace(port=int(sys.argv[1]), no_browser=True, data_dir=data,\n"
-                 "                                     seed=11, table_limit=500, report=data / 'report.html')))\n")
-
-
 def test_the_main_jobs_page_option_writes_the_report_of_a_page_run(start_server, tmp_path):
     server = start_server(command=["-c", MAIN_JOB_PAGE, "0", str(tmp_path / "data")])
     server.data = tmp_path / "data"
@@ -165,5 +145,6 @@ def test_the_main_jobs_page_option_gives_the_one_line_error_of_a_taken_port(tmp_
                                   capture_output=True, text=True, timeout=120,
                                   env=dict(os.environ, APPDATA=str(tmp_path / "appdata")))
     assert finished.returncode == 1 and finished.stdout == ""
-    assert len(finished.stderr.splitlines()) == 1 and f"port {port} on 127.0.0.1 is taken" in finished.stderr
+    assert finished.stderr.splitlines() == [f"tools/main: error: port {port} on 127.0.0.1 is taken (is the page "
+                                            f"already served?); choose another with --port N"]
     assert not (tmp_path / "data").exists()

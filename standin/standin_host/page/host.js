@@ -8,6 +8,7 @@
     const token = document.querySelector('meta[name="didired-token"]').content;
     const form = document.getElementById('settings_form');
     const startButton = document.getElementById('start_button');
+    const stopButton = document.getElementById('standin_stop_button');
     const message = document.getElementById('standin_message');
     const figures = document.getElementById('standin_figures');
     const field = (id) => document.getElementById(id);
@@ -43,6 +44,7 @@
     }
 
     function show(status) {
+        stopButton.classList.toggle('hidden', !status.busy);
         if (status.state === 'idle') {
             return;
         }
@@ -93,36 +95,53 @@
         poll();
     }
 
-    async function start() {
-        say('');
-        const values = Object.fromEntries(new FormData(form).entries());
+    // Posts an action to the host; its reply, or null once the page has
+    // said why there is none.
+    async function act(path, body) {
         let answer;
         try {
-            answer = await fetch('/start', {
+            answer = await fetch(path, {
                 method: 'POST',
                 headers: { 'Content-Type': 'application/json', 'X-Didired-Token': token },
-                body: JSON.stringify({ form: values, balance: field('standin_balance_input').value }),
+                body: JSON.stringify(body),
             });
         } catch (error) {
             say('The stand-in host does not answer: ' + error.message);
-            return;
+            return null;
         }
         let reply;
         try {
             reply = await answer.json();
         } catch (error) {
             say('The stand-in host gave no answer (' + answer.status + ')');
-            return;
+            return null;
         }
         if (!reply.ok) {
             say(reply.messages.join('; '));
-            return;
+            return null;
         }
-        show(reply.status);
-        follow();
+        return reply;
+    }
+
+    async function start() {
+        say('');
+        const values = Object.fromEntries(new FormData(form).entries());
+        const reply = await act('/start', { form: values, balance: field('standin_balance_input').value });
+        if (reply) {
+            show(reply.status);
+            follow();
+        }
+    }
+
+    async function stop() {
+        const reply = await act('/stop', {});
+        if (reply) {
+            follow();
+        }
     }
 
     startButton.addEventListener('click', start);
+    stopButton.addEventListener('click', stop);
     // Enter in a field must not send the form anywhere: Start does.
     form.addEventListener('submit', (event) => event.preventDefault());
     // A run started before this page was (re)loaded is followed too.
