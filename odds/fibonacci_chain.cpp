@@ -84,9 +84,9 @@ constexpr double seconds_per_level_state = 60e-9;  // one state solved by levels
 constexpr double seconds_per_level = 400e-9;        // one level closed and its window moved
 constexpr double seconds_per_walked_state = 400e-9; // a state found by the hashed walk (twice per cycle)
 constexpr double seconds_per_sweep_state = 15e-9;   // a state in one Gauss-Seidel sweep
-constexpr double sweeps_assumed = 1000;             // sweeps a hashed cycle is priced at
+constexpr double sweeps_assumed = 300;              // sweeps a hashed cycle is priced at
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
-constexpr double seconds_per_byte = 1.5e-9;         // the memory's first touch, and its reading from afar
+constexpr double seconds_per_byte = 2.5e-9;         // the memory's first touch, and its reading from afar
 
 // The Expectation's components and, last, the chance of a return to the
 // cycle's start.

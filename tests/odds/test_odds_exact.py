@@ -36,6 +36,12 @@ CASES = {
     "Fibonacci, half units": ((0.5, 40.25, 4, 15), "Fibonacci", None),
     "Fibonacci, base unit 0.1": ((0.1, 30, 2, 8), "Fibonacci", None),
     "Fibonacci, stakes of a cent": ((0.0004, 1, 0.1, 0.3), "Fibonacci", None),
+    # The unit of the settings that took minutes, over 25 cycles, by levels.
+    "Fibonacci, base unit 0.01, 25 cycles": ((0.01, 1, 0.05, 0.6), "Fibonacci", None),
+    "Fibonacci, base unit 0.01, table limit": ((0.01, 1, 0.05, 0.6), "Fibonacci", 0.02),
+    # Cycles that lose: base units of a fraction of a cent, swept.
+    "Martingale, base unit 0.003": ((0.003, 1, 0.1, 0.5), "Martingale", None),
+    "Fibonacci, base unit 0.003": ((0.003, 1, 0.05, 0.3), "Fibonacci", None),
     "no bet: the first stake passes the floor": ((1, 100, 10, 15), "Martingale", None),
     "no bet: goal reached at the start": ((1, 100, 0, 50), "Fibonacci", None),
     "no bet: table limit below the unit": ((1, 100, 10, 50), "Martingale", 0.5),

@@ -55,15 +55,16 @@ def test_a_first_stake_of_nothing_is_refused_when_it_would_be_bet(option, base_u
     assert didired_odds.odds(base_unit, 100, 0, 50, option=option)["Won"] == 1
 
 
-@pytest.mark.parametrize("amounts, option", [
-    ((0.01, 10 ** 9, 10 ** 8, 5 * 10 ** 8), "Martingale"),
-    ((0.01, 10 ** 7, 10 ** 6, 10 ** 6), "Fibonacci"),
-    ((0.01, 10000, 1000, 5000), "Fibonacci"),
+@pytest.mark.parametrize("amounts, option, error, bound", [
+    ((0.01, 10 ** 9, 10 ** 8, 5 * 10 ** 8), "Martingale", MemoryError, "1 GiB"),
+    ((0.01, 10 ** 7, 10 ** 6, 10 ** 6), "Fibonacci", MemoryError, "1 GiB"),
+    # One cycle at a time fits in memory; 1000 of them take beyond 10 s.
+    ((0.01, 10000, 1000, 5000), "Fibonacci", ValueError, "10 s"),
 ])
-def test_a_chain_beyond_the_bound_is_refused_at_once(amounts, option):
+def test_a_chain_beyond_the_bound_is_refused_at_once(amounts, option, error, bound):
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     start = time.perf_counter()
-    with pytest.raises(MemoryError, match="bound of 1 GiB"):
+    with pytest.raises(error, match=f"bound of {bound}"):
         didired_odds.odds(*amounts, option=option)
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any work
     # Nothing of the chain was built (kilobytes).
