@@ -5,13 +5,19 @@ of their cost with the range of balances.
 Prints, best of --repeat:
 - odds(0.1, 1000, 100, 500) against one Didired_Percentage of the same
   settings (goal: no dearer);
-- odds(1, 1000, 100, 500, option="Fibonacci") against ten of those
-  estimates (goal: no dearer);
+- odds(1, 1000, 100, 500, option="Fibonacci") against one of those
+  estimates (goal: within 3 times);
 - odds(0.01, 10000, 1000, 5000) (goal: under 1 second) against its estimate;
 - a chain beyond the bound, refused in a child interpreter: its time and
-  the child's peak memory (goal: within a second, under 2 GB);
+  the child's peak memory (goal: within 10 ms, nothing built);
+- the settings that were slow or unbounded, each in a child interpreter:
+  its time, the peak of its memory beyond the interpreter's own against
+  the price cost() gives (goal: accepted ones within 10 s and within 1.5
+  times their price, refused ones within 10 ms with their figures);
+- Ctrl-C 0.3 s into long solves: how long the call takes to end (goal:
+  within 0.2 s);
 - the cost as the range of balances (goal + max_loss) doubles, for each
-  progression.
+  progression (goal for Fibonacci: at most 3 times per doubling).
 A benchmark, not a test: it never fails on a slow machine.
 
     .venv/bin/python bench/odds.py [--repeat N] [--build DIR]
@@ -22,6 +28,7 @@ import os
 import pathlib
 import random
 import resource
+import signal
 import subprocess
 import sys
 import time
@@ -67,6 +74,86 @@ def refusal(build):
     return float(seconds), int(peak_kib) * 1024, message
 
 
+# One call in a child interpreter: its time, the peak of its memory beyond
+# what the interpreter held before it (/proc/self/status), its price, and
+# its answer or refusal.
+MEASURED = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
+
+def status(key):
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
+
+cost = didired_odds.cost(*amounts, **options)
+before = status("VmRSS")
+start = time.perf_counter()
+try:
+    answer = "Won %.6f" % didired_odds.odds(*amounts, **options)["Won"]
+except (MemoryError, ValueError) as error:
+    answer = "%s: %s" % (type(error).__name__, error)
+print(time.perf_counter() - start, status("VmHWM") - before, cost["bytes"], cost["seconds"], answer, sep="\\t")
+"""
+
+# (amounts, option, what it did at 008a275)
+ISSUE_CASES = [
+    ((1, 256000, 2, 256000), "Fibonacci", "priced at 150 MiB, peaked at 793 MiB, 232 s"),
+    ((1, 41244, 100, 41244), "Fibonacci", "436 s"),
+    ((0.01, 100, 0.5, 200), "Fibonacci", "30 s"),
+    ((0.01, 100, 0.5, 500), "Fibonacci", "243 s"),
+    ((0.003, 1000, 100, 500), "Martingale", "5.2 s"),
+    ((0.003, 10 ** 5, 10 ** 5, 95000), "Martingale", "1.95e7 states: refused after 5.9 s and 973 MB"),
+    ((0.001, 10 ** 4, 10 ** 4, 9000), "Martingale", "1.9e6 balances, cycles that lose"),
+    ((1, 10 ** 6, 2, 10 ** 6), "Fibonacci", "that shape, larger"),
+    ((1, 2 * 10 ** 6, 2, 2 * 10 ** 6), "Fibonacci", "that shape, beyond 1 GiB"),
+]
+
+
+def measured(build, amounts, option):
+    child = subprocess.run([sys.executable, "-c", MEASURED, str(build), repr(amounts), repr({"option": option})],
+                           capture_output=True, text=True, check=True)
+    seconds, peak, price, priced_seconds, answer = child.stdout.strip().split("\t")
+    return float(seconds), int(peak), float(price), float(priced_seconds), answer
+
+
+INTERRUPTED = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
+print("started", flush=True)
+try:
+    didired_odds.odds(*amounts, **options)
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+"""
+
+LONG_CASES = [
+    ((0.1, 10 ** 6, 10 ** 5, 6 * 10 ** 5), "Martingale", "the one sweep of 1e7 balances"),
+    ((0.003, 1000, 100, 500), "Martingale", "the sweeps of cycles that lose"),
+    ((1, 10000, 3000, 5000), "Fibonacci", "1500 cycles by levels"),
+]
+
+
+def interrupted(build, amounts, option):
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(build), repr(amounts),
+                              repr({"option": option})], stdout=subprocess.PIPE, text=True)
+    try:
+        child.stdout.readline()
+        time.sleep(0.3)
+        sent = time.perf_counter()
+        child.send_signal(signal.SIGINT)
+        outcome = child.stdout.readline().strip()
+        answered = time.perf_counter() - sent
+        child.wait(timeout=60)
+    finally:
+        child.kill()
+    return outcome, answered
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
@@ -99,8 +186,7 @@ def main():
 
     fibonacci, fibonacci_time = best_time(lambda: didired_odds.odds(1, 1000, 100, 500, option="Fibonacci"),
                                           args.repeat)
-    _, ten = best_time(lambda: estimate(Didired, amounts, 10), max(1, args.repeat // 2))
-    row("Fibonacci 1, 1000, 100, 500 / ten estimates", fibonacci_time, ten, "ratio <= 1")
+    row("Fibonacci 1, 1000, 100, 500 / one estimate", fibonacci_time, one, "ratio <= 3")
     print(f"{'':<4}Won {100 * fibonacci['Won']:.4f} %")
 
     big = (0.01, 10000, 1000, 5000)
@@ -111,12 +197,25 @@ def main():
 
     seconds, peak, message = refusal(args.build)
     print(f"refused {REFUSED}: {seconds * 1e3:.2f} ms, child's peak memory {peak / 2 ** 20:.1f} MiB"
-          f"   goal: < 1 s, < 2 GB")
+          f"   goal: < 10 ms, nothing built")
     print(f"{'':<4}{message}")
+
+    print("\nthe settings of issue 16, each in a child: time, peak beyond the interpreter's own / price")
+    for amounts, option, before in ISSUE_CASES:
+        seconds, peak, price, priced, answer = measured(args.build, amounts, option)
+        ratio = f"x{peak / price:4.2f}" if answer.startswith("Won") else ""
+        print(f"  {option:<10} {str(amounts):<30} {seconds * 1e3:10.2f} ms (priced {priced:8.3f} s)"
+              f"  {peak / 2 ** 20:8.1f} MiB / {price / 2 ** 20:8.1f} MiB {ratio:>6}   before: {before}")
+        print(f"{'':<4}{answer[:160]}")
+
+    print("\nCtrl-C 0.3 s into a long solve: the call ends after   goal: < 200 ms")
+    for amounts, option, what in LONG_CASES:
+        outcome, answered = interrupted(args.build, amounts, option)
+        print(f"  {option:<10} {str(amounts):<30} {answered * 1e3:8.1f} ms  {outcome} ({what})")
 
     print("\ncost against the range of balances (goal + max_loss), goal:loss 1:5")
     for option, base_unit, ranges in (("Martingale", 0.01, (600, 1200, 2400, 4800, 9600, 19200)),
-                                      ("Fibonacci", 1, (150, 300, 600, 1200, 2400))):
+                                      ("Fibonacci", 1, (150, 300, 600, 1200, 2400, 4800, 9600))):
         previous = None
         for span in ranges:
             goal, max_loss = span / 6, span * 5 / 6
