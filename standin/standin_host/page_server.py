@@ -61,7 +61,7 @@ from . import page_run, safe_files
 from .chip_breakdown import break_into_chips
 from .host_records import BALANCES_FILE, OUTBOX_DIR, PROJECT_DIR, RECORDS_FILE, default_data_dir
 from .money import to_cents
-from .page_run import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION
+from .page_run import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION  # noqa: F401 - the run's names, for its callers
 from .simulated_table import DEFAULT_CHIPS, SimulatedTable
 from .virtual_clock import clock_datetime  # noqa: F401 - the page's clock, as the tests and the main job use it
 

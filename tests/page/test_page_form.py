@@ -85,3 +85,51 @@ def test_any_request_is_either_played_as_the_run_reads_it_or_refused(form, balan
         assert type(value) in (int, float) and math.isfinite(value) and value > 0
         to_cents(value)
     assert settings["max_loss"] <= settings["balance"]
+
+
+@pytest.mark.parametrize("rules", [None, lambda **settings: []], ids=["own bounds", "rule set"])
+def test_a_wait_count_of_thousands_of_digits_is_refused_with_a_message(rules):
+    settings, problems = page_server.validate(didired_form(wait="9" * 9999), "100", rules=rules)
+    assert settings is None and len(problems) == 1 and problems[0].startswith("the wait count must be a whole number")
+    assert len(problems[0]) < 200
+
+
+class RecordedRules:
+    """A rule set that records what it was asked and gives `reasons`."""
+
+    def __init__(self, *reasons):
+        self.reasons, self.asked = list(reasons), []
+
+    def __call__(self, **settings):
+        self.asked.append(settings)
+        return self.reasons
+
+
+@pytest.mark.parametrize("change", [dict(wait="11"), dict(base_unit="0.3"), dict(goal="20000"),
+                                    dict(max_loss="2000")],
+                         ids=["wait 11", "base unit 0.3", "goal 20000 units", "loss above the balance"])
+def test_the_rule_set_decides_what_is_played_not_the_stand_ins_own_bounds(change):
+    form = didired_form(**change)
+    accepting = RecordedRules()
+    settings, problems = page_server.validate(form, "1000", rules=accepting, table_limit=250)
+    assert problems == [] and settings is not None
+    [asked] = accepting.asked
+    assert asked == dict(base_unit=settings["base_unit"], balance=1000, goal=settings["goal"],
+                         max_loss=settings["max_loss"], progression="Fibonacci", wait=settings["wait"],
+                         table_limit=250, chips=tuple(page_server.DEFAULT_CHIPS))
+    refusing = RecordedRules("the run would take about 3 h of job time", "the base unit 0.3 is not a chip")
+    assert page_server.validate(form, "1000", rules=refusing) == (None, refusing.reasons)
+
+
+@pytest.mark.parametrize("form, balance", [
+    (didired_form(wait="1234567"), "100"),
+    (didired_form(base_unit="nan"), "100"),
+    (didired_form(option="Super Martingale"), "100"),
+    (didired_form(), "1" * 25),
+    (didired_form(goal="2000000000"), "100"),
+    (None, "100"),
+])
+def test_a_malformed_form_is_refused_before_the_rule_set_is_asked(form, balance):
+    rules = RecordedRules()
+    settings, problems = page_server.validate(form, balance, rules=rules)
+    assert settings is None and problems and rules.asked == []

@@ -15,7 +15,7 @@ import urllib.error
 
 import pytest
 
-from page_support import (MAIN_JOB_PAGE, SEED, PageServerProcess, didired_form, get, long_form, own_headers, post,
+from page_support import (MAIN_JOB_PAGE, SEED, didired_form, get, long_form, own_headers, post,
                           run_process, wait_for_end)
 from standin_host import page_server
 

@@ -147,3 +147,18 @@ def test_a_second_start_while_a_run_goes_is_refused_and_ctrl_c_still_stops_clean
     # The page leaves first: its polling would find the stopped server gone.
     page.page.goto("about:blank")
     assert server.interrupt() == (0, "stopped\n", "")
+
+
+def test_the_stop_button_ends_a_run_that_goes_on(server, open_page):
+    page = open_page(server)
+    assert not page.page.is_visible("#standin_stop_button")
+    page.fill_form(option="Martingale", wait="10", base_unit="0.1", goal="100", max_loss="500", balance="1000")
+    page.start()
+    page.wait_for_text("#standin_spins", "^[1-9]")
+    page.page.click("#standin_stop_button")
+    page.wait_for_text("#standin_run", r"\(stopped\)")
+    assert page.message() == "the stand-in host stopped the run"
+    from playwright.sync_api import expect
+
+    expect(page.page.locator("#standin_stop_button")).to_be_hidden(timeout=60_000)
+    assert not server.records_file.exists()

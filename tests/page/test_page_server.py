@@ -148,3 +148,23 @@ def test_the_main_jobs_page_option_gives_the_one_line_error_of_a_taken_port(tmp_
     assert finished.stderr.splitlines() == [f"tools/main: error: port {port} on 127.0.0.1 is taken (is the page "
                                             f"already served?); choose another with --port N"]
     assert not (tmp_path / "data").exists()
+
+
+@pytest.mark.parametrize("change, expected", [
+    (dict(wait="2000"), "the run would never end: waiting for 2,000 misses in a row"),
+    (dict(base_unit="0.3"), "the base unit 0.3 is not a chip of the table"),
+    (dict(goal="5000", max_loss="5000"), "the exact odds of the run cannot be computed"),
+], ids=["endless wait", "no chip", "odds too large"])
+def test_the_main_jobs_page_plays_by_the_main_jobs_rule_set(start_server, tmp_path, change, expected):
+    server = start_server(command=["-c", MAIN_JOB_PAGE, "0", str(tmp_path / "data")])
+    server.data = tmp_path / "data"
+    status, answer = post(server.url + "start", {"form": didired_form(**change), "balance": "10000"},
+                          own_headers(server, server.token()))
+    assert (status, answer["ok"]) == (200, False)
+    assert any(message.startswith(expected) for message in answer["messages"]), answer
+    assert not server.form_data_file.exists() and not server.records_file.exists()
+    # A wait beyond the stand-in host's own bound of 10, within the rule set's.
+    _, answer = post(server.url + "start", {"form": didired_form(wait="11"), "balance": "100"},
+                     own_headers(server, server.token()))
+    assert answer["ok"], answer
+    assert server.interrupt() == (0, "stopped\n", "")
