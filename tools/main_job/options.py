@@ -52,11 +52,11 @@ and writes an HTML report with charts."""
 
 EPILOG = f"""\
 Before anything is played every setting and every path is checked: amounts
-in whole cents up to {play_rules.LARGEST_AMOUNT:,}, a loss limit within the balance, a base unit
-that is a chip of the table, a wait of at most {play_rules.MAX_WAIT:,} misses, and a job whose
-expected length (from the exact odds) stays within {play_rules.MAX_JOB_SECONDS:.0f} s; a report
-path that is no file of the host's and no folder, and a report and a data
-folder that can be written.
+in whole cents up to {play_rules.LARGEST_AMOUNT:,}; a loss limit within the balance; a base
+unit that is a chip of the table; a wait of at most {play_rules.MAX_WAIT:,} misses; a job
+whose expected length, from the exact odds, stays within {play_rules.MAX_JOB_SECONDS:.0f} s of job
+time; a report path that is no file of the host's and no folder; a report
+and a data folder that can be written.
 
 exit status:
   0    the job was done

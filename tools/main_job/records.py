@@ -10,7 +10,7 @@ def record_lines(runs):
     lines = []
     for run in runs:
         for path, aside in run.records.set_aside:
-            lines.append(f"  {shown(path)} was in another format: set aside as {shown(aside)}")
+            lines.append(f"  {shown(path)} was in another format (or its last line was cut): set aside as {shown(aside)}")
     first, last = runs[0].run_number, runs[-1].run_number
     numbers = f"run {first}" if len(runs) == 1 else f"runs {first} to {last}"
     lines.append(f"  records ({numbers}): {shown(records.records_file)} and {shown(records.balances_file)} "
