@@ -12,7 +12,6 @@ although the checks passed)."""
 import dataclasses
 import inspect
 import os
-import pathlib
 import random
 import secrets
 import signal

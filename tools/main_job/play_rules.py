@@ -44,8 +44,11 @@ LONGEST_TEXT = 40  # characters of an amount or a wait count
 # main job on this project's 2-core machine (tools/main, records written,
 # no window): about 0.35 ms for a spin with a bet (the strategy's placement,
 # the table's settlement, the run's statistics) and 0.05 ms for a spin the
-# run lets go by while it waits for misses. The figures below carry a margin
-# for a busy machine.
+# run lets go by while it waits for misses (three runs of --base-unit 0.1
+# --wait 15: 732,053 spins in 38.9 s, 367,617 in 18.6 s, 344,879 in 19.4 s).
+# The figures below carry a margin for a busy machine: the bound refuses
+# runs whose expected job time, so reckoned, is above it, about twice what
+# they really take.
 SECONDS_PER_BET = 0.0005
 SECONDS_PER_WAITED_SPIN = 0.0001
 # The longest run played: two minutes of job time.
