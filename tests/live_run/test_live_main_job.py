@@ -81,8 +81,10 @@ def test_main_job_refuses_bad_settings_in_one_line(tmp_path, options):
 def test_the_excluded_casino_is_said_in_one_line(tmp_path):
     child = play_main(tmp_path, "--casino", "quorvex")
     output, errors = child.communicate(timeout=60)
-    assert child.returncode == 0, errors
-    assert "quorvex is Quorvex Casino, which Didired does not serve" in output
+    # A refusal, as every setting the job will not play.
+    assert child.returncode == 2, errors
+    assert errors.startswith("tools/main: error: --casino quorvex is Quorvex Casino, which Didired does not serve")
+    assert errors.count("\n") == 1
     assert not (tmp_path / "records.csv").exists()
 
 
