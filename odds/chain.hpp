@@ -23,24 +23,27 @@
 //   and one pass from the goal line down solves it exactly. Only when the
 //   rounding to cents eats that gain (base units of a fraction of a cent)
 //   can a cycle end where it began (its chance then divides the rest) or
-//   lower; the first pass notices, and Gauss-Seidel sweeps follow until no
-//   value moves.
+//   lower; the cycles' moves, tabulated before anything is built, tell,
+//   and then the chain reaches down to the loss floor and Gauss-Seidel
+//   sweeps follow until no value moves.
 // - Fibonacci (fibonacci_chain.cpp): a cycle ends only when a hit brings
 //   the balance back to where it started, so the balances where cycles
 //   start only rise and are solved from the goal line down, one cycle at a
 //   time; within a cycle the chain over (balance, step) returns to its
 //   states (a miss and a six-line hit at the first two steps leave the
-//   balance 2 units lower, back at step 0), and it is solved by
-//   Gauss-Seidel sweeps until no value moves by more than a few units in
-//   the last place.
+//   balance 2 units lower, back at step 0). With whole-cent amounts that is
+//   its only way back, and one pass over the cycle's levels solves it
+//   exactly; other amounts are solved by Gauss-Seidel sweeps.
 //
 // Bounds. Before any of a chain is built its cost is figured from the
 // settings alone (Cost): the states it holds at once, the bytes of its
 // largest moment and the seconds its solve takes on the developer's machine
 // (2 cores, 2025; the figures per state are measured there, with a margin).
 // A chain beyond `chain_bound` bytes is refused with MemoryError, one beyond
-// `time_bound` seconds with ValueError, both naming the three figures. The
-// long loops hand the interpreter its signals every few milliseconds of
+// `time_bound` seconds with ValueError, both naming the three figures.
+// Gauss-Seidel sweeps alone have no number known before: they are priced at
+// a few hundred, and a solve still sweeping when the time bound has passed
+// is given up with ValueError and its figures. The long loops hand the interpreter its signals every few milliseconds of
 // work (SignalClock), so Ctrl-C ends a solve at once.
 #pragma once
 
@@ -62,6 +65,14 @@ inline constexpr std::size_t chain_bound = std::size_t{1} << 30;  // 1 GiB
 inline constexpr const char* chain_bound_text = "1 GiB";
 inline constexpr double time_bound = 10.0;  // seconds
 inline constexpr const char* time_bound_text = "10 s";
+// Sweeps still running past the time bound are given up; a build with the
+// sanitizers runs several times slower than the one the figures are for, so
+// there they are given up that much later (what is refused does not change).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double sweep_deadline = 5 * time_bound;
+#else
+inline constexpr double sweep_deadline = time_bound;
+#endif
 
 // The chances of the result classes at a fair wheel, from the bet layout.
 inline constexpr double number_chance = static_cast<double>(straight_up_numbers.size()) / wheel_size;

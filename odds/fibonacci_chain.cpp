@@ -452,7 +452,7 @@ private:
     // the time bound has passed is given up, with the figures.
     void give_up_after_the_bound(long sweeps) const {
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
-        if (spent.count() <= time_bound) return;
+        if (spent.count() <= sweep_deadline) return;
         char figures[160];
         std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
                       sweeps, nodes_.size(), spent.count(), cost_.seconds);

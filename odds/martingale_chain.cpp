@@ -175,7 +175,7 @@ private:
             sweep(&moved);
             if (!moved) return;
             const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
-            if (spent.count() > time_bound) {
+            if (spent.count() > sweep_deadline) {
                 char figures[160];
                 std::snprintf(figures, sizeof figures,
                               "%ld sweeps over about %.3g states in %.3g s (priced at %.3g s)", pass, cost.states,
