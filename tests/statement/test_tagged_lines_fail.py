@@ -216,37 +216,47 @@ def entries(error, operation):
             if entry.name == f"Didired.{operation}" and entry.filename == "Didired"]
 
 
-def failure(monkeypatch, operation, args, replaced, error_type):
+@pytest.fixture
+def namespace():
+    """Didired's namespace, given back afterwards as it was, in its order
+    (a name removed and put back would otherwise come last)."""
+    saved = dict(vars(Didired))
+    yield vars(Didired)
+    vars(Didired).clear()
+    vars(Didired).update(saved)
+
+
+def failure(namespace, operation, args, replaced, error_type):
     for name, value in replaced.items():
         if value is None:
-            monkeypatch.delattr(Didired, name)
+            del namespace[name]
         else:
-            monkeypatch.setattr(Didired, name, value, raising=False)
+            namespace[name] = value
     with pytest.raises(error_type) as raised:
         getattr(Didired, operation)(*args)
     return raised.value
 
 
 @pytest.mark.parametrize("case", sorted(SIMULATOR_CASES))
-def test_a_failing_statement_of_a_run_names_its_line(monkeypatch, case):
+def test_a_failing_statement_of_a_run_names_its_line(namespace, case):
     make_args, replaced, error_type = SIMULATOR_CASES[case]
-    error = failure(monkeypatch, "Didired_Simulator", make_args(), replaced, error_type)
+    error = failure(namespace, "Didired_Simulator", make_args(), replaced, error_type)
     assert entries(error, "Didired_Simulator") == [line(f"simulator.{tag_of(case)}")]
 
 
 @pytest.mark.parametrize("case", sorted(SIMULATOR_CASES))
-def test_a_failing_statement_of_a_run_in_an_estimate_names_both_lines(monkeypatch, case):
+def test_a_failing_statement_of_a_run_in_an_estimate_names_both_lines(namespace, case):
     make_args, replaced, error_type = SIMULATOR_CASES[case]
-    error = failure(monkeypatch, "Didired_Percentage", (*make_args(), None, True), replaced, error_type)
+    error = failure(namespace, "Didired_Percentage", (*make_args(), None, True), replaced, error_type)
     assert entries(error, "Didired_Percentage") == [line("percentage.runs")]
     assert entries(error, "Didired_Simulator") == [line(f"simulator.{tag_of(case)}")]
 
 
 @pytest.mark.parametrize("group, case", sorted(OTHER_CASES))
-def test_a_failing_statement_names_its_line(monkeypatch, capsys, tmp_path, group, case):
+def test_a_failing_statement_names_its_line(namespace, capsys, tmp_path, group, case):
     # (capsys keeps the notices off the output)
     operation, make, error_type = OTHER_CASES[group, case]
-    error = failure(monkeypatch, operation, *make(tmp_path), error_type)
+    error = failure(namespace, operation, *make(tmp_path), error_type)
     assert entries(error, operation)[-1] == line(f"{group}.{tag_of(case)}")
     # The operation's own entry comes once: the failure is its own statement's.
     assert len(entries(error, operation)) == 1
