@@ -35,6 +35,7 @@ token that the served page holds.
 
 import argparse
 import collections
+import contextlib
 import errno
 import hmac
 import importlib.util
@@ -421,6 +422,8 @@ class Host:
             if problems:
                 return 200, {"ok": False, "messages": problems}
             try:
+                # Made private here: the records would make it with the umask's mode.
+                safe_files.make_private_folder(self.data_dir / OUTBOX_DIR)
                 write_form_data(form)
             except OSError as error:
                 return 200, {"ok": False, "messages": [f"could not save the form: {_os_error(error)}"]}
@@ -857,9 +860,10 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report
         url = f"http://127.0.0.1:{server.port}/"
         print(f"the stand-in host's page: {url} (Ctrl-C stops the server)", file=out, flush=True)
         try:
-            if open_browser:
-                webbrowser.open(url)
-            server.serve_forever(poll_interval=0.2)
+            with _terminate_as_interrupt():
+                if open_browser:
+                    webbrowser.open(url)
+                server.serve_forever(poll_interval=0.2)
         except KeyboardInterrupt:
             pass
     finally:
@@ -868,6 +872,23 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report
         lock.release()
     print("stopped", file=out, flush=True)
     return 0
+
+
+@contextlib.contextmanager
+def _terminate_as_interrupt():
+    """SIGTERM stops the server as Ctrl-C does (its run with it)."""
+    if not hasattr(signal, "SIGTERM") or threading.current_thread() is not threading.main_thread():
+        yield
+        return
+
+    def interrupt(number, frame):
+        raise KeyboardInterrupt
+
+    previous = signal.signal(signal.SIGTERM, interrupt)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGTERM, previous)
 
 
 def seconds(text):

@@ -431,3 +431,13 @@ def test_an_unexpected_error_is_a_500_answer_and_the_server_goes_on(tmp_path):
     finally:
         server.shutdown()
         server.server_close()
+
+
+def test_sigterm_stops_the_server_and_its_run_as_ctrl_c_does(start_server):
+    server = start_server("--seed", str(SEED))
+    start_run(server)
+    child = run_process(server)
+    server.process.send_signal(signal.SIGTERM)
+    assert server.process.wait(timeout=30) == 0
+    assert server.interrupt() == (0, "stopped\n", "")
+    assert ended(child)
