@@ -24,7 +24,7 @@ inline constexpr const char* scan_key = "option_menu_zeruviv_your_scan";
 
 }  // namespace
 
-Ref read_data_from_file(Frame& frame, PyObject* const* args) {
+Ref body::read_data_from_file(Frame& frame, PyObject* const* args) {
     PyObject* const file_path = args[0];
 
     frame.line = line::size;
@@ -46,7 +46,7 @@ Ref read_data_from_file(Frame& frame, PyObject* const* args) {
     });
 }
 
-Ref process_data(Frame& frame, PyObject* const* args) {
+Ref body::process_data(Frame& frame, PyObject* const* args) {
     PyObject* const data = args[0];
 
     frame.line = line::option;

@@ -5,7 +5,7 @@ namespace didired {
 
 using frame::literals::operator""_name;
 
-Ref didired_strategy(Frame& frame, PyObject* const* args) {
+Ref body::Didired_Strategy(Frame& frame, PyObject* const* args) {
     const live::Arguments arguments{args[0], args[1], args[2], args[3], args[4], args[5],
                                     args[6], args[7], args[8], args[9], args[10]};
     if (live::refuse_excluded_site(frame, arguments)) return Ref::borrow(Py_None);

@@ -114,7 +114,7 @@ void pause_and_take_back(Frame& frame, PyObject* casino, PyObject* table, PyObje
 
 }  // namespace
 
-Ref scan_n_numbers(Frame& frame, PyObject* const* args) {
+Ref body::scan_n_numbers(Frame& frame, PyObject* const* args) {
     PyObject* const casino = args[0];
     PyObject* const table = args[1];
     PyObject* const currency = args[2];

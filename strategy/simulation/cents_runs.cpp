@@ -127,7 +127,7 @@ private:
             };
             std::optional<GeneratorState> taken;
             if (nested_) {
-                Frame run_frame(caller_.module(), simulator_info);
+                Frame run_frame(caller_.module(), info::Didired_Simulator);
                 taken = run_frame.run(answer);
             } else {
                 taken = answer(caller_);
@@ -172,7 +172,7 @@ private:
             };
             bool yes;
             if (nested_) {
-                Frame run_frame(caller_.module(), simulator_info);
+                Frame run_frame(caller_.module(), info::Didired_Simulator);
                 yes = run_frame.run(run);
             } else {
                 yes = run(caller_);

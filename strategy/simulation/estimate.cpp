@@ -14,7 +14,7 @@ namespace line = lines::percentage;
 
 }  // namespace
 
-Ref didired_percentage(Frame& frame, PyObject* const* args) {
+Ref body::Didired_Percentage(Frame& frame, PyObject* const* args) {
     frame.line = line::notice_test;
     if (!frame::truth(args[5])) {
         frame.line = line::notice;
@@ -25,7 +25,7 @@ Ref didired_percentage(Frame& frame, PyObject* const* args) {
     frame.line = line::runs;
     long result = 0;
     Ref simulator = frame.global("Didired_Simulator"_name);
-    if (is_own_operation(simulator.get(), frame.module(), bound_entry_of<simulator_info, didired_simulator>())) {
+    if (is_own_operation(simulator.get(), frame.module(), bound_entry_of<info::Didired_Simulator, body::Didired_Simulator>())) {
         result = simulate_runs(frame, RunArguments{args[0], args[1], args[2], args[3]}, repetition, true);
     } else {
         // A replacement in the namespace is called as the statement would call it.

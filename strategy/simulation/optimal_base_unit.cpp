@@ -12,7 +12,7 @@ namespace line = lines::optimal;
 
 }  // namespace
 
-Ref didired_optimal_base_unit(Frame& frame, PyObject* const* args) {
+Ref body::Didired_Optimal_Base_Unit(Frame& frame, PyObject* const* args) {
     PyObject* const casino = args[0];
     PyObject* const table = args[1];
     PyObject* const currency = args[2];

@@ -19,7 +19,7 @@ long play(Frame& caller, Money& money, Spins& spins, long runs, bool nested) {
         if (nested) spins.poll();
         bool yes;
         if (nested) {
-            Frame run_frame(caller.module(), simulator_info);
+            Frame run_frame(caller.module(), info::Didired_Simulator);
             yes = run_frame.run([&](Frame& self) { return simulated_run_reaches_goal(money, spins, self.line); });
         } else {
             yes = simulated_run_reaches_goal(money, spins, caller.line);

@@ -3,7 +3,7 @@
 
 namespace didired {
 
-Ref didired_simulator(Frame& frame, PyObject* const* args) {
+Ref body::Didired_Simulator(Frame& frame, PyObject* const* args) {
     const RunArguments arguments{args[0], args[1], args[2], args[3]};
     const bool reached = simulate_runs(frame, arguments, 1, false) == 1;
     return frame::text(reached ? "yes" : "no");
