@@ -18,13 +18,26 @@
 #if defined(__GLIBCXX__)
 #include <cxxabi.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+
+#include <cstdint>
+#endif
 
 namespace frame {
+
+#if defined(__GLIBCXX__) && defined(__GNUC__)
+// The forced unwind carries no C++ object: the handler's reference binds to
+// null by design, which UBSan's null check would report.
+#define FRAME_FORCED_UNWIND_HANDLER __attribute__((no_sanitize("null")))
+#else
+#define FRAME_FORCED_UNWIND_HANDLER
+#endif
 
 // Inside a catch (...): rethrows the forced unwind of a thread that is
 // being ended, and returns for anything else. Call it first in every
 // catch-all.
-inline void pass_thread_exit() {
+FRAME_FORCED_UNWIND_HANDLER inline void pass_thread_exit() {
 #if defined(__GLIBCXX__)
     try {
         throw;
@@ -42,10 +55,24 @@ inline void pass_thread_exit() {
 // thread that ends there leaves its frames.
 inline bool holds_interpreter() noexcept {
 #if PY_VERSION_HEX >= 0x030D0000
-    return PyThreadState_GetUnchecked() != nullptr;
+    if (PyThreadState_GetUnchecked() != nullptr) return true;
 #else
-    return _PyThreadState_UncheckedGet() != nullptr;
+    if (_PyThreadState_UncheckedGet() != nullptr) return true;
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    // The frames the forced unwind has left did not end by their epilogues,
+    // which take the poison off their stack guards; the calls made from here
+    // on reuse that stack, and AddressSanitizer would take each use of it for
+    // an overflow. (Its own __asan_handle_no_return trips over the same
+    // poison.) The stack below this frame is dead: clear a generous span (in
+    // a thread of a smaller stack this clears guards beyond it too, which
+    // only blinds the check there; sanitizer builds are for tests).
+    char here;
+    constexpr std::uintptr_t span = 256 * 1024;
+    const auto top = reinterpret_cast<std::uintptr_t>(&here);
+    __asan_unpoison_memory_region(reinterpret_cast<void*>(top - span), span);
+#endif
+    return false;
 }
 
 }  // namespace frame
