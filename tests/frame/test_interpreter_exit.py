@@ -66,6 +66,19 @@ def operation():
     while True:
         Didired.Didired_Percentage(0.1, 1000, 100, 500, None, True)
 """,
+    # The chip values come from a generator: Python code between the chains.
+    "exact odds of chips from Python code": """
+import didired_odds
+
+def chips():
+    for _ in range(50):
+        time.sleep(0)
+        yield 1
+
+def operation():
+    while True:
+        didired_odds.best_base_unit(chips(), 100, 10, 50)
+""",
     "installer's edits": """
 sys._MEIPASS = folder  # the install run finds nothing to edit there
 import Panelgraft
