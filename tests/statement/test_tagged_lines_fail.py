@@ -5,66 +5,22 @@ that line.
 One table over the tags of the statement file: each case makes one
 statement fail (an argument, or a replaced module global such as
 Didired.random, Didired.print or Didired.Rotaplay) and names the tag the
-failure must show. A tag of these operations without a case or a stated
-exemption fails test_every_tag_has_a_case, so a new tag needs one."""
+failure must show. The live run's, the scanner's and Panelgraft's tags have
+their tables beside this file (test_tagged_lines_fail_*.py). A tag of
+either statement file without a case or a stated exemption fails
+test_every_tag_has_a_case, so a new tag needs one."""
 
-import traceback
 import types
 
 import pytest
 
 import Didired
 from statement_lines import STATEMENTS, line, start_line
+from tagged_failures import Failed, amount, entries, fail, on
 
-# The operations whose every tag is in the table, by their tag group. The
-# live run's and the scanner's groups are not in it yet (tests/live_run and
-# tests/scanner show many of their lines, service by service).
-OPERATIONS = {"simulator": "Didired_Simulator", "percentage": "Didired_Percentage",
-              "optimal": "Didired_Optimal_Base_Unit", "form_data": "read_data_from_file and process_data"}
-
-
-class Failed(ArithmeticError):
-    """The failure a case provokes, told apart from any other error."""
-
-
-def fail(*args, **kwargs):
-    raise Failed("stand-in failed")
-
-
-def amount(value, fail_on):
-    """A float whose operators keep its type and raise Failed when
-    fail_on(operator, *operands) is true."""
-
-    class Amount(float):
-        pass
-
-    def operator(name):
-        plain = getattr(float, name)
-
-        def method(self, *args):
-            if fail_on(name, *args):
-                raise Failed(f"{name} failed")
-            result = plain(self, *args)
-            return Amount(result) if isinstance(result, float) else result
-        return method
-
-    for name in ("__add__", "__radd__", "__sub__", "__rsub__", "__mul__", "__rmul__", "__truediv__", "__round__",
-                 "__lt__", "__le__", "__gt__", "__ge__"):
-        setattr(Amount, name, operator(name))
-    return Amount(value)
-
-
-def on(name, operand=None, nth=1):
-    """fail_on for the nth call of the operator `name` (with that operand)."""
-    calls = 0
-
-    def fail_on(called, *args):
-        nonlocal calls
-        if called != name or (operand is not None and args[:1] != (operand,)):
-            return False
-        calls += 1
-        return calls == nth
-    return fail_on
+import test_tagged_lines_fail_live_run as live_run_table
+import test_tagged_lines_fail_panelgraft as panelgraft_table
+import test_tagged_lines_fail_scanner as scanner_table
 
 
 class Result:
@@ -211,21 +167,6 @@ def tag_of(case):
     return case.split(" (")[0]
 
 
-def entries(error, operation):
-    return [entry.lineno for entry in traceback.extract_tb(error.__traceback__)
-            if entry.name == f"Didired.{operation}" and entry.filename == "Didired"]
-
-
-@pytest.fixture
-def namespace():
-    """Didired's namespace, given back afterwards as it was, in its order
-    (a name removed and put back would otherwise come last)."""
-    saved = dict(vars(Didired))
-    yield vars(Didired)
-    vars(Didired).clear()
-    vars(Didired).update(saved)
-
-
 def failure(namespace, operation, args, replaced, error_type):
     for name, value in replaced.items():
         if value is None:
@@ -263,7 +204,8 @@ def test_a_failing_statement_names_its_line(namespace, capsys, tmp_path, group, 
 
 
 @pytest.mark.parametrize("operation, parameters", [("Didired_Simulator", 4), ("Didired_Percentage", 6),
-                                                   ("Didired_Optimal_Base_Unit", 7)])
+                                                   ("Didired_Optimal_Base_Unit", 7), ("scan_n_numbers", 8),
+                                                   ("Didired_Strategy", 11)])
 def test_an_argument_error_names_the_def_line(operation, parameters):
     with pytest.raises(TypeError) as raised:
         getattr(Didired, operation)(*range(parameters + 1))
@@ -274,7 +216,14 @@ def test_every_tag_has_a_case():
     cased = {f"simulator.{tag_of(case)}" for case in SIMULATOR_CASES}
     cased |= {f"{group}.{tag_of(case)}" for group, case in OTHER_CASES}
     cased |= {"simulator.start"}  # the def line, tested with the argument errors
-    tags = {tag for tag in STATEMENTS["Didired"].tags if tag.split(".")[0] in OPERATIONS}
-    assert tags - cased - set(EXEMPT) == set(), "tags without a case"
-    assert cased - tags == set() and set(EXEMPT) - tags == set(), "cases of tags that are not there"
-    assert cased & set(EXEMPT) == set()
+    exempt = dict(EXEMPT)
+    for table in (live_run_table, scanner_table, panelgraft_table):
+        own = {table.tag_of(case) for case in table.CASES} | set(getattr(table, "CASED_ELSEWHERE", {}))
+        assert {tag.split(".")[0] for tag in own | set(table.EXEMPT)} <= set(table.GROUPS), table.__name__
+        assert set(exempt) & set(table.EXEMPT) == set()
+        cased |= own
+        exempt.update(table.EXEMPT)
+    tags = {tag for statement in STATEMENTS.values() for tag in statement.tags}
+    assert tags - cased - set(exempt) == set(), "tags without a case"
+    assert cased - tags == set() and set(exempt) - tags == set(), "cases of tags that are not there"
+    assert cased & set(exempt) == set(), "tags both cased and exempt"

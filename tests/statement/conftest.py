@@ -1,0 +1,51 @@
+"""Fixtures of the tables of failing lines: a module's namespace given back
+as it was, and Panelgraft loaded into this process without editing a page.
+The live run's helpers (tests/live_run) are put on the import path."""
+
+import sys
+import tempfile
+
+import pytest
+
+import Didired
+from project_paths import TESTS_DIR
+
+for _folder in (TESTS_DIR / "live_run", TESTS_DIR / "installer"):
+    if str(_folder) not in sys.path:
+        sys.path.append(str(_folder))
+
+
+def _kept(module):
+    """The module's namespace, given back afterwards as it was, in its order
+    (a name removed and put back would otherwise come last)."""
+    saved = dict(vars(module))
+    yield vars(module)
+    vars(module).clear()
+    vars(module).update(saved)
+
+
+@pytest.fixture
+def namespace():
+    """Didired's namespace, given back afterwards as it was."""
+    yield from _kept(Didired)
+
+
+@pytest.fixture(scope="session")
+def panelgraft():
+    """Panelgraft, loaded with sys._MEIPASS at an empty folder, where its
+    install run finds nothing to edit."""
+    if "Panelgraft" in sys.modules:
+        return sys.modules["Panelgraft"]
+    with tempfile.TemporaryDirectory() as empty:
+        sys._MEIPASS = empty
+        try:
+            import Panelgraft
+        finally:
+            del sys._MEIPASS
+    return Panelgraft
+
+
+@pytest.fixture
+def panelgraft_namespace(panelgraft):
+    """Panelgraft's namespace, given back afterwards as it was."""
+    yield from _kept(panelgraft)
