@@ -165,13 +165,13 @@ def test_a_failing_statement_of_an_edit_names_its_line(panelgraft_namespace, pan
     path, anchor, replaced = EDIT_CASES[case]()
     page = tmp_path / "page.html"
     page.write_text(PAGE)
-    path = {"page": str(page), "missing": str(tmp_path / "missing.html")}.get(path, path) \
-        if isinstance(path, str) else path
+    if isinstance(path, str):
+        path = {"page": str(page), "missing": str(tmp_path / "missing.html")}[path]
     panelgraft_namespace.update(replaced)
     operation = case.split(".")[0]
     with pytest.raises(KeyboardInterrupt) as raised:
         getattr(panelgraft, operation)(path, BLOCK, anchor)
-    assert entries(raised.value, operation, module="Panelgraft")[-1] == line(tag_of(case))
+    assert entries(raised.value, operation, module="Panelgraft") == [line(tag_of(case))]
     assert page.read_text() == PAGE
     assert capsys.readouterr().out == ""
 
@@ -248,7 +248,7 @@ def test_a_failing_statement_of_the_install_run_names_its_line(tmp_path, case):
     error = finished.stderr.splitlines()[-1]
     assert error in ("Failed: stand-in failed", "KeyboardInterrupt"), finished.stderr
     init_lines = [int(found.group(1)) for found in map(INIT_ENTRY.match, finished.stderr.splitlines()) if found]
-    assert init_lines[-1:] == [line(tag_of(case))], finished.stderr
+    assert init_lines == [line(tag_of(case))], finished.stderr
 
 
 # Tags no argument, file or replaced name can make fail, and why.
