@@ -172,12 +172,10 @@ def full_placement_cases(group, number, earlier, breakdowns_before):
 FIRST_PASS = {"find_best_combination": 2, "click_at_base_unit": 3, "click_on_six": 10, "click_on_number": 6,
               "pause": 16}
 FIRST_BREAKDOWNS = [{1: 5}, {1: 1}]
-# The Martingale placement of the second pass, after the miss: repeat,
-# double, then one chip on each six-line.
-SECOND = dict(find_best_combination=[*FIRST_BREAKDOWNS])
-
-
 def second_pass(*items):
+    """The breakdowns of the first pass, then those of the second: after the
+    miss, the Martingale placement (repeat, double, then one chip on each
+    six-line)."""
     return dict(find_best_combination=[*FIRST_BREAKDOWNS, *items])
 
 
