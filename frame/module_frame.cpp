@@ -73,7 +73,7 @@ PyObject* create_module(const ModuleDescription&, LoadRecord& record, PyObject* 
                         "Interpreter change detected - this module can only be loaded into one interpreter per process.");
         return nullptr;
     }
-    if (record.module) return Py_NewRef(record.module);
+    if (record.module) return Py_NewRef(record.module.get());
 
     try {
         Ref name = attribute(spec, "name"_name);
@@ -91,7 +91,7 @@ PyObject* create_module(const ModuleDescription&, LoadRecord& record, PyObject* 
 
 int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module) {
     if (record.module) {
-        if (record.module == module) return 0;
+        if (record.module.get() == module) return 0;
         PyErr_Format(PyExc_RuntimeError, "Module '%s' has already been imported. Re-initialisation is not supported.",
                      description.name);
         return -1;
@@ -126,7 +126,7 @@ int exec_module(const ModuleDescription& description, LoadRecord& record, PyObje
         PyErr_SetString(PyExc_SystemError, "internal error while loading the module");
         return -1;
     }
-    record.module = Py_NewRef(module);
+    record.module = Ref::borrow(module);
     return 0;
 }
 

@@ -1,9 +1,10 @@
 // Loading of an extension module by multi-phase initialisation, shared by
-// both of the project's modules: one load per process, in one interpreter,
-// with the names it binds imported in a fixed order.
+// both of the project's modules: one load per process, in one interpreter
+// (the rule of process_state.hpp), with the names it binds imported in a
+// fixed order.
 #pragma once
 
-#include "ref.hpp"
+#include "process_state.hpp"
 
 #include <span>
 
@@ -27,12 +28,6 @@ struct ModuleDescription {
     void (*after_binding)(PyObject* module, int& line);
 };
 
-// What one process remembers of a module across loads.
-struct LoadRecord {
-    long long interpreter = -1;  // the first interpreter that loaded it
-    PyObject* module = nullptr;  // the module of the load that succeeded, kept for ever
-};
-
 PyObject* create_module(const ModuleDescription& description, LoadRecord& record, PyObject* spec);
 int exec_module(const ModuleDescription& description, LoadRecord& record, PyObject* module);
 
@@ -45,10 +40,11 @@ public:
     static PyObject* init() noexcept { return PyModuleDef_Init(&definition_); }
 
 private:
-    static PyObject* create(PyObject* spec, PyModuleDef*) { return create_module(description, record_, spec); }
-    static int exec(PyObject* module) { return exec_module(description, record_, module); }
+    static PyObject* create(PyObject* spec, PyModuleDef*) {
+        return create_module(description, process_state().load, spec);
+    }
+    static int exec(PyObject* module) { return exec_module(description, process_state().load, module); }
 
-    static inline LoadRecord record_;
     static inline PyModuleDef_Slot slots_[] = {
         {Py_mod_create, reinterpret_cast<void*>(&create)},
         {Py_mod_exec, reinterpret_cast<void*>(&exec)},

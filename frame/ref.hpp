@@ -116,10 +116,10 @@ inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value))
 
 // A name for lookups, attribute access, method calls and keywords: an
 // interned str made on first use and kept for the life of the process, so a
-// call pays for neither a new string nor its hash. A process-wide object is
-// sound because the module loads into one interpreter only and is never
-// unloaded. Written "name"_name, which makes one Name per distinct text;
-// made and read under the interpreter's lock only.
+// call pays for neither a new string nor its hash (sound by the rule of
+// process_state.hpp; a module that may load into several interpreters, as
+// didired_odds does, uses none). Written "name"_name, which makes one Name
+// per distinct text.
 class Name {
 public:
     constexpr explicit Name(const char* text) noexcept : text_(text) {}
@@ -129,23 +129,19 @@ public:
     const char* text() const noexcept { return text_; }
     // The str, borrowed; throws PyError when it cannot be made.
     PyObject* get() const {
-        if (!object_) object_ = made(PyUnicode_InternFromString(text_));
-        return object_;
+        if (!object_) object_ = Ref::steal(PyUnicode_InternFromString(text_));
+        return object_.get();
     }
     // The tuple (name,), the keyword names of a call with this one keyword.
     PyObject* as_keywords() const {
-        if (!keywords_) keywords_ = made(PyTuple_Pack(1, get()));
-        return keywords_;
+        if (!keywords_) keywords_ = Ref::steal(PyTuple_Pack(1, get()));
+        return keywords_.get();
     }
 
 private:
-    static PyObject* made(PyObject* object) {
-        if (!object) throw_error();
-        return object;
-    }
     const char* text_;
-    mutable PyObject* object_ = nullptr;
-    mutable PyObject* keywords_ = nullptr;
+    mutable Ref object_;
+    mutable Ref keywords_;
 };
 
 // The text of a "..."_name literal, as a template argument.

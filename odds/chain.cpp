@@ -1,7 +1,7 @@
 #include "chain.hpp"
 
 #include "../frame/ref.hpp"
-#include "../strategy/model/round2.hpp"
+#include "game/round2.hpp"
 
 #include <cstdio>
 

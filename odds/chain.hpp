@@ -50,8 +50,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "../strategy/model/bet_layout.hpp"
-#include "../strategy/model/cents.hpp"
+#include "game/cents.hpp"
+#include "game/run_outcomes.hpp"
+#include "game/wheel.hpp"
 
 #include <array>
 #include <chrono>
@@ -74,15 +75,13 @@ inline constexpr double sweep_deadline = 5 * time_bound;
 inline constexpr double sweep_deadline = time_bound;
 #endif
 
-// The chances of the result classes at a fair wheel, from the bet layout.
-inline constexpr double number_chance = static_cast<double>(straight_up_numbers.size()) / wheel_size;
-inline constexpr double six_line_chance = static_cast<double>(six_line_numbers.size()) / wheel_size;
-inline constexpr double miss_chance =
-    static_cast<double>(wheel_size - straight_up_numbers.size() - six_line_numbers.size()) / wheel_size;
+// The chances of the result classes at a fair wheel: the wheel's own
+// (number_chance, six_line_chance, miss_chance in game/wheel.hpp).
 
 // What a state expects until the run ends; linear in the chances, so the
 // solvers add and scale them as vectors.
 struct Expectation {
+    // The run's outcomes first, in the order of run_outcome_names.
     enum : std::size_t { won, lost, table_limit, tied, spins, staked, gain, size };
     std::array<double, size> v{};
 
@@ -103,7 +102,7 @@ struct Expectation {
 // are ints or floats of at most 2**36 in magnitude (checked by the caller),
 // so each is a double exactly and the run's arithmetic is that of doubles.
 struct RunSettings {
-    PyObject* base_unit_object;        // borrowed, for messages and CentsMoney
+    PyObject* base_unit_object;        // borrowed, for messages and MartingaleCents
     PyObject* initial_balance_object;  // borrowed
     PyObject* goal_object;             // borrowed
     PyObject* max_loss_object;         // borrowed

@@ -1,10 +1,22 @@
 """Exact odds of the Didired roulette strategy, without simulating."""
 
 from collections.abc import Iterable
-from typing import Literal, TypedDict
+from typing import Any, Final, Literal, TypedDict
 
 Amount = int | float
 Option = Literal["Martingale", "Fibonacci"]
+
+# The game and the build settings, from the one game library.
+WHEEL_SIZE: Final[int]
+STRAIGHT_UP_NUMBERS: Final[tuple[int, ...]]
+SIX_LINES: Final[dict[int, tuple[int, ...]]]
+OUTCOME_CHANCES: Final[dict[Literal["number_hit", "six_line_hit", "miss"], float]]
+FIRST_STAKE_UNITS: Final[int]
+PROGRESSIONS: Final[tuple[str, ...]]
+OUTCOMES: Final[tuple[str, ...]]
+EXCLUDED_SITE_KEY: Final[str]
+EXCLUDED_SITE_NAME: Final[str]
+SENDER_ADDRESS: Final[str]
 
 Odds = TypedDict(
     "Odds",
@@ -50,3 +62,11 @@ def best_base_unit(
     table_limit: Amount | None = None,
 ) -> tuple[Amount, Odds]:
     """The chip value with the highest exact chance of "Won", and its odds."""
+
+def ineligibility(
+    base_unit: Any,
+    initial_balance: Any,
+    goal: Any,
+    max_loss: Any,
+) -> Literal["goal", "initial_balance", "max_loss"] | None:
+    """Why the search would not estimate this chip value: None, or the first setting it exceeds."""

@@ -37,9 +37,11 @@
 // Gauss-Seidel sweeps, deepest step first, until no value moves; only small
 // chains are taken that way (the sweeps' number is not known before).
 #include "../frame/ref.hpp"
-#include "../strategy/model/round2.hpp"
-#include "../strategy/model/stake_refusal.hpp"
 #include "chain.hpp"
+#include "game/double_money.hpp"
+#include "game/fibonacci.hpp"
+#include "game/round2.hpp"
+#include "game/stake_refusal.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -52,21 +54,9 @@
 namespace didired::odds {
 namespace {
 
-// The live run's table holds positions 0 to 69; a miss at step 69 asks for
-// position 70 and ends the run with an IndexError.
-constexpr unsigned fibonacci_size = 70;
-
-std::array<double, fibonacci_size> fibonacci_table() {
-    std::array<double, fibonacci_size> fibo{};
-    double before = 0, last = 1;  // all below 2**53: exact
-    for (double& f : fibo) {
-        f = last;
-        const double next = before + last;
-        before = last;
-        last = next;
-    }
-    return fibo;
-}
+// The live run's table holds positions 0 to fibonacci::table_size - 1; a
+// miss at the last asks for the next and ends the run with an IndexError.
+constexpr unsigned fibonacci_size = fibonacci::table_size;
 
 struct Step {
     double stake;
@@ -149,12 +139,13 @@ public:
 private:
     // ---- the steps -------------------------------------------------------
 
+    // The stake and credits of step c, by the Fibonacci's own unit on the run's doubles.
     Step step_at(unsigned c) const {
-        static const auto fibo = fibonacci_table();
+        DoubleMoney money(run_.base_unit);
         Step s;
-        s.stake = round2(fibo[c] * (16.0 * run_.base_unit));
-        s.number_credit = 36.0 * (s.stake / 16.0);
-        s.six_line_credit = 6.0 * (5.0 * s.stake / 16.0);
+        s.stake = fibonacci::stake(money, static_cast<double>(fibonacci::multipliers[c]));
+        s.number_credit = fibonacci::number_credit(money, s.stake);
+        s.six_line_credit = fibonacci::six_line_credit(money, s.stake);
         s.limit = limit_test(run_, s.stake);
         return s;
     }
@@ -193,15 +184,9 @@ private:
     // ulp of its cents, the sum is rounded once: both errors stay below this
     // distance to a half cent).
     std::optional<std::int64_t> credit_cents(double credit, double stake) const {
-        if (!std::isfinite(credit)) return std::nullopt;
-        const double hi = credit * 100.0;
-        const double lo = std::fma(credit, 100.0, -hi);
-        const double k = std::nearbyint(hi);
-        const double distance_to_half = 0.5 - std::fabs((hi - k) + lo);
         const double largest =
             std::fabs(run_.loss_floor) + std::fabs(run_.goal_line) + std::fabs(stake) + std::fabs(credit) + 1.0;
-        if (!(distance_to_half > 100.0 * largest * 0x1p-51)) return std::nullopt;
-        return static_cast<std::int64_t>(k);
+        return didired::cents::exact_credit(credit, largest);
     }
 
     // The layout by levels, or nothing when these amounts do not have it.

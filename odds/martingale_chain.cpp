@@ -1,9 +1,11 @@
 // The Martingale chain, over the balances at step 0, with the strategy's
-// own per-step tables (CentsMoney): the stakes, the returns and the
-// loss-floor thresholds of the simulator's double arithmetic, which the
-// live loop's Martingale shares expression for expression.
-#include "../strategy/model/cents_money.hpp"
+// own per-step tables (MartingaleCents) and the Martingale's own unit
+// (game/martingale.hpp): the stakes, the returns and the loss-floor
+// thresholds of the simulator's double arithmetic, which the live loop's
+// Martingale shares expression for expression.
 #include "chain.hpp"
+#include "game/martingale.hpp"
+#include "game/martingale_cents.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +17,7 @@
 namespace didired::odds {
 namespace {
 
-using Money = CentsMoney;
+using Money = MartingaleCents;
 
 struct Step {
     Money::Stake stake;
@@ -111,8 +113,7 @@ private:
                                 : run_.goal_cents);
             if (!step.limit.within || !affordable) return;
             staked += cents_of(value);
-            auto doubled = Money::twice(stake);
-            stake = money_.round2(Money::add(doubled, money_.twice_base_unit()));
+            stake = martingale::stake_after_miss(money_, stake);
         }
     }
 
@@ -136,9 +137,9 @@ private:
     // The balances after a number hit and a six-line hit at step c, from the
     // balance after its bet.
     std::array<Money::Balance, 2> hits(Money::Balance balance, const Step& step, unsigned c) {
-        const Money::Balance number = money_.round2(money_.add(balance, Money::number_hit_return(c)));
-        auto share = Money::half(money_.round2(Money::sub(step.stake, Money::straight_up_stakes(c))));
-        const Money::Balance six_line = money_.round2(money_.add(balance, Money::six_times(share)));
+        const Money::Balance number = money_.round2(money_.add(balance, martingale::number_credit(money_, c)));
+        auto share = martingale::six_line_share(money_, step.stake, c);
+        const Money::Balance six_line = money_.round2(money_.add(balance, martingale::six_line_credit(money_, share)));
         return {number, six_line};
     }
 

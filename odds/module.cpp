@@ -3,11 +3,21 @@
 // arguments with defaults, doc strings.
 #include "../frame/operation.hpp"
 #include "../frame/ref.hpp"
-#include "../strategy/model/round2.hpp"
 #include "chain.hpp"
+#include "game/bet_layout.hpp"
+#include "game/eligibility.hpp"
+#include "game/progression.hpp"
+#include "game/round2.hpp"
+#include "game/run_outcomes.hpp"
+#include "game/settings.hpp"
+#include "game/wheel.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
 
 namespace didired::odds {
 namespace {
@@ -15,7 +25,7 @@ namespace {
 using frame::Ref;
 
 // Up to here every amount of a run is a double exactly, and the run's
-// tabulated cents arithmetic is the interpreter's own (cents_money.hpp).
+// tabulated cents arithmetic is the interpreter's own (game/martingale_cents.hpp).
 constexpr double largest_amount = didired::cents::exact_limit;
 
 // The argument as a double, or the refusal naming it: an int or a float
@@ -42,17 +52,17 @@ double amount(PyObject* value, const char* name) {
     frame::raise(PyExc_TypeError, "%s must be an int or a float, not %.200s", name, Py_TYPE(value)->tp_name);
 }
 
-enum class Progression { martingale, fibonacci };
-
+// The progression of exactly this name (a str equal to one of the one
+// list's names); the first of the list when none is given.
 Progression progression(PyObject* option) {
-    if (!option) return Progression::martingale;
+    if (!option) return progressions[0].progression;
     if (!PyUnicode_Check(option))
-        frame::raise(PyExc_TypeError, "option must be a str, \"Martingale\" or \"Fibonacci\", not %.200s",
+        frame::raise(PyExc_TypeError, "option must be a str, %s, not %.200s", progression_choice,
                      Py_TYPE(option)->tp_name);
-    if (PyUnicode_CompareWithASCIIString(option, "Martingale") == 0) return Progression::martingale;
-    if (PyUnicode_CompareWithASCIIString(option, "Fibonacci") == 0) return Progression::fibonacci;
+    for (const ProgressionName& known : progressions)
+        if (PyUnicode_CompareWithASCIIString(option, known.name) == 0) return known.progression;
     if (PyErr_Occurred()) frame::throw_error();
-    frame::raise(PyExc_ValueError, "option must be \"Martingale\" or \"Fibonacci\", not %R", option);
+    frame::raise(PyExc_ValueError, "option must be %s, not %R", progression_choice, option);
 }
 
 // None, or an int or a float that the unit stake is compared with.
@@ -95,8 +105,11 @@ Expectation compute(const Request& r) {
 }
 
 Ref as_dict(const Expectation& e) {
-    static constexpr const char* keys[Expectation::size] = {"Won", "Lost", "Table Limit", "Tied",
-                                                            "spins", "staked", "net"};
+    static_assert(Expectation::won == static_cast<std::size_t>(RunOutcome::won) &&
+                  Expectation::tied == static_cast<std::size_t>(RunOutcome::tied));
+    static constexpr const char* keys[Expectation::size] = {
+        run_outcome_names[0], run_outcome_names[1], run_outcome_names[2], run_outcome_names[3],
+        "spins", "staked", "net"};
     Ref dict = Ref::steal(PyDict_New());
     for (std::size_t k = 0; k < Expectation::size; ++k) {
         Ref value = frame::floating(e.v[k]);
@@ -121,13 +134,6 @@ PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) {
         const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
         return as_dict(compute(request));
     });
-}
-
-// The search's eligibility: base_unit <= goal, <= initial_balance, <= max_loss,
-// in this order, the first that fails deciding.
-bool eligible(PyObject* base_unit, PyObject* initial_balance, PyObject* goal, PyObject* max_loss) {
-    return frame::compare(base_unit, goal, Py_LE) && frame::compare(base_unit, initial_balance, Py_LE) &&
-           frame::compare(base_unit, max_loss, Py_LE);
 }
 
 PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -172,7 +178,7 @@ PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) 
             // An ineligible chip value counts as 0 and is not computed.
             double won = 0;
             Ref odds;
-            if (eligible(base_unit.get(), initial_balance, goal, max_loss)) {
+            if (eligible(base_unit.get(), EligibilitySettings{initial_balance, goal, max_loss})) {
                 request.base_unit = base_unit.get();
                 const Expectation e = compute(request);
                 won = e.v[Expectation::won];
@@ -193,6 +199,82 @@ PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) 
         }
         return Ref::steal(PyTuple_Pack(2, best.get(), best_odds.get()));
     });
+}
+
+PyObject* ineligibility_operation(PyObject*, PyObject* args, PyObject* kwargs) {
+    return frame::at_boundary([&] {
+        static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", nullptr};
+        PyObject *base_unit, *initial_balance, *goal, *max_loss;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO:ineligibility", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss))
+            frame::throw_error();
+        if (auto exceeded = first_exceeded(base_unit, EligibilitySettings{initial_balance, goal, max_loss}))
+            return frame::text(exceeded->name);
+        return Ref::borrow(Py_None);
+    });
+}
+
+// ---- the game and the build settings, as the module's attributes ----------
+
+template <class Numbers>
+Ref int_tuple(const Numbers& numbers) {
+    Ref tuple = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(std::size(numbers))));
+    Py_ssize_t k = 0;
+    for (auto n : numbers) PyTuple_SET_ITEM(tuple.get(), k++, frame::integer(n).release());
+    return tuple;
+}
+
+template <class Names>
+Ref text_tuple(const Names& names) {
+    Ref tuple = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(std::size(names))));
+    Py_ssize_t k = 0;
+    for (const char* name : names) PyTuple_SET_ITEM(tuple.get(), k++, frame::text(name).release());
+    return tuple;
+}
+
+Ref six_lines_dict() {
+    Ref dict = Ref::steal(PyDict_New());
+    for (const SixLine& line : six_lines) {
+        std::array<int, numbers_per_six_line> numbers{};
+        for (int k = 0; k < numbers_per_six_line; ++k) numbers[static_cast<std::size_t>(k)] = line.first + k;
+        frame::check(PyDict_SetItem(dict.get(), frame::integer(line.id).get(), int_tuple(numbers).get()));
+    }
+    return dict;
+}
+
+Ref outcome_chances_dict() {
+    Ref dict = Ref::steal(PyDict_New());
+    for (const auto& [key, chance] : {std::pair{"number_hit", number_chance}, std::pair{"six_line_hit", six_line_chance},
+                                      std::pair{"miss", miss_chance}})
+        frame::check(PyDict_SetItemString(dict.get(), key, frame::floating(chance).get()));
+    return dict;
+}
+
+int add_game_attributes(PyObject* module) {
+    try {
+        std::array<const char*, progressions.size()> progression_names{};
+        for (std::size_t k = 0; k < progressions.size(); ++k) progression_names[k] = progressions[k].name;
+        const std::pair<const char*, Ref> attributes[] = {
+            {"WHEEL_SIZE", frame::integer(wheel_size)},
+            {"STRAIGHT_UP_NUMBERS", int_tuple(straight_up_numbers)},
+            {"SIX_LINES", six_lines_dict()},
+            {"OUTCOME_CHANCES", outcome_chances_dict()},
+            {"FIRST_STAKE_UNITS", frame::integer(full_bet_units)},
+            {"PROGRESSIONS", text_tuple(progression_names)},
+            {"OUTCOMES", text_tuple(run_outcome_names)},
+            {"EXCLUDED_SITE_KEY", frame::text(settings::excluded_site_key)},
+            {"EXCLUDED_SITE_NAME", frame::text(settings::excluded_site_name)},
+            {"SENDER_ADDRESS", frame::text(settings::sender_address)},
+        };
+        for (const auto& [name, value] : attributes) frame::check(PyModule_AddObjectRef(module, name, value.get()));
+        return 0;
+    } catch (frame::PyError& error) {
+        error.restore();
+        return -1;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return -1;
+    }
 }
 
 PyDoc_STRVAR(odds_doc,
@@ -239,6 +321,13 @@ PyDoc_STRVAR(best_base_unit_doc,
              "eligible, which happens only when no eligible one has a chance).\n"
              "An empty base_units raises ValueError.");
 
+PyDoc_STRVAR(ineligibility_doc,
+             "ineligibility(base_unit, initial_balance, goal, max_loss)\n"
+             "--\n\n"
+             "Why the strategy's search would not estimate this chip value: None when it\n"
+             "would, otherwise the name of the first setting the base unit exceeds, tested in\n"
+             "the search's order with Python's <=: \"goal\", \"initial_balance\" or \"max_loss\".");
+
 PyDoc_STRVAR(module_doc,
              "Exact odds of the Didired roulette strategy, without simulating.\n\n"
              "The strategy is a finite chain over (balance in cents, progression step, ...) with\n"
@@ -246,7 +335,11 @@ PyDoc_STRVAR(module_doc,
              "module solves it, with the run's own double arithmetic, for the chances of the\n"
              "run's outcomes and its expected bets, stake and gain. odds() answers one setting;\n"
              "best_base_unit() picks the best of a table's chip values; cost() tells what\n"
-             "odds() would cost.");
+             "odds() would cost; ineligibility() tells whether the search estimates a chip\n"
+             "value.\n\n"
+             "The game and the build settings are the module's attributes: WHEEL_SIZE,\n"
+             "STRAIGHT_UP_NUMBERS, SIX_LINES, OUTCOME_CHANCES, FIRST_STAKE_UNITS, PROGRESSIONS,\n"
+             "OUTCOMES, EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME and SENDER_ADDRESS.");
 
 PyMethodDef methods[] = {
     {"odds", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&odds_operation)),
@@ -255,12 +348,17 @@ PyMethodDef methods[] = {
      METH_VARARGS | METH_KEYWORDS, cost_doc},
     {"best_base_unit", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&best_base_unit_operation)),
      METH_VARARGS | METH_KEYWORDS, best_base_unit_doc},
+    {"ineligibility", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&ineligibility_operation)),
+     METH_VARARGS | METH_KEYWORDS, ineligibility_doc},
     {nullptr, nullptr, 0, nullptr},
 };
 
-// The module keeps no state and no Python object of its own, so each
+// What the process keeps alive for didired_odds: nothing. Its attributes
+// are made for each module object and every str it uses is made per call
+// (no "..."_name, whose interned strs are kept for the process), so each
 // interpreter may load it, each with its own GIL.
 PyModuleDef_Slot slots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(&add_game_attributes)},
     {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
     {0, nullptr},
 };

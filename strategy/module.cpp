@@ -2,12 +2,14 @@
 // table (both written from its statement file), and what it remembers of
 // the standard generator once they are bound.
 #include "operations.hpp"
+#include "process_state.hpp"
 #include "simulation/spin_sources.hpp"
 
 namespace didired {
 namespace {
 
 void after_binding(PyObject* module, int& line) {
+    process_state();  // the draw kernels chosen, at load
     line = lines::bound::random;
     using frame::literals::operator""_name;
     frame::Ref random_module = frame::dict_item(PyModule_GetDict(module), "random"_name);

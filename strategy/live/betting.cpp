@@ -6,8 +6,9 @@
 // nothing. Each pass ends with a pause of 1 second.
 #include "../../host/live_graph.hpp"
 #include "../../host/rotaplay.hpp"
-#include "../model/bet_layout.hpp"
-#include "../model/martingale_settlement.hpp"
+#include "game/fibonacci.hpp"
+#include "game/martingale.hpp"
+#include "game/wheel.hpp"
 #include "run.hpp"
 
 namespace didired::live {
@@ -22,7 +23,7 @@ bool equals_any(PyObject* result, std::span<const int> numbers) {
 }
 
 // round(bet_amount / 16, 2): the stake of one sixteenth of the bet.
-Ref unit_stake(const Run& run) { return run.money.round2(py::div(run.bet_amount.get(), frame::integer(16).get())); }
+Ref unit_stake(const Run& run) { return run.money.round2(run.money.sixteenth(run.bet_amount)); }
 
 // The loop goes on while the balance is below the goal line, the next bet
 // would not pass the loss floor, and its unit stake is within the table's
@@ -41,33 +42,7 @@ bool keeps_playing(Frame& frame, const Run& run) {
     return frame::compare(stake.get(), limit.get(), Py_LE);
 }
 
-// round(fibo[counter] * (16 * base_unit), 2)
-Ref fibonacci_stake(const Run& run) {
-    Ref multiplier = Ref::steal(PySequence_GetItem(run.fibo.get(), static_cast<Py_ssize_t>(run.counter)));
-    Ref sixteen_units = py::mul(frame::integer(16).get(), run.args.base_unit);
-    return run.money.round2(py::mul(multiplier.get(), sixteen_units.get()));
-}
-
-// After a Fibonacci hit: a balance back at the cycle's start ends the
-// cycle; otherwise the progression steps back one place, and holds at its
-// first step, which has no place before it.
-template <class Lines>
-void end_fibonacci_cycle(Frame& frame, Run& run, const Lines& at) {
-    frame.line = at.test;
-    if (PyMoney::at_least(run.balance, run.money.round2(run.last_balance))) {
-        frame.line = at.last_balance;
-        run.last_balance = run.money.round2(run.balance);
-        run.counter = 0;
-        frame.line = at.restart_stake;
-        run.bet_amount = run.money.first_stake();
-    } else {
-        if (run.counter > 0) --run.counter;
-        frame.line = at.step_back_stake;
-        run.bet_amount = fibonacci_stake(run);
-    }
-}
-
-constexpr MartingaleLines martingale_lines{
+constexpr martingale::Lines martingale_lines{
     .number_credit = line::number_credit,
     .number_stake = line::number_stake,
     .six_line_share = line::six_line_share,
@@ -76,51 +51,48 @@ constexpr MartingaleLines martingale_lines{
     .miss_stake = line::miss_stake,
 };
 
-void settle_as_martingale(Frame& frame, Run& run, Outcome outcome) {
-    didired::settle_martingale(outcome, run.money, run.balance, run.bet_amount, run.counter, frame.line,
-                               martingale_lines);
+template <class Group>
+constexpr fibonacci::CycleEndLines cycle_end_lines(const Group& at) {
+    return {at.credit, at.test, at.last_balance, at.restart_stake, at.step_back_stake};
+}
+
+const fibonacci::Lines fibonacci_lines{
+    .after_number = cycle_end_lines(line::number_cycle_end),
+    .after_six_line = cycle_end_lines(line::six_line_cycle_end),
+    .miss_stake = line::miss_fibonacci_stake,
+};
+
+// The result of the spin, classified by the statement's tests: the numbers
+// first, then the six-lines.
+Outcome outcome_of(Frame& frame, PyObject* result) {
+    frame.line = line::number_test;
+    if (equals_any(result, straight_up_numbers)) return Outcome::number_hit;
+    frame.line = line::six_line_test;
+    if (equals_any(result, six_line_numbers)) return Outcome::six_line_hit;
+    return Outcome::miss;
 }
 
 void settle(Frame& frame, Run& run) {
     const Arguments& a = run.args;
-    const bool martingale = run.settings.progression == Progression::martingale;
     frame.line = line::spin_settled;
     ++run.spin;
     frame.line = line::result;
     Ref result = host::result_check(frame, a.casino, a.table, frame::integer(1).get());
+    const Outcome outcome = outcome_of(frame, result.get());
 
-    frame.line = line::number_test;
-    if (equals_any(result.get(), straight_up_numbers)) {
-        if (martingale) {
-            settle_as_martingale(frame, run, Outcome::number_hit);
-        } else {
-            frame.line = line::number_cycle_end.credit;
-            Ref per_number = py::div(run.bet_amount.get(), frame::integer(16).get());
-            Ref credit = py::mul(frame::integer(36).get(), per_number.get());
-            run.balance = run.money.round2(PyMoney::add(run.balance, credit));
-            end_fibonacci_cycle(frame, run, line::number_cycle_end);
-        }
-        return;
+    switch (run.settings.progression) {
+    case Progression::martingale:
+        martingale::settle(outcome, run.money, run.balance, run.bet_amount, run.counter, frame.line, martingale_lines);
+        break;
+    case Progression::fibonacci: {
+        // fibo[counter], from the run's own list (IndexError past its end).
+        auto multiplier = [&](unsigned counter) {
+            return Ref::steal(PySequence_GetItem(run.fibo.get(), static_cast<Py_ssize_t>(counter)));
+        };
+        const fibonacci::State<Ref> state{run.balance, run.bet_amount, run.last_balance, run.counter};
+        fibonacci::settle(outcome, run.money, state, multiplier, frame.line, fibonacci_lines);
+        break;
     }
-    frame.line = line::six_line_test;
-    if (equals_any(result.get(), six_line_numbers)) {
-        if (martingale) {
-            settle_as_martingale(frame, run, Outcome::six_line_hit);
-        } else {
-            frame.line = line::six_line_cycle_end.credit;
-            Ref five_units = py::mul(frame::integer(5).get(), run.bet_amount.get());
-            Ref per_six_line = py::div(five_units.get(), frame::integer(16).get());
-            run.balance = run.money.round2(PyMoney::add(run.balance, run.money.six_times(per_six_line)));
-            end_fibonacci_cycle(frame, run, line::six_line_cycle_end);
-        }
-        return;
-    }
-    if (martingale) {
-        settle_as_martingale(frame, run, Outcome::miss);
-    } else {
-        ++run.counter;
-        frame.line = line::miss_fibonacci_stake;
-        run.bet_amount = fibonacci_stake(run);
     }
 }
 

@@ -3,8 +3,9 @@
 // through the host, and the statistics window left to the user.
 #include "../../host/live_graph.hpp"
 #include "../../host/rotaplay.hpp"
+#include "game/run_outcomes.hpp"
+#include "game/settings.hpp"
 #include "run.hpp"
-#include "../settings.hpp"
 
 namespace didired::live {
 
@@ -18,21 +19,21 @@ namespace {
 const char* outcome(Frame& frame, const Run& run) {
     const Arguments& a = run.args;
     frame.line = line::won_test;
-    if (PyMoney::at_least(run.balance, run.money.goal_line())) return "Won";
+    if (PyMoney::at_least(run.balance, run.money.goal_line())) return name_of(RunOutcome::won);
     frame.line = line::lost_test;
     {
         Ref floor = run.money.loss_floor();
         Ref line_of_loss = PyMoney::add(floor, run.money.round2(run.bet_amount));
         if (PyMoney::less(run.balance, line_of_loss) &&
             frame::compare(run.balance.get(), a.initial_balance, Py_NE))
-            return "Lost";
+            return name_of(RunOutcome::lost);
     }
     frame.line = line::table_limit_test;
-    Ref stake = run.money.round2(py::div(run.bet_amount.get(), frame::integer(16).get()));
+    Ref stake = run.money.round2(run.money.sixteenth(run.bet_amount));
     Ref limits = host::max_bets(frame, a.casino, a.table);
     Ref limit = py::item(limits.get(), 0);
-    if (frame::compare(stake.get(), limit.get(), Py_GT)) return "Table Limit";
-    return "Tied";
+    if (frame::compare(stake.get(), limit.get(), Py_GT)) return name_of(RunOutcome::table_limit);
+    return name_of(RunOutcome::tied);
 }
 
 }  // namespace

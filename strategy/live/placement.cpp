@@ -5,7 +5,7 @@
 // breaks each into chips (find_best_combination), and every chip is one
 // click followed by a pause of 0.01 seconds.
 #include "../../host/rotaplay.hpp"
-#include "../model/bet_layout.hpp"
+#include "game/wheel.hpp"
 #include "run.hpp"
 
 #include <span>
@@ -108,13 +108,13 @@ void place_full(Frame& frame, Run& run, const Lines& at) {
     const Arguments& a = run.args;
     frame.line = at.breakdown;
     Ref six_line_amount = run.money.round2(
-        py::div(py::mul(run.bet_amount.get(), frame::integer(5).get()).get(), frame::integer(16).get()));
+        run.money.sixteenth(py::mul(run.bet_amount.get(), frame::integer(units_per_six_line).get())));
     Ref unit_counts_dict = breakdown(frame, run, six_line_amount.get());
     place_on_six_lines(frame, run, unit_counts_dict.get(), Walk{at.walk, at.select, at.count, at.click, at.pause},
                        Walk{at.walk_again, at.select_again, at.count_again, at.click_again, at.pause_again});
 
     frame.line = at.numbers_breakdown;
-    Ref number_amount = run.money.round2(py::div(run.bet_amount.get(), frame::integer(16).get()));
+    Ref number_amount = run.money.round2(run.money.sixteenth(run.bet_amount));
     unit_counts_dict = breakdown(frame, run, number_amount.get());
     walk_breakdown(frame, run, unit_counts_dict.get(),
                    Walk{at.numbers_walk, at.numbers_select, at.numbers_count, at.numbers_click, at.numbers_pause},

@@ -12,7 +12,8 @@
 #pragma once
 
 #include "../operations.hpp"
-#include "../model/py_money.hpp"
+#include "game/progression.hpp"
+#include "game/py_money.hpp"
 
 #include <utility>
 
@@ -50,8 +51,6 @@ struct Arguments {
     PyObject* version;
     PyObject* live_stats;
 };
-
-enum class Progression { martingale, fibonacci };
 
 // The two settings of a run.
 struct Settings {

@@ -2,9 +2,9 @@
 // site the strategy does not serve, the two settings of the run (from the
 // caller's `number`, or from the form data that the host saved), and the
 // checks that the settings can be played.
-#include "../model/stake_refusal.hpp"
+#include "game/stake_refusal.hpp"
 #include "run.hpp"
-#include "../settings.hpp"
+#include "game/settings.hpp"
 
 #include <string>
 
@@ -96,16 +96,19 @@ Ref settings_from_form_data(Frame& frame) {
     return py::list(option.get(), scan_times.get());
 }
 
-// The progression that `option` names; any other value is refused, since
-// the loop could only play it as a run that debits bets it never places.
+// The progression that `option` names, compared with each name of the one
+// list as the statement's == compares, in its order; any other value is
+// refused, since the loop could only play it as a run that debits bets it
+// never places.
 Progression progression_of(Frame& frame, PyObject* option) {
-    frame.line = line::martingale_test;
-    if (frame::compare(option, frame::text("Martingale").get(), Py_EQ)) return Progression::martingale;
-    frame.line = line::fibonacci_test;
-    if (frame::compare(option, frame::text("Fibonacci").get(), Py_EQ)) return Progression::fibonacci;
+    static_assert(progressions.size() == 2, "the statement tests each name on a line of its own");
+    constexpr int test_lines[] = {line::martingale_test, line::fibonacci_test};
+    for (std::size_t k = 0; k < progressions.size(); ++k) {
+        frame.line = test_lines[k];
+        if (frame::compare(option, frame::text(progressions[k].name).get(), Py_EQ)) return progressions[k].progression;
+    }
     frame.line = line::unknown_progression;
-    frame::raise(PyExc_ValueError,
-                 "unknown progression %R: Didired_Strategy plays \"Martingale\" or \"Fibonacci\"", option);
+    frame::raise(PyExc_ValueError, "unknown progression %R: Didired_Strategy plays %s", option, progression_choice);
 }
 
 }  // namespace

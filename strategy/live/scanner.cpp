@@ -16,10 +16,10 @@
 // name, each found as the statement finds a global. At each turn of a loop
 // pending signals are handled, as the interpreter does at a loop's jump back.
 #include "../../host/rotaplay.hpp"
-#include "../model/bet_layout.hpp"
+#include "game/wheel.hpp"
 #include "../operations.hpp"
 #include "python_statements.hpp"
-#include "../settings.hpp"
+#include "game/settings.hpp"
 
 namespace didired {
 

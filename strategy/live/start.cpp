@@ -3,23 +3,16 @@
 // live statistics window with its first point.
 #include "../../host/live_graph.hpp"
 #include "../../host/rotaplay.hpp"
+#include "game/fibonacci.hpp"
 #include "run.hpp"
 
 namespace didired::live {
 namespace {
 
-constexpr int fibonacci_size = 70;
-
-// 1, 1, 2, 3, 5, ...: the stake multipliers of the Fibonacci progression.
+// The stake multipliers of the Fibonacci progression, as the run's list of ints.
 Ref fibonacci_table() {
     Ref fibo = Ref::steal(PyList_New(0));
-    long long before = 0, last = 1;
-    for (int k = 0; k < fibonacci_size; ++k) {
-        py::append(fibo.get(), frame::integer(last).get());
-        const long long next = before + last;
-        before = last;
-        last = next;
-    }
+    for (long long multiplier : fibonacci::multipliers) py::append(fibo.get(), frame::integer(multiplier).get());
     return fibo;
 }
 

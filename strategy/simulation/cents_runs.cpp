@@ -1,6 +1,8 @@
 #include "cents_runs.hpp"
 
+#include "../process_state.hpp"
 #include "simd/draw_kernels.hpp"
+#include "simulated_run.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -48,7 +50,7 @@ public:
         const int index = static_cast<int>(at.word % simd::masks_per_block) * 64 + bit;
         const std::uint32_t* words = block(b);
         std::copy(words, words + mt_state_words, state.words.begin());
-        state.index = std::min(index, simd::block_words);
+        state.index = std::min(index, mt_state_words);
         return state;
     }
 
@@ -66,10 +68,12 @@ private:
 
 class CentsRuns {
 public:
-    CentsRuns(Frame& caller, const CentsMoney::CycleTables& tables, const GeneratorState& state, bool nested)
+    CentsRuns(Frame& caller, MartingaleCents& money, const MartingaleCents::CycleTables& tables,
+              const GeneratorState& state, bool nested)
         : caller_(caller),
+          money_(money),
           t_(tables),
-          kernels_(simd::kernels()),
+          kernels_(process_state().draw_kernels),
           chunks_(kernels_),
           nested_(nested) {
         // The tables by the count of a cycle's results (simd::CycleView).
@@ -142,33 +146,19 @@ private:
         return true;
     }
 
-    // The rest of the runs with random.randint called spin by spin, the
-    // current one from a cycle's start at `balance`.
+    // The rest of the runs with random.randint called spin by spin, played by
+    // the simulator's own run over the cents tables; the current one from a
+    // cycle's start at `balance` (its first stake next).
     long continue_called(std::int64_t balance, long runs) {
         long reached = 0;
         for (long i = 0; i < runs; ++i) {
             auto run = [&](Frame& frame) {
                 CalledSpins spins(frame);
-                std::size_t step = 0;
-                for (;;) {
-                    frame.line = at::loop;
-                    if (balance >= t_.goal_cents) return true;
-                    if (balance < t_.floor[step]) return false;
-                    balance -= t_.stake[step];
-                    switch (spins.next(frame.line)) {
-                    case Outcome::number_hit:
-                        balance += t_.number_return[step];
-                        step = 0;
-                        break;
-                    case Outcome::six_line_hit:
-                        balance += t_.six_line_return[step];
-                        step = 0;
-                        break;
-                    case Outcome::miss:
-                        ++step;
-                        break;
-                    }
-                }
+                if (i > 0) return simulated_run_reaches_goal(money_, spins, frame.line);
+                MartingaleCents::Balance at{balance};
+                auto bet_amount = money_.first_stake();
+                unsigned counter = 0;
+                return play_rest_of_run(money_, spins, at, bet_amount, counter, false, frame.line);
             };
             bool yes;
             if (nested_) {
@@ -178,13 +168,13 @@ private:
                 yes = run(caller_);
             }
             reached += yes ? 1 : 0;
-            balance = t_.start_cents;
         }
         return reached;
     }
 
     Frame& caller_;
-    const CentsMoney::CycleTables& t_;
+    MartingaleCents& money_;
+    const MartingaleCents::CycleTables& t_;
     std::vector<std::int64_t> through_, net_;
     simd::CycleView view_{};
     const simd::DrawKernels& kernels_;
@@ -201,9 +191,9 @@ private:
 
 }  // namespace
 
-long cents_runs(Frame& caller, const CentsMoney::CycleTables& tables, const GeneratorState& state, long runs,
-                bool nested) {
-    CentsRuns play(caller, tables, state, nested);
+long cents_runs(Frame& caller, MartingaleCents& money, const MartingaleCents::CycleTables& tables,
+                const GeneratorState& state, long runs, bool nested) {
+    CentsRuns play(caller, money, tables, state, nested);
     return play.play(runs);
 }
 

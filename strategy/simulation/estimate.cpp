@@ -1,5 +1,5 @@
 // Didired_Percentage: the share of 10000 simulated runs that reach the goal.
-#include "../model/round2.hpp"
+#include "game/round2.hpp"
 #include "simulation.hpp"
 
 namespace didired {

@@ -9,31 +9,18 @@
 // draws would have left it.
 #pragma once
 
-#include "../model/bet_layout.hpp"
+#include "game/wheel.hpp"
+#include "generator_state.hpp"
 
 #include <array>
 #include <cstdint>
 
 namespace didired {
 
-inline constexpr int mt_state_words = 624;
-
-// The generator's state as the interpreter holds it: its 624 words and the
-// index of the next word to temper (624: the block is used up).
-struct GeneratorState {
-    std::array<std::uint32_t, mt_state_words> words{};
-    int index = mt_state_words;
-    bool operator==(const GeneratorState&) const = default;
-};
-
 class WheelGenerator {
 public:
-    static constexpr int state_words = mt_state_words;
-
     // Starts from the interpreter's state: 624 words and the index of the next word.
-    WheelGenerator(const std::array<std::uint32_t, state_words>& words, int index) : state_(words) {
-        scan_block_from(index);
-    }
+    explicit WheelGenerator(const GeneratorState& state) : state_(state.words) { scan_block_from(state.index); }
 
     // The next result of randint(0, 36).
     int draw() {
@@ -44,16 +31,13 @@ public:
         return results_[next_++];
     }
 
-    explicit WheelGenerator(const GeneratorState& state) : WheelGenerator(state.words, state.index) {}
-
-    const std::array<std::uint32_t, state_words>& words() const { return state_; }
     GeneratorState state() const { return {state_, index()}; }
     // The index the interpreter would hold after the draws made so far.
     int index() const { return next_ > 0 ? positions_[next_ - 1] : scan_start_; }
 
 private:
     void twist() {
-        constexpr int n = state_words, m = 397;
+        constexpr int n = mt_state_words, m = 397;
         constexpr std::uint32_t matrix_a = 0x9908b0dfU, upper = 0x80000000U, lower = 0x7fffffffU;
         auto mix = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
             std::uint32_t y = (a & upper) | (b & lower);
@@ -77,7 +61,7 @@ private:
         scan_start_ = start;
         accepted_count_ = 0;
         next_ = 0;
-        for (int i = start; i < state_words; ++i) {
+        for (int i = start; i < mt_state_words; ++i) {
             const std::uint32_t r = temper(state_[i]) >> 26;
             results_[accepted_count_] = static_cast<std::uint8_t>(r);
             positions_[accepted_count_] = static_cast<std::uint16_t>(i + 1);
@@ -85,9 +69,9 @@ private:
         }
     }
 
-    std::array<std::uint32_t, state_words> state_;
-    std::array<std::uint8_t, state_words> results_{};
-    std::array<std::uint16_t, state_words> positions_{};
+    std::array<std::uint32_t, mt_state_words> state_;
+    std::array<std::uint8_t, mt_state_words> results_{};
+    std::array<std::uint16_t, mt_state_words> positions_{};
     int accepted_count_ = 0;
     int next_ = 0;
     int scan_start_ = 0;

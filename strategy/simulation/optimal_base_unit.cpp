@@ -1,6 +1,7 @@
 // Didired_Optimal_Base_Unit: the table's chip value with the best estimate.
 #include "../../host/rotaplay.hpp"
 #include "../operations.hpp"
+#include "game/eligibility.hpp"
 
 namespace didired {
 
@@ -37,11 +38,8 @@ Ref body::Didired_Optimal_Base_Unit(Frame& frame, PyObject* const* args) {
         if (!base_unit) break;
 
         frame.line = line::eligible;
-        const bool eligible = frame::compare(base_unit.get(), goal, Py_LE) &&
-                              frame::compare(base_unit.get(), initial_balance, Py_LE) &&
-                              frame::compare(base_unit.get(), max_loss, Py_LE);
         Ref percentage;
-        if (eligible) {
+        if (eligible(base_unit.get(), EligibilitySettings{initial_balance, goal, max_loss})) {
             frame.line = line::estimate;
             Ref estimate = frame.global("Didired_Percentage"_name);
             percentage = frame::call(estimate.get(), base_unit.get(), initial_balance, goal, max_loss, username, Py_True);
@@ -56,7 +54,7 @@ Ref body::Didired_Optimal_Base_Unit(Frame& frame, PyObject* const* args) {
     Ref max = frame.global("max"_name);
     Ref max_percentage = frame::call(max.get(), percentages.get());
     frame.line = line::first_best;
-    Ref index_method = frame::attribute(percentages.get(), "index");
+    Ref index_method = frame::attribute(percentages.get(), "index"_name);
     Ref index = frame::call(index_method.get(), max_percentage.get());
     frame.line = line::answer;
     Ref chosen = Ref::steal(PyObject_GetItem(base_units.get(), index.get()));

@@ -3,23 +3,27 @@
 // next bet would take the balance below the loss floor.
 //
 // Stated once over a Money policy: PyMoney computes with the caller's own
-// Python numbers, operator by operator as the interpreter would; CentsMoney
-// computes the same expressions in doubles, once per progression step, and
-// keeps balances in whole cents, for arguments whose every amount a double
-// holds exactly (cents_money.hpp tells why that is exact).
+// Python numbers, operator by operator as the interpreter would;
+// MartingaleCents computes the same expressions in doubles, once per
+// progression step, and keeps balances in whole cents, for arguments whose
+// every amount a double holds exactly (game/martingale_cents.hpp tells why
+// that is exact). The spin is settled by the Martingale's own unit.
 #pragma once
 
-#include "../model/bet_layout.hpp"
-#include "../model/martingale_settlement.hpp"
+#include "game/martingale.hpp"
+#include "game/wheel.hpp"
 #include "spin_sources.hpp"
 
 namespace didired {
 
-// Whether the run reached its goal line.
-template <class Money, class Spins>
-bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
+// The run from a spin on: the balance, the next stake and the progression's
+// counter as they stand. Whether it reached its goal line. `first_spin`:
+// no spin of the run has been played yet.
+template <class Money, class Spins, class Balance, class Stake>
+bool play_rest_of_run(Money& money, Spins& spins, Balance& balance, Stake& bet_amount, unsigned& counter,
+                      bool first_spin, int& line) {
     namespace at = simulator_lines;
-    const MartingaleLines settlement_lines{
+    const martingale::Lines settlement_lines{
         .number_credit = at::number_credit,
         .number_stake = at::number_stake,
         .six_line_share = at::six_line_share,
@@ -27,12 +31,6 @@ bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
         .six_line_stake = at::six_line_stake,
         .miss_stake = at::miss_stake,
     };
-    line = at::balance;
-    auto balance = money.round2(money.initial_balance());
-    line = at::first_stake;
-    auto bet_amount = money.first_stake();
-    unsigned counter = 0;
-    bool first_spin = true;
     for (;;) {
         line = at::loop;
         if (!money.less(balance, money.goal_line())) break;
@@ -49,10 +47,22 @@ bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
         line = at::debit;
         balance = money.round2(money.sub(balance, bet_amount));
         const Outcome outcome = spins.next(line);
-        settle_martingale(outcome, money, balance, bet_amount, counter, line, settlement_lines);
+        martingale::settle(outcome, money, balance, bet_amount, counter, line, settlement_lines);
     }
     line = at::answer;
     return money.at_least(balance, money.goal_line());
+}
+
+// Whether the run reached its goal line.
+template <class Money, class Spins>
+bool simulated_run_reaches_goal(Money& money, Spins& spins, int& line) {
+    namespace at = simulator_lines;
+    line = at::balance;
+    auto balance = money.round2(money.initial_balance());
+    line = at::first_stake;
+    auto bet_amount = money.first_stake();
+    unsigned counter = 0;
+    return play_rest_of_run(money, spins, balance, bet_amount, counter, true, line);
 }
 
 }  // namespace didired

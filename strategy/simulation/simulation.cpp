@@ -1,7 +1,7 @@
 #include "simulation.hpp"
 
-#include "../model/cents_money.hpp"
-#include "../model/py_money.hpp"
+#include "game/martingale_cents.hpp"
+#include "game/py_money.hpp"
 #include "cents_runs.hpp"
 #include "simulated_run.hpp"
 
@@ -32,7 +32,7 @@ long play(Frame& caller, Money& money, Spins& spins, long runs, bool nested) {
 
 template <class Money>
 long with_spins(Frame& caller, Money& money, long runs, bool nested) {
-    constexpr int draws_per_clock_read = std::is_same_v<Money, CentsMoney> ? draws_per_clock_read_in_doubles
+    constexpr int draws_per_clock_read = std::is_same_v<Money, MartingaleCents> ? draws_per_clock_read_in_doubles
                                                                            : draws_per_clock_read_with_python_numbers;
     if (auto batched = BatchedSpins::for_module_random(caller, draws_per_clock_read))
         return play(caller, money, *batched, runs, nested);
@@ -50,12 +50,12 @@ bool runs_no_python_code(PyObject* value) {
 }  // namespace
 
 long simulate_runs(Frame& caller, const RunArguments& a, long runs, bool nested) {
-    if (auto exact = CentsMoney::for_arguments(a.base_unit, a.initial_balance, a.goal, a.max_loss)) {
+    if (auto exact = MartingaleCents::for_arguments(a.base_unit, a.initial_balance, a.goal, a.max_loss)) {
         if (auto tables = exact->cycle_tables()) {
             // Every run starts alike: when the first spins none does, no run draws.
             if (tables->start_cents >= tables->goal_cents) return runs;
             if (tables->start_cents < tables->need[0]) return 0;
-            if (auto state = shared_generator::take(caller)) return cents_runs(caller, *tables, *state, runs, nested);
+            if (auto state = shared_generator::take(caller)) return cents_runs(caller, *exact, *tables, *state, runs, nested);
             CalledSpins called(caller);
             return play(caller, *exact, called, runs, nested);
         }

@@ -1,5 +1,9 @@
 #include "spin_sources.hpp"
 
+#include "../process_state.hpp"
+
+#include <array>
+
 namespace didired {
 
 using frame::literals::operator""_name;
@@ -8,29 +12,25 @@ namespace {
 
 using frame::Ref;
 
-// The generator and the methods that randint(0, 36) runs through, as seen at load.
-struct StandardGenerator {
-    PyObject* instance = nullptr;
-    PyObject* type = nullptr;
-    PyObject* randint = nullptr;
-    PyObject* getstate = nullptr;  // of the C base type: the 625 words of state
-    PyObject* setstate = nullptr;
-    static constexpr const char* methods[] = {"randint", "randrange", "_randbelow", "getrandbits"};
-    PyObject* method_objects[4] = {};
-};
-StandardGenerator standard;
+// The methods that randint(0, 36) runs through, in the order of StandardGenerator::methods.
+std::array<const frame::Name*, 4> method_names() {
+    return {&"randint"_name, &"randrange"_name, &"_randbelow"_name, &"getrandbits"_name};
+}
+
+const StandardGenerator& standard() { return process_state().standard_generator; }
 
 bool is_standard(PyObject* randint) {
-    if (!standard.instance || !PyMethod_Check(randint)) return false;
-    if (PyMethod_GET_SELF(randint) != standard.instance || PyMethod_GET_FUNCTION(randint) != standard.randint)
+    const StandardGenerator& seen = standard();
+    if (!seen.instance || !PyMethod_Check(randint)) return false;
+    if (PyMethod_GET_SELF(randint) != seen.instance.get() || PyMethod_GET_FUNCTION(randint) != seen.randint.get())
         return false;
-    if (Py_TYPE(standard.instance) != reinterpret_cast<PyTypeObject*>(standard.type)) return false;
-    Ref instance_dict = Ref::steal(PyObject_GenericGetDict(standard.instance, nullptr));
-    for (int i = 0; i < 4; ++i) {
-        const char* name = StandardGenerator::methods[i];
-        Ref method = frame::attribute(standard.type, name);
-        if (method.get() != standard.method_objects[i]) return false;
-        if (frame::check(PyDict_Contains(instance_dict.get(), frame::text(name).get())) == 1) return false;
+    if (Py_TYPE(seen.instance.get()) != reinterpret_cast<PyTypeObject*>(seen.type.get())) return false;
+    Ref instance_dict = Ref::steal(PyObject_GenericGetDict(seen.instance.get(), nullptr));
+    const auto names = method_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Ref method = frame::attribute(seen.type.get(), *names[i]);
+        if (method.get() != seen.methods[i].get()) return false;
+        if (frame::check(PyDict_Contains(instance_dict.get(), names[i]->get())) == 1) return false;
     }
     return true;
 }
@@ -43,18 +43,18 @@ void remember_standard_generator(PyObject* random_module) {
     Ref randint = frame::attribute(random_module, "randint"_name);
     if (!PyMethod_Check(randint.get()) || PyMethod_GET_SELF(randint.get()) != instance.get()) return;
     Ref base_module = Ref::steal(PyImport_ImportModule("_random"));
-    Ref base = frame::attribute(base_module.get(), "Random");
+    Ref base = frame::attribute(base_module.get(), "Random"_name);
     if (!PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(type.get()), reinterpret_cast<PyTypeObject*>(base.get())))
         return;
     StandardGenerator seen;
-    for (int i = 0; i < 4; ++i)
-        seen.method_objects[i] = frame::attribute(type.get(), StandardGenerator::methods[i]).release();
-    seen.getstate = frame::attribute(base.get(), "getstate").release();
-    seen.setstate = frame::attribute(base.get(), "setstate").release();
-    seen.randint = Py_NewRef(PyMethod_GET_FUNCTION(randint.get()));
-    seen.type = type.release();
-    seen.instance = instance.release();
-    standard = seen;  // kept for the life of the process, as the module is
+    const auto names = method_names();
+    for (std::size_t i = 0; i < names.size(); ++i) seen.methods[i] = frame::attribute(type.get(), *names[i]);
+    seen.getstate = frame::attribute(base.get(), "getstate"_name);
+    seen.setstate = frame::attribute(base.get(), "setstate"_name);
+    seen.randint = Ref::borrow(PyMethod_GET_FUNCTION(randint.get()));
+    seen.type = std::move(type);
+    seen.instance = std::move(instance);
+    process_state().standard_generator = std::move(seen);
 }
 
 namespace shared_generator {
@@ -67,14 +67,14 @@ std::optional<GeneratorState> take(frame::Frame& frame) {
     Ref randint;
     try {
         Ref random_module = frame.global("random"_name);
-        randint = frame::attribute(random_module.get(), "randint");
+        randint = frame::attribute(random_module.get(), "randint"_name);
     } catch (frame::PyError& error) {
         if (!PyErr_GivenExceptionMatches(error.exception(), PyExc_Exception)) throw;  // Ctrl-C and exits
         return std::nullopt;
     }
     if (!is_standard(randint.get())) return std::nullopt;
 
-    Ref state = frame::call(standard.getstate, standard.instance);
+    Ref state = frame::call(standard().getstate.get(), standard().instance.get());
     if (!PyTuple_Check(state.get()) || PyTuple_GET_SIZE(state.get()) != mt_state_words + 1) return std::nullopt;
     GeneratorState taken;
     for (int i = 0; i <= mt_state_words; ++i) {
@@ -97,7 +97,7 @@ void give_back(const GeneratorState& state) {
         PyTuple_SET_ITEM(tuple.get(), i,
                          Ref::steal(PyLong_FromUnsignedLong(state.words[static_cast<size_t>(i)])).release());
     PyTuple_SET_ITEM(tuple.get(), mt_state_words, frame::integer(state.index).release());
-    frame::call(standard.setstate, standard.instance, tuple.get());
+    frame::call(standard().setstate.get(), standard().instance.get(), tuple.get());
 }
 
 std::optional<GeneratorState> answer_signals(frame::Frame& frame, const GeneratorState& state, bool& held) {
@@ -112,10 +112,10 @@ std::optional<GeneratorState> answer_signals(frame::Frame& frame, const Generato
 Outcome call_randint(frame::Frame& frame, int& line) {
     line = simulator_lines::draw;
     Ref random_module = frame.global("random"_name);
-    Ref randint = frame::attribute(random_module.get(), "randint");
-    static PyObject* zero = PyLong_FromLong(0);
-    static PyObject* thirty_six = PyLong_FromLong(wheel_size - 1);
-    Ref result = frame::call(randint.get(), zero, thirty_six);
+    Ref randint = frame::attribute(random_module.get(), "randint"_name);
+    Ref lowest = frame::integer(0);
+    Ref highest = frame::integer(wheel_size - 1);
+    Ref result = frame::call(randint.get(), lowest.get(), highest.get());
 
     // `result in [...]`: each number compared with the result, in order.
     auto among = [&](auto const& numbers) {
@@ -156,7 +156,7 @@ BatchedSpins::~BatchedSpins() {
         shared_generator::give_back(generator_->state());
     } catch (frame::PyError& error) {
         error.restore();
-        PyErr_WriteUnraisable(standard.instance);
+        PyErr_WriteUnraisable(standard().instance.get());
     }
 }
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "../../frame/operation.hpp"
-#include "../model/bet_layout.hpp"
+#include "game/wheel.hpp"
 #include "didired_lines.hpp"
 #include "mersenne_twister.hpp"
 
@@ -111,7 +111,7 @@ public:
         poll();
         if (called_) [[unlikely]]
             return call_randint(*frame_, line);
-        return outcome_of_[generator_->draw()];
+        return outcome_of[static_cast<std::size_t>(generator_->draw())];
     }
 
     // Answers the signals when they are due (also between runs, which may
@@ -133,11 +133,6 @@ private:
     SignalDeadline deadline_;
     bool held_ = true;     // the state is here, not in the interpreter
     bool called_ = false;  // randint was replaced by a signal handler
-    static constexpr std::array<Outcome, wheel_size> outcome_of_ = [] {
-        std::array<Outcome, wheel_size> table{};
-        for (int r = 0; r < wheel_size; ++r) table[static_cast<size_t>(r)] = classify(r);
-        return table;
-    }();
 };
 
 // random.randint(0, 36) called through the module's namespace on every spin.

@@ -1,7 +1,7 @@
 // Reads doubles as 16-digit hex bit patterns, one per line, and writes the
 // bit pattern of round2 of each, so a test can compare them with the
 // interpreter's round(x, 2) on millions of values.
-#include "../../strategy/model/round2.hpp"
+#include "../../game/round2.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,5 @@
-// Chooses the draw kernels once, when the module is loaded.
+// Chooses the draw kernels: Didired once, when it is loaded (its process
+// state keeps the choice), the benchmark when it starts.
 #include "draw_kernels.hpp"
 
 #include <cstdio>
@@ -61,10 +62,12 @@ const DrawKernels* best() {
 #endif
 }
 
-const DrawKernels* choose() {
+}  // namespace
+
+const DrawKernels& choose_kernels() {
     const DrawKernels* chosen = best();
     const char* asked = std::getenv("DIDIRED_SIMD");
-    if (!asked || !*asked) return chosen;
+    if (!asked || !*asked) return *chosen;
     const DrawKernels* named = nullptr;
     if (std::strcmp(asked, "scalar") == 0) named = &scalar_kernels;
 #ifdef DIDIRED_X86_64
@@ -75,13 +78,7 @@ const DrawKernels* choose() {
     if (named) chosen = named;
     std::fprintf(stderr, "Didired: DIDIRED_SIMD=%s: draws on the %s path%s\n", asked, chosen->name,
                  named ? "" : " (the one asked for is not available here)");
-    return chosen;
+    return *chosen;
 }
-
-const DrawKernels* const chosen_at_load = choose();
-
-}  // namespace
-
-const DrawKernels& kernels() { return *chosen_at_load; }
 
 }  // namespace didired::simd

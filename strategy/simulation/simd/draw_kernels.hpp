@@ -6,13 +6,14 @@
 // (DIDIRED_SIMD=avx2|sse2|scalar forces one, for tests and benchmarks).
 #pragma once
 
+#include "../generator_state.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace didired::simd {
 
-inline constexpr int block_words = 624;
-// A block's words, padded so that the scan may read whole groups of 64.
+// A block's mt_state_words words, padded so that the scan may read whole groups of 64.
 inline constexpr int padded_block_words = 640;
 inline constexpr int masks_per_block = padded_block_words / 64;
 
@@ -23,7 +24,7 @@ struct MaskWord {
     std::uint64_t accepted, hits, six;
 };
 
-// The cycle tables (CentsMoney::CycleTables) as the play loop reads them,
+// The cycle tables (MartingaleCents::CycleTables) as the play loop reads them,
 // by the count of results of a cycle (its misses and the hit): through[c],
 // the least balance that plays a cycle up to a hit at step c - 1, and net[2c]
 // (number hit) and net[2c + 1] (six-line hit) at that step. Both have at
@@ -71,7 +72,8 @@ extern const DrawKernels avx2_kernels;
 bool processor_runs_avx2();
 #endif
 
-// The set chosen at load.
-const DrawKernels& kernels();
+// The fastest set the processor runs, or the one DIDIRED_SIMD names (a
+// developer's override, said on stderr). Didired chooses once, at load.
+const DrawKernels& choose_kernels();
 
 }  // namespace didired::simd

@@ -5,6 +5,7 @@
 // it uses nothing inline from elsewhere, so that no code built for AVX2 can
 // be shared with other paths.
 #include "draw_kernels.hpp"
+#include "game/wheel.hpp"
 
 #ifdef DIDIRED_X86_64
 #include <immintrin.h>
@@ -30,7 +31,7 @@ inline __m256i mix8(__m256i a, __m256i b, __m256i c) {
 }
 
 void twist(const std::uint32_t* s, std::uint32_t* out) {
-    constexpr int n = block_words, m = 397;
+    constexpr int n = mt_state_words, m = 397;
     int k = 0;
     for (; k + 8 <= n - m; k += 8) store(out + k, mix8(load(s + k), load(s + k + 1), load(s + k + m)));
     for (; k < n - m; ++k) out[k] = mix(s[k], s[k + 1], s[k + m]);
@@ -59,24 +60,45 @@ inline __m256i results32(const std::uint32_t* p) {
 
 // The class of r by its low and high four bits: bit h of by_low[r & 15] (h
 // = r >> 4) says r is a hit, bit 4 + h that it is a six-line hit; by_high
-// picks those two bits.
-#define DIDIRED_BY_LOW 0, 0, 4, 3, 4, 0, 0x22, 0x23, 0x22, 0x22, 0x33, 0x33, 0x11, 0x11, 0x13, 0x11
-#define DIDIRED_BY_HIGH 0x11, 0x22, 0x44, static_cast<char>(0x88), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+// picks those two bits. Both computed here from the wheel's own table, at
+// compile time (no code of the game's runs on this path).
+static_assert(wheel_size <= 64, "a result is a word's six top bits: four rows of sixteen");
+struct ByteTable {
+    alignas(16) unsigned char of[16];
+};
+constexpr ByteTable by_low_table = [] {
+    ByteTable t{};
+    for (int r = 0; r < wheel_size; ++r) {
+        const Outcome o = outcome_of[static_cast<std::size_t>(r)];
+        const int h = r >> 4;
+        if (o != Outcome::miss) t.of[r & 15] = static_cast<unsigned char>(t.of[r & 15] | (1U << h));
+        if (o == Outcome::six_line_hit) t.of[r & 15] = static_cast<unsigned char>(t.of[r & 15] | (1U << (4 + h)));
+    }
+    return t;
+}();
+constexpr ByteTable by_high_table = [] {
+    ByteTable t{};
+    for (int h = 0; h < 4; ++h) t.of[h] = static_cast<unsigned char>((1U << h) | (1U << (4 + h)));
+    return t;
+}();
+
+inline __m256i both_lanes(const ByteTable& t) {
+    const __m128i lane = _mm_load_si128(reinterpret_cast<const __m128i*>(t.of));
+    return _mm256_broadcastsi128_si256(lane);
+}
 
 inline void classify32(const std::uint32_t* p, std::uint32_t& accepted, std::uint32_t& hits, std::uint32_t& six) {
-    const __m256i by_low = _mm256_setr_epi8(DIDIRED_BY_LOW, DIDIRED_BY_LOW);
-    const __m256i by_high = _mm256_setr_epi8(DIDIRED_BY_HIGH, DIDIRED_BY_HIGH);
+    const __m256i by_low = both_lanes(by_low_table);
+    const __m256i by_high = both_lanes(by_high_table);
     const __m256i r = results32(p);
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(r, 4), _mm256_set1_epi8(15));
     const __m256i c = _mm256_and_si256(_mm256_shuffle_epi8(by_low, r), _mm256_shuffle_epi8(by_high, high));
     const __m256i zero = _mm256_setzero_si256();
-    accepted = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(37), r)));
+    accepted = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(wheel_size), r)));
     hits = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero)));
     six = ~static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(c, _mm256_set1_epi8(static_cast<char>(0xf0))), zero)));
 }
-#undef DIDIRED_BY_LOW
-#undef DIDIRED_BY_HIGH
 
 void scan(const std::uint32_t* block, int from, MaskWord* masks) {
     for (int j = 0; j < masks_per_block; ++j) {

@@ -4,9 +4,12 @@
 #include "draw_kernels.hpp"
 
 #ifdef DIDIRED_X86_64
+#include "game/wheel.hpp"
+
 #include <emmintrin.h>
 
 #include <bit>
+#include <utility>
 
 namespace didired::simd {
 namespace {
@@ -29,7 +32,7 @@ inline __m128i mix4(__m128i a, __m128i b, __m128i c) {
 }
 
 void twist(const std::uint32_t* s, std::uint32_t* out) {
-    constexpr int n = block_words, m = 397;
+    constexpr int n = mt_state_words, m = 397;
     int k = 0;
     for (; k + 4 <= n - m; k += 4) store(out + k, mix4(load(s + k), load(s + k + 1), load(s + k + m)));
     for (; k < n - m; ++k) out[k] = mix(s[k], s[k + 1], s[k + m]);
@@ -54,15 +57,28 @@ inline __m128i between(__m128i r, int low, int high) {
                          _mm_cmplt_epi8(r, _mm_set1_epi8(static_cast<char>(high + 1))));
 }
 
+// The bytes of r that are one of the straight-up numbers, and that lie in
+// one of the six-lines: the game's constants, one comparison each.
+template <std::size_t... k>
+inline __m128i any_number(__m128i r, std::index_sequence<k...>) {
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, equals(r, straight_up_numbers[k]))), ...);
+    return found;
+}
+template <std::size_t... k>
+inline __m128i any_six_line(__m128i r, std::index_sequence<k...>) {
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, between(r, six_lines[k].first, six_lines[k].last()))), ...);
+    return found;
+}
+
 // The masks of sixteen words.
 inline void classify16(const std::uint32_t* p, std::uint32_t& accepted, std::uint32_t& hits, std::uint32_t& six) {
     const __m128i r = _mm_packs_epi16(_mm_packs_epi32(top_bits(p), top_bits(p + 4)),
                                       _mm_packs_epi32(top_bits(p + 8), top_bits(p + 12)));
-    const __m128i number = _mm_or_si128(_mm_or_si128(_mm_or_si128(equals(r, 3), equals(r, 7)),
-                                                     _mm_or_si128(equals(r, 19), equals(r, 30))),
-                                        _mm_or_si128(equals(r, 34), equals(r, 36)));
-    const __m128i six_line = _mm_or_si128(between(r, 10, 15), between(r, 22, 27));
-    accepted = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(r, _mm_set1_epi8(37))));
+    const __m128i number = any_number(r, std::make_index_sequence<straight_up_numbers.size()>());
+    const __m128i six_line = any_six_line(r, std::make_index_sequence<six_lines.size()>());
+    accepted = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(r, _mm_set1_epi8(wheel_size))));
     hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(number, six_line)));
     six = static_cast<std::uint32_t>(_mm_movemask_epi8(six_line));
 }

@@ -11,7 +11,7 @@
 // The bits of mask word j (words 64j to 64j + 63) that lie in [from, 624).
 inline std::uint64_t range_mask(int j, int from) {
     const int low = from > 64 * j ? from - 64 * j : 0;
-    const int high = block_words - 64 * j < 64 ? block_words - 64 * j : 64;
+    const int high = mt_state_words - 64 * j < 64 ? mt_state_words - 64 * j : 64;
     if (low >= high) return 0;
     const std::uint64_t below_high = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1U;
     return below_high & ~((std::uint64_t{1} << low) - 1U);
@@ -48,6 +48,8 @@ inline void skip_results(std::int64_t steps, const MaskWord*& at, std::uint64_t&
     }
 }
 
+// A copy of the Martingale's rule (game/martingale.hpp) over the cycle
+// tables, tested against the statement by tests/simulation on every path.
 // A cycle: the misses from the cursor up to the next hit. It plays through
 // when the balance is at least through[misses + 1] (misses from `last` on
 // stop every run: those entries are above any balance), moving the balance

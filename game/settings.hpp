@@ -1,5 +1,6 @@
 // The strategy's settings: values chosen by the vendor, the same for every
-// run. Each can be set at build time (cmake -DDIDIRED_EXCLUDED_SITE_KEY=...).
+// run. Each can be set at build time (cmake -DDIDIRED_EXCLUDED_SITE_KEY=...),
+// for every target that links the game library (Didired, didired_odds).
 #pragma once
 
 #ifndef DIDIRED_EXCLUDED_SITE_KEY

@@ -1,6 +1,7 @@
-#include "cents_money.hpp"
+#include "martingale_cents.hpp"
 
 #include "cents.hpp"
+#include "martingale.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +36,7 @@ std::optional<double> exact_amount(PyObject* value, bool& is_integer) {
 
 }  // namespace
 
-std::optional<CentsMoney> CentsMoney::for_arguments(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
+std::optional<MartingaleCents> MartingaleCents::for_arguments(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
                                                     PyObject* max_loss) {
     bool integer_base_unit = false, ignored = false;
     auto unit = exact_amount(base_unit, integer_base_unit);
@@ -43,23 +44,23 @@ std::optional<CentsMoney> CentsMoney::for_arguments(PyObject* base_unit, PyObjec
     auto target = exact_amount(goal, ignored);
     auto limit = exact_amount(max_loss, ignored);
     if (!unit || !start || !target || !limit) return std::nullopt;
-    return CentsMoney(base_unit, integer_base_unit, *unit, *start, *target, *limit);
+    return MartingaleCents(base_unit, integer_base_unit, *unit, *start, *target, *limit);
 }
 
-CentsMoney::CentsMoney(PyObject* base_unit_object, bool integer_base_unit, double base_unit, double initial_balance,
+MartingaleCents::MartingaleCents(PyObject* base_unit_object, bool integer_base_unit, double base_unit, double initial_balance,
                        double goal, double max_loss)
     : base_unit_object_(base_unit_object),
       integer_base_unit_(integer_base_unit),
-      base_unit_(base_unit),
+      doubles_(base_unit),
       goal_line_(initial_balance + goal),
       loss_floor_(initial_balance - max_loss),
       starting_cents_(cents_of(didired::round2(initial_balance))) {
     goal_cents_ = cents::least_at_or_above(goal_line_);
     steps_.reserve(64);
-    add_step(didired::round2(16.0 * base_unit));
+    add_step(martingale::stake_after_hit(doubles_));
 }
 
-void CentsMoney::add_step(double stake) {
+void MartingaleCents::add_step(double stake) {
     Step next;
     next.stake = stake;
     next.stake_cents = cents_of(stake);
@@ -72,45 +73,38 @@ void CentsMoney::add_step(double stake) {
     steps_.push_back(next);
 }
 
-CentsMoney::Stake CentsMoney::grow(unsigned from) {
-    // round(2 * bet_amount + 2 * base_unit, 2), once per step.
-    while (steps_.size() <= from + 1) add_step(didired::round2(2.0 * steps_.back().stake + 2.0 * base_unit_));
+MartingaleCents::Stake MartingaleCents::grow(unsigned from) {
+    // The stake after a miss, once per step.
+    while (steps_.size() <= from + 1) add_step(martingale::stake_after_miss(doubles_, steps_.back().stake));
     return {from + 1};
 }
 
-double CentsMoney::number_return_value(unsigned counter) const { return (36.0 * power_of_two(counter)) * base_unit_; }
-
-double CentsMoney::six_line_return_value(double stake, unsigned counter) const {
-    const double share = 0.5 * didired::round2(stake - (6.0 * power_of_two(counter)) * base_unit_);
-    return 6.0 * share;
+double MartingaleCents::number_return_value(unsigned counter) const {
+    return martingale::number_credit(doubles_, counter);
 }
 
-CentsMoney::Return CentsMoney::tabulated(double value, double stake) const {
+double MartingaleCents::six_line_return_value(double stake, unsigned counter) const {
+    return martingale::six_line_credit(doubles_, martingale::six_line_share(doubles_, stake, counter));
+}
+
+MartingaleCents::Return MartingaleCents::tabulated(double value, double stake) const {
     Return r;
     r.value = value;
     if (!std::isfinite(value) || std::fabs(value) >= exact_limit * 64) return r;
-    // The exact return in cents is hi + lo; its nearest whole cents k.
-    const double hi = value * 100.0;
-    const double lo = std::fma(value, 100.0, -hi);
-    const double k = std::nearbyint(hi);
-    const double distance_to_half = 0.5 - std::fabs((hi - k) + lo);
-    // The sum balance + return is rounded once, and the balance itself is
-    // within half an ulp of its cents: both errors, in cents, stay below
-    // this for every balance between the loss floor and the goal line.
+    // Every balance lies between the loss floor and the goal line.
     const double largest = std::fabs(loss_floor_) + std::fabs(goal_line_) + std::fabs(stake) + std::fabs(value) + 1.0;
-    const double rounding_error = 100.0 * largest * 0x1p-51;
-    if (distance_to_half > rounding_error) {
-        r.cents = static_cast<std::int64_t>(k);
+    if (auto k = cents::exact_credit(value, largest)) {
+        r.cents = *k;
         r.in_cents = true;
     }
     return r;
 }
 
-CentsMoney::Balance CentsMoney::sum_in_doubles(Credit c) const {
+MartingaleCents::Balance MartingaleCents::sum_in_doubles(Credit c) const {
     return {cents_of(didired::round2(value_of(c.balance.cents) + c.to_add->value))};
 }
 
-std::optional<CentsMoney::CycleTables> CentsMoney::cycle_tables() {
+std::optional<MartingaleCents::CycleTables> MartingaleCents::cycle_tables() {
     constexpr unsigned most_steps = 60;
     constexpr std::int64_t never = INT64_MAX;
     unsigned last = 0;
@@ -132,10 +126,6 @@ std::optional<CentsMoney::CycleTables> CentsMoney::cycle_tables() {
         through = std::max(through, need);
         t.need.push_back(need);
         t.need_through.push_back(through);
-        t.floor.push_back(k == last ? never : s.floor_cents);
-        t.stake.push_back(s.stake_cents);
-        t.number_return.push_back(s.number_return.cents);
-        t.six_line_return.push_back(s.six_line_return.cents);
         staked += s.stake_cents;
         t.net.push_back(s.number_return.cents - staked);
         t.net.push_back(s.six_line_return.cents - staked);
@@ -143,7 +133,7 @@ std::optional<CentsMoney::CycleTables> CentsMoney::cycle_tables() {
     return t;
 }
 
-void CentsMoney::require_positive_stake(Stake s) const {
+void MartingaleCents::require_positive_stake(Stake s) const {
     const double stake = steps_[s.step].stake;
     if (stake > 0) return;
     // The stake as the interpreter would hold it: an int for an int base unit.

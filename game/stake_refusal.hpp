@@ -3,7 +3,7 @@
 // run would never end.
 #pragma once
 
-#include "../../frame/ref.hpp"
+#include "../frame/ref.hpp"
 
 namespace didired {
 

@@ -1,6 +1,8 @@
-// The simulator's arithmetic in doubles, for arguments that are ints or
-// floats of at most 2**36 in magnitude, tabulated so that a spin costs a few
-// integer operations.
+// The Martingale's arithmetic in doubles, for arguments that are ints or
+// floats of at most 2**36 in magnitude, tabulated per progression step so
+// that a spin costs a few integer operations (the cents themselves, apart
+// from any progression, are cents.hpp's). The tables are built by the
+// Martingale's own unit (martingale.hpp) over DoubleMoney.
 //
 // Why it is exact. With such arguments a run never holds an amount beyond
 // about 2**40, so every int the interpreter would keep is a double exactly
@@ -22,11 +24,13 @@
 //   a threshold found once (per step, for the floor).
 //
 // The types below are the values of the simulator's expressions: the
-// template in simulated_run.hpp reads the same with them as with Python
-// numbers, and each operation resolves at compile time to its table.
+// template in simulated_run.hpp and the Martingale's settlement read the
+// same with them as with Python numbers, and each operation resolves at
+// compile time to its table.
 #pragma once
 
-#include "../../frame/ref.hpp"
+#include "../frame/ref.hpp"
+#include "double_money.hpp"
 #include "round2.hpp"
 #include "stake_refusal.hpp"
 
@@ -37,7 +41,7 @@
 
 namespace didired {
 
-class CentsMoney {
+class MartingaleCents {
 public:
     // A return, in doubles as the statement computes it, and in cents when
     // adding it in cents is exact for every balance the run can hold.
@@ -92,7 +96,7 @@ public:
 
     // The policy for these arguments, or nothing when they need exact
     // Python numbers.
-    static std::optional<CentsMoney> for_arguments(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
+    static std::optional<MartingaleCents> for_arguments(PyObject* base_unit, PyObject* initial_balance, PyObject* goal,
                                                    PyObject* max_loss);
 
     StartingBalance initial_balance() const { return {}; }
@@ -158,10 +162,11 @@ public:
         unsigned last;
         std::vector<std::int64_t> need, need_through;  // per step, 0 to last
         std::vector<std::int64_t> net;                 // [2k] number hit, [2k + 1] six-line hit at step k
-        std::vector<std::int64_t> floor, stake, number_return, six_line_return;  // per step, spin by spin
     };
     // The tables, or nothing when some step falls outside them (a return
     // that is not exact in cents, a stake of nothing, too many steps).
+    // A copy of the Martingale's rule, by cycles: made from the steps the
+    // rule tabulated; tests/simulation compares the runs with the statement's.
     std::optional<CycleTables> cycle_tables();
 
 private:
@@ -173,7 +178,7 @@ private:
         Return number_return, six_line_return;  // for counter == step, the only case a run meets
     };
 
-    CentsMoney(PyObject* base_unit_object, bool integer_base_unit, double base_unit, double initial_balance,
+    MartingaleCents(PyObject* base_unit_object, bool integer_base_unit, double base_unit, double initial_balance,
                double goal, double max_loss);
 
     const Step& step(unsigned index) const { return steps_[index]; }
@@ -183,11 +188,11 @@ private:
     double number_return_value(unsigned counter) const;
     double six_line_return_value(double stake, unsigned counter) const;
     Return tabulated(double value, double stake) const;
-    static double power_of_two(unsigned counter) { return std::ldexp(1.0, static_cast<int>(counter)); }
 
     PyObject* base_unit_object_;  // borrowed from the call, for the message of a zero stake
     bool integer_base_unit_;
-    double base_unit_, goal_line_, loss_floor_;
+    DoubleMoney doubles_;  // the statement's expressions on the run's doubles
+    double goal_line_, loss_floor_;
     std::int64_t starting_cents_, goal_cents_;
     std::vector<Step> steps_;
     Return scratch_;  // a return outside the tables

@@ -5,7 +5,8 @@
 // an operator that raises raises here).
 #pragma once
 
-#include "../../frame/ref.hpp"
+#include "../frame/ref.hpp"
+#include "bet_layout.hpp"
 
 namespace didired {
 
@@ -24,6 +25,8 @@ public:
     Value loss_floor() const { return sub(initial_balance_, max_loss_); }
     // 2 * base_unit
     Value twice_base_unit() const { return mul(two_.get(), base_unit_); }
+    // 16 * base_unit, afresh each time
+    Value sixteen_units() const { return mul(sixteen_.get(), base_unit_); }
 
     Value round2(const Value& x) const { return round2(x.get()); }
     Value round2(PyObject* x) const;
@@ -32,13 +35,18 @@ public:
     Value half(const Value& a) const { return mul(half_.get(), a.get()); }
     Value six_times(const Value& a) const { return mul(six_.get(), a.get()); }
     Value twice(const Value& a) const { return mul(two_.get(), a.get()); }
+    static Value mul(const Value& a, const Value& b) { return mul(a.get(), b.get()); }
+    // k * a, k an int of the statement
+    static Value scaled(long k, const Value& a) { return mul(frame::integer(k).get(), a.get()); }
+    // a / 16
+    Value sixteenth(const Value& a) const { return frame::Ref::steal(PyNumber_TrueDivide(a.get(), sixteen_.get())); }
     static bool less(const Value& a, const Value& b) { return frame::compare(a.get(), b.get(), Py_LT); }
     static bool at_least(const Value& a, const Value& b) { return frame::compare(a.get(), b.get(), Py_GE); }
 
     // 36 * 2 ** counter * base_unit
-    Value number_hit_return(unsigned counter) const { return mul(scaled_power_of_two(36, counter).get(), base_unit_); }
+    Value number_hit_return(unsigned counter) const { return mul(scaled_power_of_two(number_return, counter).get(), base_unit_); }
     // 6 * 2 ** counter * base_unit
-    Value straight_up_stakes(unsigned counter) const { return mul(scaled_power_of_two(6, counter).get(), base_unit_); }
+    Value straight_up_stakes(unsigned counter) const { return mul(scaled_power_of_two(static_cast<long>(straight_up_numbers.size()), counter).get(), base_unit_); }
 
     void require_positive_stake(const Value& stake) const;
 
