@@ -17,6 +17,8 @@
 #include "file_replacement.hpp"
 #include "operations.hpp"
 
+#include <utility>
+
 namespace panelgraft {
 
 using frame::literals::operator""_name;
@@ -38,49 +40,93 @@ void print_message(Frame& frame, PyObject* message) {
     frame::call(print.get(), message);
 }
 
-// The file's lines as read in text mode, each with its line end. `at` is
-// the operation's group of lines (panelgraft_lines.hpp, lines::groups).
+// The file's lines as read in text mode, each with its line end: what
+// readlines() answers, as it answers it. `at` is the operation's group of
+// lines (panelgraft_lines.hpp, lines::groups).
 template <class Lines>
 Ref read_file_lines(Frame& frame, PyObject* path, const Lines& at) {
     frame.line = at.open_for_reading;
     Ref open = frame.global("open"_name);
     Ref read_mode = text("r");
     Ref file = frame::call(open.get(), path, read_mode.get());
-    return frame::with_statement(frame, file.get(), at.open_for_reading, at.read_lines, [&](PyObject* opened) {
-        Ref read = call_method(opened, "readlines"_name);
-        return Ref::steal(PySequence_List(read.get()));
-    });
+    return frame::with_statement(frame, file.get(), at.open_for_reading, at.read_lines,
+                                 [&](PyObject* opened) { return call_method(opened, "readlines"_name); });
 }
 
 void append(PyObject* list, PyObject* item) { check(PyList_Append(list, item)); }
 
-// Makes the insertion at the anchor line `anchor` of `lines`, whose entry has
-// just been appended to `new_lines`.
-void insert(Insertion insertion, PyObject* lines, Py_ssize_t anchor, PyObject* new_lines, PyObject* code_to_add) {
-    const Py_ssize_t count = PyList_GET_SIZE(lines);
+Ref add(PyObject* a, long b) {
+    Ref number = frame::integer(b);
+    return Ref::steal(PyNumber_Add(a, number.get()));
+}
+
+// `index, line = pair`, as the interpreter unpacks two targets.
+std::pair<Ref, Ref> unpack_two(PyObject* pair) {
+    PyObject* iterator = PyObject_GetIter(pair);
+    if (!iterator) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError) || PySequence_Check(pair)) frame::throw_error();
+        PyErr_Clear();
+        frame::raise(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(pair)->tp_name);
+    }
+    Ref items = Ref::steal(iterator);
+    Ref first = Ref::steal_or_empty(PyIter_Next(items.get()));
+    if (!first) frame::raise(PyExc_ValueError, "not enough values to unpack (expected 2, got 0)");
+    Ref second = Ref::steal_or_empty(PyIter_Next(items.get()));
+    if (!second) frame::raise(PyExc_ValueError, "not enough values to unpack (expected 2, got 1)");
+    if (Ref::steal_or_empty(PyIter_Next(items.get()))) {
+        if (PyList_CheckExact(pair) || PyTuple_CheckExact(pair) || PyDict_CheckExact(pair))
+            frame::raise(PyExc_ValueError, "too many values to unpack (expected 2, got %zd)", PyObject_Size(pair));
+        frame::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
+    }
+    return {std::move(first), std::move(second)};
+}
+
+// The insertion at the anchor line `line`, number `index` of `lines`, whose
+// entry has just been appended to `new_lines`, as each operation's
+// statement makes it.
+void insert(Frame& frame, Insertion insertion, PyObject* lines, PyObject* index, PyObject* line,
+            PyObject* new_lines, PyObject* code_to_add) {
     switch (insertion) {
         case Insertion::join_to_anchor: {
-            PyObject* line = PyList_GET_ITEM(lines, anchor);
+            // new_lines[-1] = line.rstrip("\n")
             Ref line_end = text("\n");
-            if (frame::truth(call_method(line, "endswith"_name, line_end.get()).get())) {
-                Ref joined = call_method(line, "rstrip"_name, line_end.get());
-                check(PyList_SetItem(new_lines, PyList_GET_SIZE(new_lines) - 1, joined.release()));
+            Ref joined = call_method(line, "rstrip"_name, line_end.get());
+            check(PyList_SetItem(new_lines, PyList_GET_SIZE(new_lines) - 1, joined.release()));
+            break;
+        }
+        case Insertion::after_one: {
+            // if i + 1 < len(lines): new_lines.append(lines[i + 1])
+            Ref next = add(index, 1);
+            Ref len = frame.global("len"_name);
+            Ref count = frame::call(len.get(), lines);
+            if (frame::compare(next.get(), count.get(), Py_LT)) {
+                Ref next_index = add(index, 1);
+                append(new_lines, Ref::steal(PyObject_GetItem(lines, next_index.get())).get());
             }
             break;
         }
-        case Insertion::after_one:
-            if (anchor + 1 < count) append(new_lines, PyList_GET_ITEM(lines, anchor + 1));
-            break;
-        case Insertion::after_three:
+        case Insertion::after_three: {
+            // for k in range(i + 1, min(i + 4, len(lines))): new_lines.append(lines[k])
+            //
             // The three lines are copied when they are there. With only one or
             // two lines after the anchor those are copied, the same rule by
             // which add_code_after_two_lines copies its one line when there is
             // one and an anchor on the last line copies nothing: the result
             // always reads anchor, the lines that follow it, the block, the
             // same lines again.
-            for (Py_ssize_t k = anchor + 1; k <= anchor + 3 && k < count; ++k)
-                append(new_lines, PyList_GET_ITEM(lines, k));
+            Ref range = frame.global("range"_name);
+            Ref from = add(index, 1);
+            Ref min = frame.global("min"_name);
+            Ref past = add(index, 4);
+            Ref len = frame.global("len"_name);
+            Ref count = frame::call(len.get(), lines);
+            Ref end = frame::call(min.get(), past.get(), count.get());
+            Ref ks = frame::call(range.get(), from.get(), end.get());
+            Ref iterator = Ref::steal(PyObject_GetIter(ks.get()));
+            while (Ref k = Ref::steal_or_empty(PyIter_Next(iterator.get())))
+                append(new_lines, Ref::steal(PyObject_GetItem(lines, k.get())).get());
             break;
+        }
     }
     append(new_lines, code_to_add);
 }
@@ -96,19 +142,21 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, 
         Ref path = call_method(os.get(), "fspath"_name, file_path);
         Ref lines = read_file_lines(frame, path.get(), at);
 
-        frame.line = at.walk;
         Ref new_lines = Ref::steal(PyList_New(0));
         bool found = false;
-        // `lines` is this call's own list; nothing else can change it.
-        const Py_ssize_t count = PyList_GET_SIZE(lines.get());
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            PyObject* line = PyList_GET_ITEM(lines.get(), i);
-            append(new_lines.get(), line);
+        // for i, line in enumerate(lines):
+        frame.line = at.walk;
+        Ref enumerate = frame.global("enumerate"_name);
+        Ref pairs = frame::call(enumerate.get(), lines.get());
+        Ref iterator = Ref::steal(PyObject_GetIter(pairs.get()));
+        while (Ref pair = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
+            auto [index, line] = unpack_two(pair.get());
+            append(new_lines.get(), line.get());
             frame.line = at.match;
-            const bool is_anchor = check(PySequence_Contains(line, target_line)) == 1;
+            const bool is_anchor = check(PySequence_Contains(line.get(), target_line)) == 1;
             if (is_anchor && !found) {
                 frame.line = at.insert_block;
-                insert(insertion, lines.get(), i, new_lines.get(), code_to_add);
+                insert(frame, insertion, lines.get(), index.get(), line.get(), new_lines.get(), code_to_add);
                 found = true;
             }
             frame.line = at.walk;

@@ -135,32 +135,12 @@ def edit_cases(operation):
 
 EDIT_CASES = {case: make for operation in OPERATIONS for case, make in edit_cases(operation).items()}
 
-# Cases that show the module naming another line than its statement, with
-# what it names instead. The module makes its list of the lines at once,
-# where readlines() is called: it never walks the lines readlines() answered,
-# nor asks their length, on the lines of the statement that do.
-WRONG_LINES = {
-    **{f"{operation}.walk": f"the walk over the lines fails at {operation}.read_lines (line "
-                            f"{line(operation + '.read_lines')}), where the module makes its own list of them, "
-                            f"not at the for statement (line {line(operation + '.walk')})"
-       for operation in OPERATIONS},
-    **{f"{operation}.insert_block": f"the length of the lines is asked at {operation}.read_lines (line "
-                                    f"{line(operation + '.read_lines')}), as the module makes its own list of "
-                                    f"them, not at the insertion (line {line(operation + '.insert_block')})"
-       for operation in ("add_code_after_two_lines", "add_code_after_three_lines")},
-}
-
 
 def tag_of(case):
     return case.split(" (")[0]
 
 
-def marked(cases):
-    return [pytest.param(case, marks=pytest.mark.xfail(strict=True, reason=WRONG_LINES[case]))
-            if case in WRONG_LINES else case for case in sorted(cases)]
-
-
-@pytest.mark.parametrize("case", marked(EDIT_CASES))
+@pytest.mark.parametrize("case", sorted(EDIT_CASES))
 def test_a_failing_statement_of_an_edit_names_its_line(panelgraft_namespace, panelgraft, tmp_path, capsys, case):
     path, anchor, replaced = EDIT_CASES[case]()
     page = tmp_path / "page.html"
