@@ -1,13 +1,13 @@
-"""Puts the built modules and the stand-in host on the import path, for the
+"""Puts the built modules, the stand-in host and the main job on the import path, for the
 tests and for the child interpreters they start."""
 
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from project_paths import BUILD_DIR, STANDIN_DIR, TESTS_DIR  # noqa: E402
+from project_paths import BUILD_DIR, JOB_DIR, STANDIN_DIR, TESTS_DIR  # noqa: E402
 
-_paths = [str(BUILD_DIR), str(STANDIN_DIR), str(TESTS_DIR)]
+_paths = [str(BUILD_DIR), str(STANDIN_DIR), str(JOB_DIR), str(TESTS_DIR)]
 for _path in reversed(_paths):
     if _path not in sys.path:
         sys.path.insert(0, _path)

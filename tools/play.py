@@ -1,16 +1,16 @@
-"""The main job (tools/main runs it): the strategy at the stand-in host's
-simulated table. The job itself is the package tools/main_job."""
+"""The main job from the source tree (tools/main runs it, after the build):
+the package job/didired_job, named tools/main in its messages."""
 
 import pathlib
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "job"))
 
-from main_job.interrupts import interrupt_early  # noqa: E402  (light: before the heavy imports)
+import didired_job  # noqa: E402  (light: nothing else is imported yet)
 
-interrupt_early()
+didired_job.PROG = "tools/main"
 
-from main_job.cli import main  # noqa: E402
+from didired_job.__main__ import main  # noqa: E402
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -10,13 +10,14 @@ another format is set aside (renamed, never overwritten) before the first
 row is appended.
 
 Everything goes under one data folder of the stand-in's own, never the
-user's real host data (no APPDATA): by default <project>/var/host-data
-(ignored by git), or the folder in DIDIRED_STANDIN_DATA, or the one a
-table is given. Folders are made only when something is written.
+user's real host data (no APPDATA): the folder a table is given, else
+project_paths.default_data_dir() (DIDIRED_STANDIN_DATA, or <project>/var/host-data
+in a source tree). Folders are made only when something is written.
 """
 
 import csv
 import datetime
+import io
 import itertools
 import email.message
 import email.policy
@@ -24,22 +25,43 @@ import email.utils
 import os
 import pathlib
 import re
+import typing
 import uuid
 
-PROJECT_DIR = pathlib.Path(__file__).resolve().parents[2]
+from . import safe_files
+from .project_paths import default_data_dir
 
 BALANCES_FILE = "balances.csv"
 RECORDS_FILE = "records.csv"
 OUTBOX_DIR = "outbox"
 
+class HostRecord(typing.NamedTuple):
+    """The summary the strategy hands to the host at a run's end
+    (Rotaplay.save_data): nine values, in this order."""
+
+    date: object
+    casino: object
+    strategy: object
+    base_unit: object
+    initial_balance: object
+    goal: object
+    balance: object
+    result: object
+    total_time: object
+
+    @classmethod
+    def of(cls, values):
+        """The record of the nine values the strategy handed over;
+        ValueError for any other number of values."""
+        values = tuple(values)
+        if len(values) != len(cls._fields):
+            raise ValueError(f"a run record has {len(cls._fields)} values ({', '.join(cls._fields)}), "
+                             f"not {len(values)}")
+        return cls(*values)
+
+
 BALANCE_FIELDS = ("run", "spin", "balance")
-RECORD_FIELDS = ("run", "date", "casino", "strategy", "base_unit", "initial_balance", "goal", "balance", "result",
-                 "total_time")
-
-
-def default_data_dir():
-    configured = os.environ.get("DIDIRED_STANDIN_DATA")
-    return pathlib.Path(configured) if configured else PROJECT_DIR / "var" / "host-data"
+RECORD_FIELDS = ("run", *HostRecord._fields)
 
 
 def safe_name(text, fallback="unnamed", limit=40):
@@ -88,10 +110,7 @@ class HostRecords:
     def save_data(self, record):
         """Appends a run's nine-value summary, after its number, to the
         records file (under a header line when the file is new)."""
-        row = list(record)
-        if len(row) != len(RECORD_FIELDS) - 1:
-            raise ValueError(f"a run record has {len(RECORD_FIELDS) - 1} values "
-                             f"({', '.join(RECORD_FIELDS[1:])}), not {len(row)}")
+        row = list(HostRecord.of(record))
         if self._spins is not None:  # spin numbers without balances: kept all the same
             self._write_points(self._spins, [])
             self._spins = None
@@ -160,7 +179,7 @@ class HostRecords:
         message["Message-ID"] = f"<{uuid.uuid4().hex}@didired-standin.invalid>"
         message.set_content(_report_text(casino, table, result, currency, base_unit, initial_balance, balance, goal,
                                          total_time, strategy_name))
-        self.outbox.mkdir(parents=True, exist_ok=True)
+        safe_files.make_private_folder(self.outbox)
         stem = f"{self._now():%Y%m%d-%H%M%S}-{safe_name(casino)}-{safe_name(table)}"
         data = message.as_bytes(policy=email.policy.SMTP)
         for sequence in range(1, 10_000):
@@ -174,14 +193,18 @@ class HostRecords:
         raise FileExistsError(f"too many reports named {stem} in {self.outbox}")
 
     def _append_rows(self, path, rows, header):
-        path.parent.mkdir(parents=True, exist_ok=True)
+        """Appends the rows (after the header when the file is new or
+        empty) in one write, never through a link: a link in the file's
+        place is an error, and nothing is written."""
+        safe_files.make_private_folder(path.parent)
         self._check_format(path, header)
-        new = not path.exists() or path.stat().st_size == 0
-        with open(path, "a", newline="", encoding="utf-8") as file:
-            writer = csv.writer(file)
-            if new:
-                writer.writerow(header)
-            writer.writerows(rows)
+        new = not os.path.lexists(path) or os.lstat(path).st_size == 0
+        text = io.StringIO(newline="")
+        writer = csv.writer(text)
+        if new:
+            writer.writerow(header)
+        writer.writerows(rows)
+        safe_files.append_to_file(path, text.getvalue().encode("utf-8"), mode=0o644)
 
     def _now(self):
         seconds = self.clock.time() if self.clock is not None else datetime.datetime.now().timestamp()

@@ -6,7 +6,7 @@ plays, and a run that hangs or crashes ends only its own process.
 The server starts `launch(job)`; the child reads on its standard input one
 line of JSON (the server's import path), a line with the length of the job,
 and the job itself (a pickle: the settings, the seed, the data folder, the
-table limit and the report writer, a picklable callable). Then every line
+table limit and the hooks of whoever drives the host, see RunHooks). Then every line
 on its standard input is an order: "stop" ends the run at its next call to
 the host, and the end of the input (the server is gone) does too.
 
@@ -14,6 +14,13 @@ The child tells the run's figures as JSON lines on its standard output:
 {"figures": {...}} as the run goes (at most about twenty a second) and once
 more at its end, whose "state" is "finished", "stopped" or "failed". The
 strategy's own prints go to standard error, never into those lines.
+
+The stand-in host plays the run and tells the host's figures (balance,
+spins, bets, the outcome and the record); whatever else the page shows is
+the hooks' (the main job's: the streak of misses of the strategy's bet, the
+exact odds, the report). The strategy's `time` and `datetime`, pointed at
+the table's clock for the run, and the host's installed table are put back
+after it.
 """
 
 import json
@@ -25,7 +32,6 @@ import sys
 import threading
 import time
 
-from . import roulette_layout
 from .played_table import PlayedTable
 from .simulated_table import TableError
 from .virtual_clock import clock_datetime
@@ -34,10 +40,6 @@ CASINO, TABLE, CURRENCY = "stand-in casino", "roulette 1", "EUR"
 TO_ADDR = "player@example.com"
 VERSION = "stand-in host"
 
-COVERED = frozenset((3, 7, 19, 30, 34, 36, *roulette_layout.six_line_numbers(4),
-                     *roulette_layout.six_line_numbers(8)))
-# The streak of misses the page shows is counted up to this.
-STREAK_SHOWN = 100
 # The table keeps about this many of the latest spins: a run of millions of
 # spins stays small.
 KEPT_SPINS = 10_000
@@ -48,6 +50,38 @@ ORPHAN_GRACE = 5.0
 
 _BOOT = ("import sys\nsys.path.insert(0, sys.argv[1])\n"
          "from standin_host.page_run import main\nsys.exit(main())\n")
+
+
+class RunHooks:
+    """What the driver of the stand-in host adds to a page run (the main
+    job passes its own; the stand-in alone plays with these, which add
+    nothing). A subclass must be picklable: it travels to the run's
+    process, and its methods run there.
+
+      figures(table)          figures to show while the run goes, after
+                              every host call (a dict; the page shows
+                              "streak")
+      finished(table, played) after the run has recorded its end: figures
+                              to show ("odds", "odds_note", "report",
+                              "message"); `played` holds the run's settings
+                              (validate's), the wheel's "seed", and when it
+                              started ("started" on time.perf_counter,
+                              "table_started" on the table's clock). The
+                              page is told first {"odds_note": busy} when
+                              `busy` is a text, while finished works.
+      problems(host)          why a run cannot be started (checked before
+                              the form is saved; [] when it can)."""
+
+    busy = None
+
+    def figures(self, table):
+        return {}
+
+    def finished(self, table, played):
+        return {}
+
+    def problems(self, host):
+        return []
 
 
 class RunStopped(TableError):
@@ -99,7 +133,7 @@ class Watch:
         self._channel = channel
         self.stop_requested = threading.Event()
         self._lock = threading.Lock()
-        self.figures = dict(state="running", balance=balance, spins=0, bets=0, waited=0, streak=0, waiting=False,
+        self.figures = dict(state="running", balance=balance, spins=0, bets=0, waited=0, streak=None, waiting=False,
                             outcome=None, record=None, odds=None, odds_note=None, report=None, message=None)
         self._sent = 0.0
 
@@ -124,8 +158,9 @@ class PageTable(PlayedTable):
     """The simulated table of one page run: it tells the run's figures to
     `watch` as the strategy calls it, and stops the run when asked."""
 
-    def __init__(self, watch, **settings):
+    def __init__(self, watch, hooks=None, **settings):
         self._watch = watch
+        self._hooks = hooks if hooks is not None else RunHooks()
         self.bets = self.waited = 0
         super().__init__(keep_spins=KEPT_SPINS, **settings)
 
@@ -160,13 +195,13 @@ class PageTable(PlayedTable):
 
     def _report(self):
         # After the table has caught up with its clock.
-        streak = 0
-        for result in reversed(self._history):
-            if result in COVERED or streak >= STREAK_SHOWN:
-                break
-            streak += 1
-        self._watch.update(balance=self._balance / 100, spins=self.spins_settled, streak=streak, bets=self.bets,
-                           waited=self.waited)
+        self._watch.update(balance=self._balance / 100, spins=self.spins_settled, bets=self.bets,
+                           waited=self.waited, **self._hooks.figures(self))
+
+    @property
+    def recent_results(self):
+        """The results the table keeps, latest first."""
+        return reversed(self._history)
 
 
 class StoppableClock:
@@ -185,32 +220,22 @@ class StoppableClock:
         self._clock.sleep(seconds)
 
 
-def exact_odds(settings, table_limit):
-    """The exact chances of the run's outcomes, or (None, why not)."""
-    try:
-        import didired_odds
-    except ImportError:
-        return None, "exact odds unavailable: the module didired_odds is not built"
-    try:
-        odds = didired_odds.odds(settings["base_unit"], settings["balance"], settings["goal"], settings["max_loss"],
-                                 option=settings["option"], table_limit=table_limit)
-    except (ValueError, TypeError, MemoryError, OverflowError) as error:
-        return None, f"exact odds unavailable: {error}"
-    return {key: float(value) for key, value in odds.items()}, None
-
-
 def play(job, watch):
     """Plays the run to its end and tells `watch` how it went. A failed run
-    is a state of the page: everything is caught."""
+    is a state of the page: everything is caught. The strategy's clock and
+    the host's table are put back after the run."""
     import Didired
     import Rotaplay
 
     settings = job["settings"]
+    hooks = job.get("hooks") or RunHooks()
+    saved = Didired.time, Didired.datetime
+    previous = None
     try:
         limit = {} if job.get("stake_limit") is None else {"stake_limit": job["stake_limit"]}
-        table = PageTable(watch, seed=job["seed"], balance=settings["balance"], casino=CASINO, table=TABLE,
+        table = PageTable(watch, hooks, seed=job["seed"], balance=settings["balance"], casino=CASINO, table=TABLE,
                           currency=CURRENCY, data_dir=job["data_dir"], **limit)
-        Rotaplay.install(table)
+        previous = Rotaplay.install(table)
         # The run's pauses and dates are the table's: a run of many spins
         # ends in seconds.
         Didired.time = StoppableClock(table.clock, watch)
@@ -224,22 +249,21 @@ def play(job, watch):
     except BaseException as error:  # noqa: BLE001 - the page shows it
         watch.update(state="failed", waiting=False, message=f"the run failed: {type(error).__name__}: {error}")
         return
-    record = table.record or []
+    finally:
+        Didired.time, Didired.datetime = saved
+        if previous is not None:
+            Rotaplay.install(previous)
+    record = table.record
     watch.update(now=True, waiting=False, balance=table.balance_cents / 100, spins=table.spins_settled,
-                 bets=table.bets, waited=table.waited, outcome=record[7] if len(record) > 7 else None,
-                 record=[_plain(value) for value in record], odds_note="computing the exact odds ...")
-    odds, note = exact_odds(settings, table.max_bets(CASINO, TABLE)[0])
-    watch.update(now=True, odds=odds, odds_note=note)
-    report = job.get("no_report", "no report")
-    writer = job.get("report_writer")
-    if writer is not None:
-        try:
-            writer(table, dict(settings, odds=odds, odds_note=note, seed=table.seed, started=started,
-                               table_started=table_started))
-            report = "the run's report"
-        except Exception as error:  # noqa: BLE001 - the run itself is over and recorded
-            watch.update(now=True, message=f"the report could not be written: {type(error).__name__}: {error}")
-    watch.update(state="finished", report=report)
+                 bets=table.bets, waited=table.waited, outcome=None if record is None else record.result,
+                 record=None if record is None else [_plain(value) for value in record],
+                 **({"odds_note": hooks.busy} if hooks.busy else {}))
+    try:
+        figures = hooks.finished(table, dict(settings, seed=table.seed, started=started,
+                                             table_started=table_started))
+    except Exception as error:  # noqa: BLE001 - the run itself is over and recorded
+        figures = {"message": f"the run's end could not be told: {type(error).__name__}: {error}"}
+    watch.update(state="finished", **{key: value for key, value in (figures or {}).items() if key != "state"})
 
 
 def _plain(value):

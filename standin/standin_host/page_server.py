@@ -12,9 +12,11 @@ Start posts the form to /start. A valid form is saved as JSON to
 form_data.txt under $APPDATA/Quillmoor_Roulette, as the real host saves it,
 and Didired_Strategy starts with `number` 0 in a child process
 (standin_host.page_run), on the table's virtual clock; the run reads the
-file and empties it. The page polls /status for the run's figures, its
-outcome and the exact odds, and links to the report at /report. Stop posts
-to /stop. A run that hangs or crashes ends only its own process: the page
+file and empties it. The page polls /status for the run's figures and its
+outcome, and links to the report at /report. Stop posts to /stop. Whoever
+drives the host (the main job) adds to a run through its hooks
+(page_run.RunHooks: the figures of the strategy's bet, the exact odds, the
+report); the stand-in alone adds nothing. A run that hangs or crashes ends only its own process: the page
 shows it failed, and the server goes on.
 
 One server per data folder, and per form data folder: each holds a lock
@@ -39,7 +41,6 @@ import contextlib
 import errno
 import hmac
 import importlib.util
-import inspect
 import io
 import json
 import math
@@ -60,26 +61,24 @@ import http.server
 
 from . import page_run, safe_files
 from .chip_breakdown import break_into_chips
-from .host_records import BALANCES_FILE, OUTBOX_DIR, PROJECT_DIR, RECORDS_FILE, default_data_dir
+from .host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, default_data_dir
+from .project_paths import SAMPLE_PAGE
 from .money import to_cents
 from .page_run import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION  # noqa: F401 - the run's names, for its callers
-from .simulated_table import DEFAULT_CHIPS, SimulatedTable
+from .simulated_table import DEFAULT_CHIPS, DEFAULT_STAKE_LIMIT
 from .virtual_clock import clock_datetime  # noqa: F401 - the page's clock, as the tests and the main job use it
 
-SAMPLE_PAGE = PROJECT_DIR / "installer" / "sample_page"
 PAGE_FILES = ("index.html", "scripts.js", "styles.css")
 ASSETS = pathlib.Path(__file__).resolve().parent / "page"
 LOCK_FILE = ".page-server.lock"
 FORM_FILE = "form_data.txt"
 
 DEFAULT_PORT = 8765
-DEFAULT_STAKE_LIMIT = inspect.signature(SimulatedTable).parameters["stake_limit"].default
 
 # The form's fields that Panelgraft added, spelled as the strategy reads them.
 OPTION_KEY = "option_menu_zeruviv_your_option"
 SCAN_KEY = "option_menu_zeruviv_your_scan"
 STRATEGY_KEY = "option_menu_strategy"
-PROGRESSIONS = ("Martingale", "Fibonacci")
 
 # The stand-in host's own bounds, for a server given no rule set: a wait of
 # n misses in a row costs about (37/19)**n spins per bet, and a goal of k
@@ -165,6 +164,16 @@ def host_page(installed_html, token):
     return _insert_before(html, "</body>", '    <script src="/standin/host.js"></script>\n')
 
 
+def page_progressions(installed_html):
+    """The progressions the installed page's menu offers, as (value, label)
+    pairs in its order: what the host's form can hold in OPTION_KEY."""
+    menu = re.search(r'<select id="%s"[^>]*>(.*?)</select>' % OPTION_KEY, installed_html, re.S)
+    if menu is None:
+        return ()
+    return tuple((value, label.strip()) for value, label in
+                 re.findall(r'<option value="([^"]+)"[^>]*>([^<]*)</option>', menu.group(1)))
+
+
 def _insert_before(text, marker, addition):
     at = text.rfind(marker)
     return text + addition if at < 0 else text[:at] + addition + text[at:]
@@ -198,7 +207,7 @@ def parse_amount(value, what, largest=MAX_BALANCE):
     return value
 
 
-def validate(form, balance, chips=DEFAULT_CHIPS, rules=None, table_limit=DEFAULT_STAKE_LIMIT):
+def validate(form, balance, chips=DEFAULT_CHIPS, rules=None, table_limit=DEFAULT_STAKE_LIMIT, progressions=None):
     """Checks a Start request: the form's values (a JSON object of texts, as
     the page's FormData gives them) and the simulated table's balance.
     Returns (settings, []) for a form the stand-in host plays, or
@@ -206,7 +215,9 @@ def validate(form, balance, chips=DEFAULT_CHIPS, rules=None, table_limit=DEFAULT
 
     Every form must be well made: texts, Didired, a progression, a wait
     count of at most WAIT_DIGITS digits, amounts in whole cents up to
-    LARGEST_AMOUNT. What can be played is then the rule set's to say:
+    LARGEST_AMOUNT, and a progression the page's menu offers
+    (`progressions`: page_progressions of the installed page; None takes
+    any chosen one). What can be played is then the rule set's to say:
     rules(base_unit=, balance=, goal=, max_loss=, progression=, wait=,
     table_limit=, chips=) gives every reason why not ([] when it can be).
     Without one the stand-in host's own bounds apply (MAX_WAIT,
@@ -219,8 +230,10 @@ def validate(form, balance, chips=DEFAULT_CHIPS, rules=None, table_limit=DEFAULT
     own = rules is None
     problems = []
     option = form.get(OPTION_KEY)
-    if option not in PROGRESSIONS:
-        problems.append("choose a betting progression (Super Martingale or Fibonacci)")
+    offered = None if progressions is None else [value for value, _ in progressions]
+    if not option or (offered is not None and option not in offered):
+        labels = " or ".join(label for _, label in progressions or ())
+        problems.append(f"choose a betting progression ({labels})" if labels else "choose a betting progression")
     scan = form.get(SCAN_KEY, "")
     wait = None
     if scan in ("", " "):
@@ -292,7 +305,7 @@ class Run:
     def __init__(self, number, settings, seed):
         self.number, self.settings, self.seed = number, settings, seed
         self._lock = threading.Lock()
-        self._figures = dict(state="running", balance=settings["balance"], spins=0, bets=0, waited=0, streak=0,
+        self._figures = dict(state="running", balance=settings["balance"], spins=0, bets=0, waited=0, streak=None,
                              waiting=False, outcome=None, record=None, odds=None, odds_note=None, report=None,
                              message=None)
         self.process = None
@@ -387,24 +400,33 @@ class Host:
     most one run at a time.
 
     rules, when given, is the rule set that decides what can be played (see
-    validate); report_writer(table, played), a picklable callable, writes
-    the report of a finished run in the run's process."""
+    validate); hooks (page_run.RunHooks, picklable) add the driver's work
+    to every run, in the run's process; report_path is what /report
+    serves."""
 
-    def __init__(self, page_dir, data_dir, seed=None, report_writer=None, report_path=None, stake_limit=None,
+    def __init__(self, page_dir, data_dir, seed=None, hooks=None, report_path=None, stake_limit=None,
                  rules=None, chips=DEFAULT_CHIPS):
         self.page_dir = pathlib.Path(page_dir)
         self.data_dir = pathlib.Path(data_dir)
         self.report_path = pathlib.Path(report_path) if report_path is not None else self.data_dir / "report.html"
         self.seed = seed
-        self.report_writer = report_writer
+        self.hooks = hooks
         self.stake_limit = stake_limit
         self.rules = rules
         self.chips = tuple(chips)
         self.token = secrets.token_urlsafe(32)
+        self.progressions = None  # the installed page's menu (install)
         self._lock = threading.Lock()
         self._form_lock = None
         self._runs = 0
         self.run = None
+
+    def install(self):
+        """Installs the page (install_page) and takes the progressions its
+        menu offers."""
+        install_page(self.page_dir)
+        html = safe_files.read_regular_file(self.page_dir / "index.html").decode("utf-8")
+        self.progressions = page_progressions(html)
 
     def start(self, form, balance):
         """Starts a run for a Start request; (HTTP status, answer). A form
@@ -415,7 +437,7 @@ class Host:
             if self.run is not None and self.run.busy():
                 return 200, {"ok": False, "messages": ["a run is already going: wait for its end, or stop it"]}
             limit = self.stake_limit if self.stake_limit is not None else DEFAULT_STAKE_LIMIT
-            settings, problems = validate(form, balance, self.chips, self.rules, limit)
+            settings, problems = validate(form, balance, self.chips, self.rules, limit, self.progressions)
             if problems:
                 return 200, {"ok": False, "messages": problems}
             problems = self._form_folder_problems() or self.file_problems()
@@ -429,11 +451,9 @@ class Host:
                 return 200, {"ok": False, "messages": [f"could not save the form: {_os_error(error)}"]}
             self._runs += 1
             run = Run(self._runs, settings, self.seed)
-            no_report = ("the latest report (of an earlier run of the main job)" if _is_regular(self.report_path)
-                         else "no report: the main job (./tools/main) writes one")
             try:
                 run.begin(dict(settings=settings, seed=self.seed, data_dir=str(self.data_dir),
-                               stake_limit=self.stake_limit, report_writer=self.report_writer, no_report=no_report))
+                               stake_limit=self.stake_limit, hooks=self.hooks))
             except OSError as error:
                 return 200, {"ok": False, "messages": [f"could not start the run: {_os_error(error)}"]}
             self.run = run
@@ -480,13 +500,8 @@ class Host:
         problems.append(safe_files.folder_write_problem(form_folder, "the form data folder"))
         if (form_folder / FORM_FILE).is_dir():
             problems.append(f"{form_folder / FORM_FILE} is a folder, not the form data file")
-        if self.report_writer is not None:
-            report = self.report_path
-            if os.path.islink(report):
-                problems.append(f"the report {report} is a link: the stand-in host writes no file through a link")
-            elif report.is_dir():
-                problems.append(f"the report {report} is a folder")
-            problems.append(safe_files.folder_write_problem(report.parent, "the report's folder"))
+        if self.hooks is not None:
+            problems += [str(problem) for problem in self.hooks.problems(self)]
         return [problem for problem in problems if problem]
 
     def status(self):
@@ -510,14 +525,6 @@ def _same_folder(one, other):
         return os.path.samefile(one, other)
     except OSError:
         return False
-
-
-def _is_regular(path):
-    try:
-        os.close(safe_files.open_regular_file(path))
-    except OSError:
-        return False
-    return True
 
 
 def _pid_text(pid):
@@ -793,7 +800,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True  # the browser went away
 
 
-def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report_writer=None, report_path=None,
+def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, hooks=None, report_path=None,
           stake_limit=None, rules=None, prog=None, idle_timeout=IDLE_TIMEOUT, max_connections=MAX_CONNECTIONS,
           out=None, err=None):
     """Installs the page, serves it until Ctrl-C and returns the exit
@@ -803,14 +810,10 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report
     "error: ...", after "<prog>: " when `prog` is given.
 
     rules: the rule set that decides what the page can play (see validate;
-    the stand-in host's own bounds without it). report_writer(table,
-    played), when given, writes the report of a finished run to report_path
-    (by default <data>/report.html), which /report serves; it runs in the
-    run's process, so it must be picklable (a module's function, or a
-    functools.partial of one). `played` holds the run's settings
-    (validate's), its exact odds ("odds", None or a dict, and
-    "odds_note"), the wheel's "seed", and when it started ("started" on
-    time.perf_counter, and "table_started" on the table's clock)."""
+    the stand-in host's own bounds without it). hooks: what the driver adds
+    to every run (page_run.RunHooks; they run in the run's process, so they
+    must be picklable). /report serves report_path (by default
+    <data>/report.html)."""
     out = out or sys.stdout
     err = err or sys.stderr
     lead = f"{prog}: error: " if prog else "error: "
@@ -822,7 +825,28 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report
     if isinstance(port, bool) or not isinstance(port, int) or not 0 <= port <= 65535:
         return fail(f"the port must be a whole number from 1 to 65535 (0: any free port), not {port!r}", 2)
     data_dir = pathlib.Path(data_dir) if data_dir is not None else default_data_dir()
-    os.environ.setdefault("APPDATA", str(data_dir / "appdata"))
+    with _appdata_for(data_dir):
+        return _serve(port, open_browser, data_dir, seed, hooks, report_path, stake_limit, rules, idle_timeout,
+                      max_connections, out, err, fail)
+
+
+@contextlib.contextmanager
+def _appdata_for(data_dir):
+    """APPDATA set to <data>/appdata while the server runs when it is unset
+    (the runs, which read the variable themselves, find the same folder),
+    and unset again after."""
+    if "APPDATA" in os.environ:
+        yield
+        return
+    os.environ["APPDATA"] = str(data_dir / "appdata")
+    try:
+        yield
+    finally:
+        os.environ.pop("APPDATA", None)
+
+
+def _serve(port, open_browser, data_dir, seed, hooks, report_path, stake_limit, rules, idle_timeout,
+           max_connections, out, err, fail):
     for folder, what in ((data_dir, "the data folder"), (data_dir / "page", "the page folder"),
                          (data_dir / OUTBOX_DIR, "the outbox"), (appdata_folder(), "the form data folder")):
         problem = safe_files.folder_problem(folder, what)
@@ -832,7 +856,7 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report
         import Didired  # noqa: F401 - the run needs it; say so now rather than at Start
     except ImportError as error:
         return fail(f"the module Didired cannot be imported ({error}): run ./tools/build")
-    host = Host(data_dir / "page", data_dir, seed=seed, report_writer=report_writer, report_path=report_path,
+    host = Host(data_dir / "page", data_dir, seed=seed, hooks=hooks, report_path=report_path,
                 stake_limit=stake_limit, rules=rules)
     try:
         server = PageServer(port, host, idle_timeout=idle_timeout, max_connections=max_connections, err=err)
@@ -852,7 +876,7 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, report
         except OSError as error:
             return fail(f"the data folder {data_dir} cannot be used: {_os_error(error)}")
         try:
-            install_page(host.page_dir)
+            host.install()
         except PageError as error:
             return fail(str(error))
         except OSError as error:

@@ -1,5 +1,6 @@
 """The simulated table, keeping what a live run handed to the host's
-records: the statistics lists, the summary record and the report e-mail.
+records: the statistics lists, the summary record (a HostRecord) and the report
+e-mail.
 
 For the main job it also carries the run's goal line and loss floor (the
 statistics window draws them) and calls `observer(table, spin_record)`
@@ -13,8 +14,8 @@ bounded; the default keeps them all."""
 
 import dataclasses
 
+from .host_records import HostRecord
 from .simulated_table import SimulatedTable
-
 
 
 class PlayedTable(SimulatedTable):
@@ -30,8 +31,9 @@ class PlayedTable(SimulatedTable):
         super().save_balance(values)
 
     def save_data(self, record):
-        self.record = list(record)
+        record = HostRecord.of(record)
         super().save_data(record)
+        self.record = record  # once recorded
 
     def send_email(self, *report, from_addr):
         self.email = super().send_email(*report, from_addr=from_addr)

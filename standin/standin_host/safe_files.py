@@ -13,6 +13,9 @@ one process per folder.
     read_regular_file(path)     the bytes of a regular file, opened
                                 O_NOFOLLOW: NotRegularFile for a link, a
                                 folder or a device
+    append_to_file(path, data)  appends to a regular file (made when
+                                missing), opened O_APPEND|O_NOFOLLOW: never
+                                through a link
     FolderLock(folder, name)    an exclusive lock file; held until released
                                 or until the process ends
 
@@ -116,13 +119,14 @@ def write_file(path, data, mode=0o600):
     return path
 
 
-def open_regular_file(path, flags=os.O_RDONLY):
+def open_regular_file(path, flags=os.O_RDONLY, mode=0o600):
     """An open descriptor of the regular file at `path`; NotRegularFile when
-    it is a link or not a regular file, FileNotFoundError when missing."""
+    it is a link or not a regular file, FileNotFoundError when missing.
+    With os.O_CREAT in `flags` a missing file is made with `mode`."""
     if not _NOFOLLOW and os.path.islink(path):
         raise NotRegularFile(errno.ELOOP, "a link, not a regular file", str(path))
     try:
-        fd = os.open(path, flags | _NOFOLLOW | _CLOEXEC | _BINARY | getattr(os, "O_NONBLOCK", 0))
+        fd = os.open(path, flags | _NOFOLLOW | _CLOEXEC | _BINARY | getattr(os, "O_NONBLOCK", 0), mode)
     except OSError as error:
         # O_NOFOLLOW on a link: ELOOP (Linux), EMLINK (FreeBSD), EFTYPE (NetBSD).
         if error.errno in (errno.ELOOP, errno.EMLINK, getattr(errno, "EFTYPE", -1)):
@@ -145,6 +149,16 @@ def read_regular_file(path):
     """The bytes of the regular file at `path` (see open_regular_file)."""
     with os.fdopen(open_regular_file(path), "rb") as file:
         return file.read()
+
+
+def append_to_file(path, data, mode=0o600):
+    """Appends `data` (bytes) to the regular file at `path`, made with
+    `mode` when missing; NotRegularFile for a link or anything but a regular
+    file (nothing is written then). Returns the path."""
+    fd = open_regular_file(path, os.O_WRONLY | os.O_APPEND | os.O_CREAT, mode)
+    with os.fdopen(fd, "wb") as file:
+        file.write(data)
+    return pathlib.Path(path)
 
 
 def file_problem(path, what):

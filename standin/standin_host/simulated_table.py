@@ -44,6 +44,12 @@ from .time_format import format_time
 from .virtual_clock import VirtualClock
 
 DEFAULT_CHIPS = (0.1, 0.2, 0.5, 1, 2, 5, 10, 25)
+# The table's defaults: the straight-up stake limit, and the two parts of a
+# spin (its betting window, then the wheel's turn).
+DEFAULT_STAKE_LIMIT = 500
+BETTING_SECONDS = 18.0
+SPINNING_SECONDS = 12.0
+SPIN_SECONDS = BETTING_SECONDS + SPINNING_SECONDS
 
 
 class TableError(RuntimeError):
@@ -110,9 +116,9 @@ class SimulatedTable:
                     through it (e.g. a headless recorder)
     """
 
-    def __init__(self, *, seed=None, chips=DEFAULT_CHIPS, stake_limit=500, six_line_limit=None, black_limit=None,
-                 balance=1000, history=None, history_length=30, next_results=(), light_polls=0,
-                 betting_seconds=18.0, spinning_seconds=12.0, clock=None, casino=None, table=None, currency=None,
+    def __init__(self, *, seed=None, chips=DEFAULT_CHIPS, stake_limit=DEFAULT_STAKE_LIMIT, six_line_limit=None,
+                 black_limit=None, balance=1000, history=None, history_length=30, next_results=(), light_polls=0,
+                 betting_seconds=BETTING_SECONDS, spinning_seconds=SPINNING_SECONDS, clock=None, casino=None, table=None, currency=None,
                  data_dir=None, live_graph_factory=None):
         self.seed = secrets.randbits(64) if seed is None else seed
         self._wheel = random.Random(self.seed)

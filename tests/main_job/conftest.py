@@ -4,7 +4,12 @@ import subprocess
 
 import pytest
 
-from main_job_support import start_main
+import didired_job
+
+# In this interpreter the job's modules speak as tools/main does (tools/play.py).
+didired_job.PROG = "tools/main"
+
+from main_job_support import start_main  # noqa: E402
 
 
 @pytest.fixture

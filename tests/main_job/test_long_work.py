@@ -15,7 +15,7 @@ from fractions import Fraction
 import pytest
 
 from main_job_support import start_main
-from main_job.odds_summary import wait_cost
+from didired_job.odds_summary import wait_cost
 
 COVERED = set((3, 7, 19, 30, 34, 36, *range(10, 16), *range(22, 28)))
 

@@ -8,8 +8,8 @@ import pytest
 
 import Didired
 import Rotaplay
-from main_job.estimates import estimate_chips, search_pick
-from main_job.options import parse_options
+from didired_job.estimates import estimate_chips, search_pick
+from didired_job.options import parse_options
 from standin_host.simulated_table import DEFAULT_CHIPS, SimulatedTable
 
 didired_odds = pytest.importorskip("didired_odds", reason="the exact-odds module is not built")

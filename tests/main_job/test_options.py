@@ -6,7 +6,7 @@ import os
 import pytest
 from hypothesis import given, settings, strategies as st
 
-from main_job.options import parse_options
+from didired_job.options import parse_options
 
 BAD = [
     ["--balance", "-100"], ["--balance", "0"], ["--balance", "1e16"], ["--balance", "nan"], ["--balance", "inf"],

@@ -1,15 +1,16 @@
-"""The one rule set of what can be played (tools/main_job/play_rules.py),
+"""The one rule set of what can be played (didired_job/play_rules.py),
 which the command line and the page both use: amounts, chips, wait counts,
 and the expected length of the run from the exact odds."""
 
 import decimal
 import math
+import re
 
 import pytest
 from hypothesis import given, settings, strategies as st
 
-from main_job import play_rules
-from main_job.play_rules import MAX_JOB_SECONDS, parse_amount, parse_wait, refusals
+from didired_job import play_rules
+from didired_job.play_rules import MAX_JOB_SECONDS, parse_amount, parse_wait, refusals
 
 didired_odds = pytest.importorskip("didired_odds", reason="the exact-odds module is not built")
 
@@ -58,7 +59,12 @@ def test_the_module_s_own_refusal_is_passed_on():
     with pytest.raises(MemoryError) as refused:
         didired_odds.odds(0.1, 1e9, 1e9, 1e9)
     [line] = refusals(**{**PLAIN, "base_unit": 0.1, "balance": 1e9, "goal": 1e9, "max_loss": 1e9})
-    assert str(refused.value) in line
+    # The module's figure of seconds is of this machine at that moment.
+    assert seconds_left_out(str(refused.value)) in seconds_left_out(line)
+
+
+def seconds_left_out(text):
+    return re.sub(r"[0-9.e+]+ s\b", "N s", text)
 
 
 def test_the_length_bound_is_the_expected_job_time_of_the_run():
@@ -75,7 +81,7 @@ def test_the_length_bound_is_the_expected_job_time_of_the_run():
 
 def test_a_miss_is_19_of_37():
     # 6 straight-up numbers and two six-lines: 18 numbers covered.
-    assert play_rules.MISS + play_rules.COVERED == 1
+    assert play_rules.MISS + play_rules.HIT == 1
     assert play_rules.MISS.numerator == 19 and play_rules.MISS.denominator == 37
 
 

@@ -8,7 +8,7 @@ import signal
 import pytest
 
 from headless_chromium import launched_chromium
-from page_support import SEED, PageServerProcess
+from page_support import MAIN_JOB_PAGE, SEED, PageServerProcess
 
 if os.name == "nt" or not hasattr(signal, "SIGINT"):
     pytest.skip("the page tests stop the server with SIGINT", allow_module_level=True)
@@ -41,6 +41,18 @@ def server(start_server):
     """A serving page server whose wheel has a fixed seed; at the test's end
     Ctrl-C must stop it cleanly."""
     served = start_server("--seed", str(SEED))
+    yield served
+    returncode, out, err = served.interrupt()
+    assert (returncode, out, err) == (0, "stopped\n", "")
+
+
+@pytest.fixture
+def job_server(start_server, tmp_path):
+    """The main job's page (--page, wheel seed SEED): the stand-in host
+    driven by the job's rule set and hooks; Ctrl-C must stop it cleanly."""
+    data = tmp_path / "job-data"
+    served = start_server(command=["-c", MAIN_JOB_PAGE, "0", str(data)])
+    served.data = data
     yield served
     returncode, out, err = served.interrupt()
     assert (returncode, out, err) == (0, "stopped\n", "")

@@ -1,13 +1,16 @@
 """Helpers of the page tests: the stand-in host's page server as a child
 process on a free port, with its own data folders."""
 
+import functools
 import json
 import os
+import pathlib
 import queue
 import re
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.error
@@ -16,12 +19,14 @@ import urllib.request
 # The wheel seed the page tests serve with.
 SEED = 11
 
-PROJECT_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from project_paths import JOB_DIR
 
 # The main job's --page as a child process: python -c MAIN_JOB_PAGE PORT DATA.
 MAIN_JOB_PAGE = ("import argparse, pathlib, sys\n"
-                 f"sys.path.insert(0, {os.path.join(PROJECT_DIR, 'tools')!r})\n"
-                 "from main_job.page import run_page\n"
+                 f"sys.path.insert(0, {str(JOB_DIR)!r})\n"
+                 "import didired_job\n"
+                 "didired_job.PROG = 'tools/main'\n"
+                 "from didired_job.page import run_page\n"
                  "data = pathlib.Path(sys.argv[2])\n"
                  "sys.exit(run_page(argparse.Namespace(port=int(sys.argv[1]), no_browser=True, data_dir=data,\n"
                  "                                     seed=11, table_limit=500, report=data / 'report.html')))\n")
@@ -182,3 +187,21 @@ def long_form():
     """A form whose run goes on far longer than any test: it waits for 10
     misses in a row before every bet toward a goal of 1000 base units."""
     return didired_form(option="Martingale", wait="10", base_unit="0.1", goal="100", max_loss="500")
+
+
+@functools.cache
+def installed_progressions():
+    """The progressions the page offers once Panelgraft has installed it
+    (installed once, into a folder of its own)."""
+    from standin_host import page_server, safe_files
+
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="didired-page-")) / "page"
+    page_server.install_page(folder)
+    return page_server.page_progressions(safe_files.read_regular_file(folder / "index.html").decode("utf-8"))
+
+
+def validate(form, balance, **settings):
+    """The host's check of a Start request, with the installed page's menu."""
+    from standin_host import page_server
+
+    return page_server.validate(form, balance, progressions=installed_progressions(), **settings)

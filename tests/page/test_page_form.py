@@ -5,7 +5,7 @@ import math
 import pytest
 from hypothesis import given, strategies as st
 
-from page_support import didired_form
+from page_support import didired_form, installed_progressions, validate
 from standin_host import page_server
 from standin_host.money import to_cents
 
@@ -26,7 +26,7 @@ def run_wait_count(scan):
                                            balance=100)),
 ])
 def test_a_good_form_gives_the_run_its_settings(form, balance, expected):
-    assert page_server.validate(form, balance) == (expected, [])
+    assert validate(form, balance) == (expected, [])
 
 
 @pytest.mark.parametrize("form, balance, message", [
@@ -55,7 +55,7 @@ def test_a_good_form_gives_the_run_its_settings(form, balance, expected):
     (didired_form(), "40", "the maximum loss cannot be above the table's balance"),
 ])
 def test_a_bad_form_is_refused_with_a_message(form, balance, message):
-    settings, problems = page_server.validate(form, balance)
+    settings, problems = validate(form, balance)
     assert settings is None and any(message in problem for problem in problems), problems
 
 
@@ -73,7 +73,7 @@ forms = st.fixed_dictionaries({}, optional={
 
 @given(form=st.one_of(forms, json_values), balance=st.one_of(digits, json_values))
 def test_any_request_is_either_played_as_the_run_reads_it_or_refused(form, balance):
-    settings, problems = page_server.validate(form, balance)
+    settings, problems = validate(form, balance)
     if settings is None:
         assert problems and all(isinstance(problem, str) and problem for problem in problems)
         return
@@ -89,7 +89,7 @@ def test_any_request_is_either_played_as_the_run_reads_it_or_refused(form, balan
 
 @pytest.mark.parametrize("rules", [None, lambda **settings: []], ids=["own bounds", "rule set"])
 def test_a_wait_count_of_thousands_of_digits_is_refused_with_a_message(rules):
-    settings, problems = page_server.validate(didired_form(wait="9" * 9999), "100", rules=rules)
+    settings, problems = validate(didired_form(wait="9" * 9999), "100", rules=rules)
     assert settings is None and len(problems) == 1 and problems[0].startswith("the wait count must be a whole number")
     assert len(problems[0]) < 200
 
@@ -111,14 +111,14 @@ class RecordedRules:
 def test_the_rule_set_decides_what_is_played_not_the_stand_ins_own_bounds(change):
     form = didired_form(**change)
     accepting = RecordedRules()
-    settings, problems = page_server.validate(form, "1000", rules=accepting, table_limit=250)
+    settings, problems = validate(form, "1000", rules=accepting, table_limit=250)
     assert problems == [] and settings is not None
     [asked] = accepting.asked
     assert asked == dict(base_unit=settings["base_unit"], balance=1000, goal=settings["goal"],
                          max_loss=settings["max_loss"], progression="Fibonacci", wait=settings["wait"],
                          table_limit=250, chips=tuple(page_server.DEFAULT_CHIPS))
     refusing = RecordedRules("the run would take about 3 h of job time", "the base unit 0.3 is not a chip")
-    assert page_server.validate(form, "1000", rules=refusing) == (None, refusing.reasons)
+    assert validate(form, "1000", rules=refusing) == (None, refusing.reasons)
 
 
 @pytest.mark.parametrize("form, balance", [
@@ -131,5 +131,19 @@ def test_the_rule_set_decides_what_is_played_not_the_stand_ins_own_bounds(change
 ])
 def test_a_malformed_form_is_refused_before_the_rule_set_is_asked(form, balance):
     rules = RecordedRules()
-    settings, problems = page_server.validate(form, balance, rules=rules)
+    settings, problems = validate(form, balance, rules=rules)
     assert settings is None and problems and rules.asked == []
+
+
+def test_the_page_offers_the_strategys_progressions_by_their_names():
+    import didired_odds
+
+    if not hasattr(didired_odds, "PROGRESSIONS"):
+        pytest.skip("this build of didired_odds does not state the progressions yet")
+    assert tuple(value for value, _ in installed_progressions()) == didired_odds.PROGRESSIONS
+
+
+def test_a_host_whose_page_offers_other_progressions_refuses_these(monkeypatch):
+    settings, problems = page_server.validate(didired_form(option="Fibonacci"), "100",
+                                              progressions=(("Labouchere", "Labouchère"),))
+    assert settings is None and problems == ["choose a betting progression (Labouchère)"]

@@ -207,8 +207,7 @@ def test_the_main_jobs_page_run_writes_its_report_never_through_a_link(start_ser
     (data / "report.html").unlink()
     (data / "report.html").symlink_to(victim)
     [message] = refusal(server)
-    assert message == (f"the report {data / 'report.html'} is a link: the stand-in host writes no file through "
-                       f"a link")
+    assert message == f"the report {data / 'report.html'} is a link: the main job writes no file through a link"
     assert victim.read_text() == SECRET
     assert server.interrupt() == (0, "stopped\n", "")
 

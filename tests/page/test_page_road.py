@@ -55,8 +55,9 @@ def test_the_controls_show_only_while_didired_is_chosen(server, open_page, strat
     assert not any(page.page.is_visible(selector) for selector in DIDIRED_CONTROLS)
 
 
-def test_start_saves_the_form_and_the_run_reads_it_empties_it_and_records_itself(server, open_page, tmp_path,
+def test_start_saves_the_form_and_the_run_reads_it_empties_it_and_records_itself(job_server, open_page, tmp_path,
                                                                                   monkeypatch):
+    server = job_server
     page = open_page(server)
     page.fill_form(option="Fibonacci", wait="1")
     page.start()
@@ -83,8 +84,9 @@ def test_start_saves_the_form_and_the_run_reads_it_empties_it_and_records_itself
     assert page.page.text_content("#didired_odds") != ""
 
 
-def test_the_page_shows_the_exact_odds_of_the_run(server, open_page):
+def test_the_page_shows_the_exact_odds_of_the_run(job_server, open_page):
     didired_odds = pytest.importorskip("didired_odds", reason="the module didired_odds is not built")
+    server = job_server
     page = open_page(server)
     page.fill_form(option="Martingale", wait="0", base_unit="1", goal="10", max_loss="50", balance="100")
     page.start()

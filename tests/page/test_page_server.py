@@ -26,6 +26,23 @@ def test_a_start_from_the_page_origin_with_its_token_plays(server):
     assert server.form_data_file.stat().st_size == 0 and server.records_file.is_file()
 
 
+def test_the_stand_in_alone_tells_only_the_hosts_figures_and_the_main_job_adds_its_own(server, job_server):
+    figures = {}
+    for which, served in (("stand-in", server), ("main job", job_server)):
+        _, answer = post(served.url + "start", {"form": didired_form(), "balance": "100"},
+                         own_headers(served, served.token()))
+        assert answer["ok"], answer
+        figures[which] = wait_for_end(served)
+    alone, driven = figures["stand-in"], figures["main job"]
+    # The same run at the same wheel: the host's figures agree.
+    for name in ("state", "outcome", "record", "balance", "spins", "bets", "waited"):
+        assert alone[name] == driven[name], name
+    # Only the job knows the strategy's bet, the odds and the report.
+    assert (alone["streak"], alone["odds"], alone["odds_note"], alone["report"]) == (None, None, None, None)
+    assert isinstance(driven["streak"], int) and driven["report"] == "the run's report"
+    assert driven["odds"] is not None or driven["odds_note"].startswith("exact odds unavailable")
+
+
 @pytest.mark.parametrize("headers", [
     {"Origin": "http://evil.example"},
     {"Origin": "null"},

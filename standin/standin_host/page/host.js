@@ -54,7 +54,9 @@
         field('standin_balance').textContent = Number(status.balance).toFixed(2);
         field('standin_spins').textContent = String(status.spins);
         field('standin_bets').textContent = String(status.bets);
-        field('standin_streak').textContent = status.waiting ? String(status.streak) + ' (waiting)' : String(status.streak);
+        // The streak of misses is the driver's figure (the main job's): none without it.
+        const streak = status.streak === null || status.streak === undefined ? '' : String(status.streak);
+        field('standin_streak').textContent = status.waiting && streak ? streak + ' (waiting)' : streak;
         field('didired_outcome').textContent = status.outcome || '';
         field('didired_odds').textContent = oddsText(status);
         const report = field('didired_report');

@@ -8,7 +8,7 @@ Standard library only, and only what the interpreter has loaded already."""
 import os
 import signal
 
-PROG = "tools/main"
+from . import PROG
 EXIT_INTERRUPTED = 130
 
 

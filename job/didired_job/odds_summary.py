@@ -12,9 +12,8 @@ import math
 import time
 
 from . import paths  # noqa: F401  (the built modules on the import path)
-from .play_rules import COVERED, MISS, OddsRefused, WaitCost, exact_odds as _exact_odds, wait_cost  # noqa: F401
-
-OUTCOMES = ("Won", "Lost", "Table Limit", "Tied")
+from .game import OUTCOMES  # noqa: F401  (the outcomes in their order, for the job's modules)
+from .play_rules import OddsRefused, WaitCost, exact_odds as _exact_odds, wait_cost  # noqa: F401
 
 
 class OddsUnavailable(Exception):

@@ -8,7 +8,6 @@ are pointed at it for the run and put back after), or on the real clock.
 import contextlib
 import dataclasses
 import random
-import re
 import signal
 import time
 
@@ -16,6 +15,7 @@ from . import paths  # noqa: F401  (the built modules on the import path)
 
 import Didired
 import Rotaplay
+from .game import PROGRESSIONS
 from standin_host.money import to_cents
 from standin_host.played_table import PlayedTable
 from standin_host.virtual_clock import VirtualClock, clock_datetime
@@ -23,7 +23,6 @@ from standin_host.virtual_clock import VirtualClock, clock_datetime
 # A run waiting for a long streak plays millions of spins: the table keeps
 # only the latest of them (the totals stay whole).
 KEPT_SPINS = 10_000
-COVERED = frozenset((3, 7, 19, 30, 34, 36, *range(10, 16), *range(22, 28)))
 
 
 @dataclasses.dataclass(frozen=True)
@@ -34,7 +33,7 @@ class RunSettings:
     balance: object
     goal: object
     max_loss: object
-    progression: str = "Martingale"
+    progression: str = PROGRESSIONS[0]
     wait: int = 0
     casino: str = "stand-in casino"
     table: str = "roulette 1"
@@ -251,7 +250,8 @@ def summary_of(table, settings, started, table_started, finished):
     table.ledger  # settles what the clock has passed
     if finished:
         spins, balances = table.saved_lists[-2:]
-        outcome, end_balance, total_time = table.record[7], table.record[6], table.record[8]
+        record = table.record
+        outcome, end_balance, total_time = record.result, record.balance, record.total_time
     else:
         spins, balances, outcome, total_time = [], [], None, None
         end_balance = table.balance
@@ -291,18 +291,3 @@ def play_runs(settings, count, *, seed, data_dir=None, on_run=None, observer=Non
             on_run(run)
     return runs
 
-
-def excluded_site(build_dir=paths.BUILD_DIR):
-    """(key, display name) of the casino site the strategy refuses, as the
-    build chose them (its CMake cache), else the strategy's defaults."""
-    settings = {}
-    source = (paths.ROOT / "strategy" / "settings.hpp").read_text(encoding="utf-8")
-    for name, value in re.findall(r'#define (DIDIRED_EXCLUDED_SITE_(?:KEY|NAME)) "([^"]*)"', source):
-        settings[name] = value
-    try:
-        cache = (build_dir / "CMakeCache.txt").read_text(encoding="utf-8", errors="replace")
-    except OSError:
-        cache = ""
-    for name, value in re.findall(r"^(DIDIRED_EXCLUDED_SITE_(?:KEY|NAME)):\w+=(.+)$", cache, re.MULTILINE):
-        settings[name] = value
-    return settings.get("DIDIRED_EXCLUDED_SITE_KEY"), settings.get("DIDIRED_EXCLUDED_SITE_NAME")

@@ -17,8 +17,8 @@ does not take: ValueError) are refused with the module's own message.
 The parsing helpers (parse_amount, parse_wait) raise ValueError with a
 one-line reason; the command line and the page read their texts with them.
 
-This module imports only the standard library; didired_odds is imported on
-first use, from wherever the caller put the built modules.
+The game (its progressions, the chance of a miss, the first stake) is
+didired_odds's, through didired_job.game.
 """
 
 import dataclasses
@@ -29,7 +29,7 @@ import numbers
 import re
 from fractions import Fraction
 
-PROGRESSIONS = ("Martingale", "Fibonacci")
+from .game import HIT, MISS, PROGRESSIONS, first_stake
 
 # The table keeps money in whole cents, exactly; far below the 2**53 cents
 # where a float stops holding every cent.
@@ -62,12 +62,6 @@ MAX_JOB_SECONDS = 120.0
 ESTIMATE_RUNS = 10_000
 SECONDS_PER_SIMULATED_BET = 1e-8
 SIMULATED_BETS_PER_UNIT = 0.2
-
-# The composite bet covers 18 of the wheel's 37 results (six straight-up
-# numbers and two six-lines): a spin misses with chance 19/37.
-MISS = Fraction(19, 37)
-COVERED = 1 - MISS
-
 
 # -- texts ---------------------------------------------------------------------
 
@@ -149,7 +143,7 @@ class WaitCost:
         """Expected spins the wait adds to a whole run with these odds.
 
         Bets after the first number spins - 1; of them, those that follow a
-        miss number, by Wald's identity, (19/37) spins minus the chance that
+        miss number, by Wald's identity, MISS x spins minus the chance that
         the last bet missed, taken here as the chance of a run that stopped
         on a raised stake (lost or at the table limit): a won run ends on a
         hit. So the figure is close, not exact."""
@@ -169,21 +163,21 @@ def wait_cost(misses):
     """The WaitCost of waiting for `misses` misses in a row.
 
     With F(k) the spins still to go at a streak of k (F(misses) = 0):
-    F(k) = 1 + p F(k+1) + q F(0), p = 19/37, q = 18/37, whose solution is
+    F(k) = 1 + p F(k+1) + q F(0), p = MISS, q = HIT, whose solution is
     F(k) = (p**-misses - p**-k) / q."""
     if misses == 0:
         return WaitCost(0, 0.0, 0.0, 0.0, -math.inf)
-    log10_after_hit = (misses * math.log10(float(1 / MISS)) - math.log10(float(COVERED))
+    log10_after_hit = (misses * math.log10(float(1 / MISS)) - math.log10(float(HIT))
                        + math.log10(1 - float(MISS) ** misses))
     if misses > 1000:  # beyond any float: only its size is worth saying
         return WaitCost(misses, math.inf, math.inf, math.inf, log10_after_hit)
 
     def still_to_go(streak):
-        return (MISS ** -misses - MISS ** -streak) / COVERED
+        return (MISS ** -misses - MISS ** -streak) / HIT
 
     # On the first bet the look-back finds k misses after the latest covered
     # result with chance p**k q, and the whole streak with chance p**misses.
-    first = sum(MISS**k * COVERED * still_to_go(k) for k in range(misses))
+    first = sum(MISS**k * HIT * still_to_go(k) for k in range(misses))
     return WaitCost(misses, float(first), float(still_to_go(0)), float(still_to_go(1)), log10_after_hit)
 
 
@@ -352,11 +346,11 @@ def refusals(*, base_unit, balance, goal, max_loss, progression, wait, table_lim
 
 def places_no_bet(chip, max_loss, table_limit):
     """Why a live run with this chip value would end before its first bet
-    (None when it bets): the first stake of 16 units against the loss limit,
-    the unit stake against the table limit."""
-    first_stake = round(16 * chip, 2)
-    if first_stake > max_loss:
-        return f"first stake {first_stake} above the loss limit {max_loss}"
+    (None when it bets): the first stake against the loss limit, the unit
+    stake against the table limit."""
+    first = first_stake(chip)
+    if first > max_loss:
+        return f"first stake {first} above the loss limit {max_loss}"
     if table_limit is not None and chip > table_limit:
         return f"unit stake {chip} above the table limit {table_limit}"
     return None

@@ -6,7 +6,7 @@ import sys
 
 from tqdm import tqdm
 
-from .live_run import COVERED
+from .game import COVERED
 from .odds_summary import OUTCOMES, duration_text
 
 

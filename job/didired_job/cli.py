@@ -10,7 +10,6 @@ output); 1 for a failure during the work (a file that could not be written
 although the checks passed)."""
 
 import dataclasses
-import inspect
 import os
 import random
 import secrets
@@ -20,7 +19,8 @@ import sys
 from . import paths  # noqa: F401  (the built modules on the import path)
 from .estimates import chip_table, estimate_chips, table_lines
 from .intervals import mean_interval, wilson
-from .live_run import GATE, Interrupted, RunSettings, excluded_site, play_live_run, play_runs
+from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME
+from .live_run import GATE, Interrupted, RunSettings, play_live_run, play_runs
 from .odds_summary import OUTCOMES, duration_text, goal_curve, plural, run_odds_lines
 from .options import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_REFUSED, PROG, parse_options, pick_problem, shown
 from .progress import RunsProgress, SpinProgress, bar
@@ -29,11 +29,7 @@ from .report import ReportData, write_report
 
 import Didired
 from standin_host.money import to_cents
-from standin_host.simulated_table import DEFAULT_CHIPS, SimulatedTable
-
-# One spin of the simulated table: its betting window and the wheel's turn.
-_TABLE_DEFAULTS = inspect.signature(SimulatedTable).parameters
-SPIN_SECONDS = _TABLE_DEFAULTS["betting_seconds"].default + _TABLE_DEFAULTS["spinning_seconds"].default
+from standin_host.simulated_table import DEFAULT_CHIPS, SPIN_SECONDS
 
 
 def main(argv=None):
@@ -105,9 +101,8 @@ class Job:
               + ("" if args.seed is not None else f" (--seed {self.seed} plays this again)"))
         print(f"balance {args.balance} {args.currency}, goal {args.goal} (goal line {args.balance + args.goal}), "
               f"loss limit {args.max_loss} (loss floor {args.balance - args.max_loss})")
-        key, name = excluded_site()
-        if args.casino == key:
-            return self.refused(name)
+        if args.casino == EXCLUDED_SITE_KEY:
+            return self.refused(EXCLUDED_SITE_NAME)
 
         self.phase = "estimating"
         random.seed(self.seed)
@@ -344,6 +339,3 @@ def many_runs_lines(runs, odds, described, currency):
                  f"  the table's ledger DIFFERS from the run's balance change in {plural(differ, 'run')}")
     return lines
 
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -13,13 +13,15 @@ import unicodedata
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from . import play_rules
+from .game import PROGRESSIONS, first_stake, ineligibility
 from .play_rules import LARGEST_AMOUNT  # noqa: F401  (the table's largest amount, for the page and the tests)
 from standin_host.host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, default_data_dir, host_owned
+from standin_host import simulated_table
 from standin_host.simulated_table import DEFAULT_CHIPS
 
-PROG = "tools/main"
+from . import PROG
 
-DEFAULT_STAKE_LIMIT = 500
+DEFAULT_STAKE_LIMIT = simulated_table.DEFAULT_STAKE_LIMIT  # the simulated table's own
 
 # Exit statuses, as the help's last lines tell them.
 EXIT_DONE, EXIT_FAILED, EXIT_REFUSED, EXIT_INTERRUPTED = 0, 1, 2, 130
@@ -145,7 +147,7 @@ def build_parser():
     run.add_argument("--goal", type=money, default=10, metavar="AMOUNT", help="the profit that ends a run as won")
     run.add_argument("--max-loss", type=money, default=50, metavar="AMOUNT",
                      help="the loss limit: no bet may take the balance below the starting balance minus this")
-    run.add_argument("--progression", choices=["Martingale", "Fibonacci"], default="Martingale",
+    run.add_argument("--progression", choices=PROGRESSIONS, default=PROGRESSIONS[0],
                      help="how the stake rises after a miss")
     run.add_argument("--wait", type=wait_count, default=0, metavar="N",
                      help="wait for N misses in a row before each bet (0: no wait)")
@@ -206,8 +208,8 @@ def check(parser, args, chips):
     playable = [chip for chip in chips if not places_no_bet(chip, args)]
     if not playable:
         smallest = min(chips)
-        parser.error(f"no chip value can play: the smallest, {smallest}, stakes {round(16 * smallest, 2)} on its "
-                     f"first bet, above --max-loss {args.max_loss}" if round(16 * smallest, 2) > args.max_loss
+        parser.error(f"no chip value can play: the smallest, {smallest}, stakes {first_stake(smallest)} on its "
+                     f"first bet, above --max-loss {args.max_loss}" if first_stake(smallest) > args.max_loss
                      else f"no chip value can play under --table-limit {args.table_limit}")
     if args.base_unit is not None and args.base_unit not in chips:
         parser.error(f"--base-unit {args.base_unit} is not a chip of the table "
@@ -333,14 +335,13 @@ def path_problems(args):
 def search_skips(chip, args):
     """Why the strategy's search gives this chip value 0.0 without simulating
     (None when it estimates it): it must not be above the goal, the balance
-    or the loss limit, tested in this order."""
-    if chip > args.goal:
-        return f"above the goal {args.goal}"
-    if chip > args.balance:
-        return f"above the balance {args.balance}"
-    if chip > args.max_loss:
-        return f"above the loss limit {args.max_loss}"
-    return None
+    or the loss limit, tested in this order (didired_odds.ineligibility)."""
+    exceeded = ineligibility(chip, args.balance, args.goal, args.max_loss)
+    if exceeded is None:
+        return None
+    what, value = {"goal": ("the goal", args.goal), "initial_balance": ("the balance", args.balance),
+                   "max_loss": ("the loss limit", args.max_loss)}[exceeded]
+    return f"above {what} {value}"
 
 
 def places_no_bet(chip, args):

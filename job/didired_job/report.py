@@ -2,14 +2,11 @@
 charts, drawn by matplotlib as SVG and embedded in the page (no scripts, no
 files beside it)."""
 
-import contextlib
 import dataclasses
 import datetime
 import html
 import io
-import os
 import pathlib
-import tempfile
 
 import matplotlib
 
@@ -17,9 +14,12 @@ matplotlib.use("Agg")  # no screen needed; the figures are only saved
 from matplotlib.figure import Figure  # noqa: E402
 from matplotlib.ticker import MaxNLocator  # noqa: E402
 
+from . import PROG  # noqa: E402
+from . import paths  # noqa: E402,F401  (the stand-in host on the import path)
 from .estimates import REPETITIONS  # noqa: E402
 from .intervals import wilson  # noqa: E402
 from .odds_summary import OUTCOMES  # noqa: E402
+from standin_host import safe_files  # noqa: E402
 
 COLOURS = {"Won": "#2e7d32", "Lost": "#c62828", "Table Limit": "#ef6c00", "Tied": "#757575"}
 EXACT, ESTIMATE, CURVE = "#1565c0", "#ef6c00", "#d81b60"
@@ -257,7 +257,7 @@ def render(data, with_charts=True):
     interrupted = ("" if data.complete else " <span class='note'>Interrupted: the figures cover what was done"
                    + ("" if with_charts else "; no charts are drawn for an interrupted job") + ".</span>")
     parts = ["<h1>Didired at the simulated table</h1>",
-             f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by tools/main.{interrupted}</p>",
+             f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by {html.escape(PROG)}.{interrupted}</p>",
              "<h2>Settings</h2>", settings_table(data)]
     if data.table is not None:
         parts += ["<h2>Chip values</h2>", chips_table(data.table)]
@@ -301,15 +301,7 @@ def write_report(path, data, charts=True):
     path = pathlib.Path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
     text = render(data, charts)
-    handle, partial = tempfile.mkstemp(prefix=f".{path.name}.", suffix=".partial", dir=path.parent)
-    try:
-        if hasattr(os, "fchmod"):
-            os.fchmod(handle, 0o644)  # a page for anyone to read, as a new file would be
-        with os.fdopen(handle, "w", encoding="utf-8") as file:
-            file.write(text)
-        os.replace(partial, path)
-    except BaseException:
-        with contextlib.suppress(OSError):
-            os.unlink(partial)
-        raise
-    return path
+    # A page for anyone to read, as a new file would be (safe_files.write_file:
+    # a temporary file opened O_CREAT|O_EXCL|O_NOFOLLOW beside it, then
+    # os.replace; removed when interrupted).
+    return safe_files.write_file(path, text.encode("utf-8"), mode=0o644)
