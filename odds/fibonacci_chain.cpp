@@ -3,7 +3,8 @@
 // or 6 * (5 * bet_amount / 16); a hit that brings the balance back to where
 // the cycle started (round(last_balance, 2)) ends the cycle, any other hit
 // steps the progression back one place and holds it at step 0; a miss
-// steps it on. All of it in the run's own doubles.
+// steps it on (game/fibonacci.hpp states it once; the steps here are its
+// own expressions over DoubleMoney). All of it in the run's own doubles.
 //
 // The cycles are solved from the goal line down: a cycle starting at L
 // ends at a balance of at least L, whose expectation is then known, or at L
@@ -53,10 +54,6 @@
 
 namespace didired::odds {
 namespace {
-
-// The live run's table holds positions 0 to fibonacci::table_size - 1; a
-// miss at the last asks for the next and ends the run with an IndexError.
-constexpr unsigned fibonacci_size = fibonacci::table_size;
 
 struct Step {
     double stake;
@@ -155,11 +152,11 @@ private:
     // Up to the first step that no balance below the goal line may play.
     void tabulate_steps() {
         while (playable(run_.goal_cents - 1, static_cast<unsigned>(steps_.size() - 1))) {
-            if (steps_.size() == fibonacci_size)
+            if (steps_.size() == fibonacci::table_size)
                 frame::raise(PyExc_ValueError,
                              "a losing streak of this run could reach position %u of the Fibonacci table, which "
                              "ends at position %u (the live run fails there); narrow max_loss",
-                             fibonacci_size, fibonacci_size - 1);
+                             fibonacci::table_size, fibonacci::table_size - 1);
             steps_.push_back(step_at(static_cast<unsigned>(steps_.size())));
         }
     }
