@@ -25,7 +25,7 @@ Odds = TypedDict(
         "Lost": float,
         "Table Limit": float,
         "Tied": float,
-        "spins": float,
+        "bets": float,
         "staked": float,
         "net": float,
     },
@@ -40,6 +40,37 @@ def odds(
     table_limit: Amount | None = None,
 ) -> Odds:
     """The exact odds of one run of the strategy."""
+
+Distribution = TypedDict(
+    "Distribution",
+    {
+        "final_balances": dict[float, float],
+        "net_sd": float,
+        "bets_sd": float,
+        "bets_quantiles": dict[float, int],
+        "net_by_outcome": dict[str, float | None],
+    },
+)
+
+def distribution(
+    base_unit: Amount,
+    initial_balance: Amount,
+    goal: Amount,
+    max_loss: Amount,
+    option: Option = "Martingale",
+    table_limit: Amount | None = None,
+) -> Distribution:
+    """The exact distribution of one run: final balances, spreads, the bets' quantiles, the mean net by outcome."""
+
+def loss_limit_for(
+    target: float,
+    base_unit: Amount,
+    initial_balance: Amount,
+    goal: Amount,
+    option: Option = "Martingale",
+    table_limit: Amount | None = None,
+) -> float | None:
+    """The smallest loss limit, in whole cents, at most initial_balance, whose exact chance of "Won" is at least target."""
 
 Cost = TypedDict("Cost", {"states": float, "bytes": float, "seconds": float})
 

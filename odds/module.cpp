@@ -4,6 +4,7 @@
 #include "../frame/operation.hpp"
 #include "../frame/ref.hpp"
 #include "chain.hpp"
+#include "planner.hpp"
 #include "game/bet_layout.hpp"
 #include "game/eligibility.hpp"
 #include "game/progression.hpp"
@@ -109,7 +110,7 @@ Ref as_dict(const Expectation& e) {
                   Expectation::tied == static_cast<std::size_t>(RunOutcome::tied));
     static constexpr const char* keys[Expectation::size] = {
         run_outcome_names[0], run_outcome_names[1], run_outcome_names[2], run_outcome_names[3],
-        "spins", "staked", "net"};
+        "bets", "staked", "net"};
     Ref dict = Ref::steal(PyDict_New());
     for (std::size_t k = 0; k < Expectation::size; ++k) {
         Ref value = frame::floating(e.v[k]);
@@ -201,6 +202,35 @@ PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) 
     });
 }
 
+PyObject* distribution_operation(PyObject*, PyObject* args, PyObject* kwargs) {
+    return frame::at_boundary([&] {
+        static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
+                                      nullptr};
+        PyObject *base_unit, *initial_balance, *goal, *max_loss, *option = nullptr, *limit = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:distribution", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss, &option, &limit))
+            frame::throw_error();
+        const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
+        return distribution_of(settings_of(request), request.progression);
+    });
+}
+
+PyObject* loss_limit_for_operation(PyObject*, PyObject* args, PyObject* kwargs) {
+    return frame::at_boundary([&] {
+        static const char* names[] = {"target", "base_unit", "initial_balance", "goal", "option", "table_limit",
+                                      nullptr};
+        PyObject *target, *base_unit, *initial_balance, *goal, *option = nullptr, *limit = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:loss_limit_for", keywords(names), &target,
+                                         &base_unit, &initial_balance, &goal, &option, &limit))
+            frame::throw_error();
+        const Progression chosen = progression(option);
+        PyObject* const limit_object = table_limit(limit);
+        return loss_limit_for(target, [&](PyObject* max_loss) {
+            return settings_of(Request{base_unit, initial_balance, goal, max_loss, chosen, limit_object});
+        }, chosen);
+    });
+}
+
 PyObject* ineligibility_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", nullptr};
@@ -289,7 +319,7 @@ PyDoc_STRVAR(odds_doc,
              "rounded by round(x, 2), so \"Won\" under Martingale without a table limit is the\n"
              "limit of Didired.Didired_Percentage / 100 as its number of runs grows.\n\n"
              "Keys: \"Won\", \"Lost\", \"Table Limit\", \"Tied\" (the chances of the run's outcomes,\n"
-             "summing to 1), \"spins\" (expected bets), \"staked\" (expected total staked), \"net\"\n"
+             "summing to 1), \"bets\" (expected bets), \"staked\" (expected total staked), \"net\"\n"
              "(expected final balance minus the starting balance rounded to 2 decimals).\n\n"
              "Amounts are ints or floats up to 2**36 in magnitude (TypeError, ValueError\n"
              "otherwise); a base unit whose first stake, round(16 * base_unit, 2), is not above\n"
@@ -336,7 +366,8 @@ PyDoc_STRVAR(module_doc,
              "run's outcomes and its expected bets, stake and gain. odds() answers one setting;\n"
              "best_base_unit() picks the best of a table's chip values; cost() tells what\n"
              "odds() would cost; ineligibility() tells whether the search estimates a chip\n"
-             "value.\n\n"
+             "value; distribution() gives the spread of a run's final balance and length;\n"
+             "loss_limit_for() the least loss limit whose chance of the goal reaches a target.\n\n"
              "The game and the build settings are the module's attributes: WHEEL_SIZE,\n"
              "STRAIGHT_UP_NUMBERS, SIX_LINES, OUTCOME_CHANCES, FIRST_STAKE_UNITS, PROGRESSIONS,\n"
              "OUTCOMES, EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME and SENDER_ADDRESS.");
@@ -350,6 +381,10 @@ PyMethodDef methods[] = {
      METH_VARARGS | METH_KEYWORDS, best_base_unit_doc},
     {"ineligibility", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&ineligibility_operation)),
      METH_VARARGS | METH_KEYWORDS, ineligibility_doc},
+    {"distribution", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&distribution_operation)),
+     METH_VARARGS | METH_KEYWORDS, distribution_doc},
+    {"loss_limit_for", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&loss_limit_for_operation)),
+     METH_VARARGS | METH_KEYWORDS, loss_limit_for_doc},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -13,7 +13,7 @@ from fractions import Fraction
 NUMBERS = (3, 7, 19, 30, 34, 36)
 SIX_LINE_NUMBERS = tuple(range(10, 16)) + tuple(range(22, 28))
 CHANCES = {"number": Fraction(6, 37), "six-line": Fraction(12, 37), "miss": Fraction(19, 37)}
-KEYS = ("Won", "Lost", "Table Limit", "Tied", "spins", "staked", "net")
+KEYS = ("Won", "Lost", "Table Limit", "Tied", "bets", "staked", "net")
 
 FIBO = [1, 1]
 while len(FIBO) < 70:
@@ -97,7 +97,7 @@ def exact_odds(run, most_states=2000):
         if len(rows) >= most_states:
             return None
         constant = [Fraction(0)] * len(KEYS)
-        constant[KEYS.index("spins")] = Fraction(1)
+        constant[KEYS.index("bets")] = Fraction(1)
         constant[KEYS.index("staked")] = Fraction(state[1])
         coefficients = {}
         for result, chance in CHANCES.items():

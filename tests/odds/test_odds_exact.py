@@ -22,7 +22,7 @@ def assert_agrees(ours, exact, tolerance=1e-12):
 
 CASES = {
     # (base_unit, initial_balance, goal, max_loss), option, table_limit
-    "worked: two spins at most": ((1, 100, 10, 50), "Martingale", None),
+    "worked: two bets at most": ((1, 100, 10, 50), "Martingale", None),
     "base unit 0.1, the run's own floats": ((0.1, 100, 10, 50), "Martingale", None),
     "quarter units": ((0.25, 50, 5, 30), "Martingale", None),
     "balance with three decimals": ((0.1, 100.005, 3, 20.5), "Martingale", None),
@@ -82,7 +82,7 @@ def test_small_chains_agree_with_the_exact_chain(base_unit, balance_units, balan
 
 
 def test_worked_numbers():
-    # A run lasts two spins at most: a hit at step 0 or 1 passes the goal line.
+    # A run lasts two bets at most: a hit at step 0 or 1 passes the goal line.
     worked = didired_odds.odds(1, 100, 10, 50)
     assert worked["Won"] == pytest.approx(float(Fraction(18, 37) + Fraction(19, 37) * Fraction(18, 37)), abs=1e-15)
     assert round(100 * worked["Won"], 2) == 73.63
@@ -145,7 +145,7 @@ def test_runs_without_a_bet(amounts, expected):
     for option in ("Martingale", "Fibonacci"):
         ours = didired_odds.odds(*amounts, option=option)
         assert ours[expected] == 1
-        assert ours["spins"] == ours["staked"] == 0
+        assert ours["bets"] == ours["staked"] == 0
 
 
 def test_ints_and_floats_of_the_same_amounts():

@@ -115,4 +115,4 @@ def test_best_base_unit_any_value_answers_or_raises(base_units, initial_balance,
         assert any(isinstance(b, decimal.Decimal) for b in base_units)
         return
     assert any(chosen is b for b in base_units)
-    assert set(odds) == {"Won", "Lost", "Table Limit", "Tied", "spins", "staked", "net"}
+    assert set(odds) == {"Won", "Lost", "Table Limit", "Tied", "bets", "staked", "net"}

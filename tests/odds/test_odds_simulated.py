@@ -88,4 +88,4 @@ def test_live_runs_at_the_simulated_table(live_runs, progression, amounts, stake
     for outcome in ("Won", "Lost", "Table Limit", "Tied"):
         within_four_standard_errors([float(r[0] == outcome) for r in runs], exact[outcome])
     within_four_standard_errors([r[1] for r in runs], exact["net"])
-    within_four_standard_errors([r[2] for r in runs], exact["spins"])
+    within_four_standard_errors([r[2] for r in runs], exact["bets"])
