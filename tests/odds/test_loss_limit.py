@@ -1,0 +1,151 @@
+"""didired_odds.loss_limit_for against odds(): its answer, in whole cents,
+reaches the target chance of "Won" and one cent less does not; None when
+even the initial balance does not reach it."""
+
+import decimal
+import math
+import time
+
+import pytest
+from hypothesis import HealthCheck, given, settings
+from hypothesis import strategies as st
+
+import didired_odds
+
+
+def won(base_unit, initial_balance, goal, cents, option, limit):
+    return didired_odds.odds(base_unit, initial_balance, goal, cents / 100, option=option, table_limit=limit)["Won"]
+
+
+def highest_cents(initial_balance):
+    n = math.floor(initial_balance * 100) + 1
+    while n / 100 > initial_balance:
+        n -= 1
+    return n
+
+
+def assert_least(answer, target, base_unit, initial_balance, goal, option="Martingale", limit=None):
+    if answer is None:
+        assert won(base_unit, initial_balance, goal, highest_cents(initial_balance), option, limit) < target
+        return
+    assert type(answer) is float
+    cents = round(answer * 100)
+    assert answer == cents / 100  # whole cents, as the float of that many
+    assert 0 <= answer <= initial_balance
+    assert won(base_unit, initial_balance, goal, cents, option, limit) >= target
+    if cents > 0:
+        assert won(base_unit, initial_balance, goal, cents - 1, option, limit) < target
+
+
+CASES = {
+    "Martingale": ((1, 100, 10), "Martingale", None),
+    "Martingale, a long streak": ((0.1, 100, 10), "Martingale", None),
+    "Martingale, table limit": ((0.07, 20, 3), "Martingale", 0.5),
+    "Martingale, amounts not whole cents": ((0.37, 100.005, 7.3), "Martingale", None),
+    "Fibonacci": ((1, 100, 10), "Fibonacci", None),
+    "Fibonacci, table limit": ((0.5, 300, 30), "Fibonacci", 2),
+    "Fibonacci, whole cents": ((0.5, 100, 20), "Fibonacci", None),
+}
+
+
+@pytest.mark.parametrize("target", [0.1, 0.5, 0.7, 0.9, 0.95, 0.999])
+@pytest.mark.parametrize("amounts, option, limit", CASES.values(), ids=CASES.keys())
+def test_the_least_loss_limit_that_reaches_the_target(amounts, option, limit, target):
+    answer = didired_odds.loss_limit_for(target, *amounts, option=option, table_limit=limit)
+    assert_least(answer, target, *amounts, option, limit)
+
+
+def test_the_worked_case():
+    # Stakes 16, 34, 70: a loss limit below 16 places no bet, 16 to 49.99
+    # one, 50 to 99.99 two: 18/37, then 1 - (19/37)**2.
+    assert didired_odds.loss_limit_for(0.4, 1, 100, 10) == 16.0
+    assert didired_odds.loss_limit_for(didired_odds.odds(1, 100, 10, 16)["Won"], 1, 100, 10) == 16.0
+    assert didired_odds.loss_limit_for(0.5, 1, 100, 10) == 50.0
+    assert didired_odds.loss_limit_for(didired_odds.odds(1, 100, 10, 50)["Won"], 1, 100, 10) == 50.0
+    # Three stakes need 120 of a balance of 100: no loss limit reaches more.
+    assert didired_odds.loss_limit_for(0.75, 1, 100, 10) is None
+
+
+@pytest.mark.parametrize("amounts, expected", [
+    ((0, 1, 100, 10), 0.0),      # any chance reaches 0: no loss at all
+    ((1, 1, 100, 0), 0.0),       # the goal met at the start: Won with nothing to lose
+    ((1, 1, 100, 10), None),     # no run wins for certain
+    ((0.5, 1, -3, 10), None),    # no whole cent of loss limit at most the balance
+])
+def test_edges(amounts, expected):
+    assert didired_odds.loss_limit_for(*amounts) == expected
+
+
+SETTINGS = dict(
+    base_unit=st.sampled_from([0.05, 0.1, 0.25, 0.3, 0.5, 1, 2, 0.07]),
+    initial_balance=st.one_of(st.integers(1, 60), st.floats(0.5, 60).map(lambda x: round(x, 3))),
+    goal=st.one_of(st.integers(1, 15), st.floats(0.1, 15).map(lambda x: round(x, 2))),
+    option=st.sampled_from(["Martingale", "Fibonacci"]),
+    limit=st.one_of(st.none(), st.sampled_from([0.5, 1, 2.5])),
+)
+
+
+@settings(max_examples=80, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(target=st.floats(0, 1), **SETTINGS)
+def test_small_settings(target, base_unit, initial_balance, goal, option, limit):
+    answer = didired_odds.loss_limit_for(target, base_unit, initial_balance, goal, option=option, table_limit=limit)
+    assert_least(answer, target, base_unit, initial_balance, goal, option, limit)
+
+
+@settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(fraction=st.floats(0, 1), **SETTINGS)
+def test_the_chance_of_a_loss_limit_is_reached_by_it_or_less(fraction, base_unit, initial_balance, goal, option,
+                                                             limit):
+    cents = round(fraction * highest_cents(initial_balance))
+    target = won(base_unit, initial_balance, goal, cents, option, limit)
+    answer = didired_odds.loss_limit_for(target, base_unit, initial_balance, goal, option=option, table_limit=limit)
+    assert answer is not None and answer <= cents / 100
+    assert_least(answer, target, base_unit, initial_balance, goal, option, limit)
+
+
+@pytest.mark.parametrize("target", ["0.5", None, 1j, decimal.Decimal("0.5"), [0.5]], ids=repr)
+def test_a_target_that_is_not_a_number(target):
+    with pytest.raises(TypeError, match="target"):
+        didired_odds.loss_limit_for(target, 1, 100, 10)
+
+
+@pytest.mark.parametrize("target", [-0.01, 1.0000001, math.nan, math.inf, -math.inf, 2], ids=repr)
+def test_a_target_outside_zero_to_one(target):
+    with pytest.raises(ValueError, match="target"):
+        didired_odds.loss_limit_for(target, 1, 100, 10)
+
+
+@pytest.mark.parametrize("target", [0, 1, True, False, 0.5, 0.9])
+def test_targets_of_zero_to_one_are_taken(target):
+    assert_least(didired_odds.loss_limit_for(target, 1, 100, 10), target, 1, 100, 10)
+
+
+@pytest.mark.parametrize("arguments, keywords, error, match", [
+    ((0.5, "1", 100, 10), {}, TypeError, "base_unit"),
+    ((0.5, 1, math.nan, 10), {}, ValueError, "initial_balance"),
+    ((0.5, 1, 100, [10]), {}, TypeError, "goal"),
+    ((0.5, 1, 100, 10), {"option": "Paroli"}, ValueError, "option"),
+    ((0.5, 1, 100, 10), {"table_limit": "5"}, TypeError, "table_limit"),
+    ((0.5, 0, 100, 10), {}, ValueError, "first stake"),
+])
+def test_arguments_checked_as_the_odds_check_them(arguments, keywords, error, match):
+    with pytest.raises(error, match=match):
+        didired_odds.loss_limit_for(*arguments, **keywords)
+
+
+def test_calls_that_do_not_bind():
+    with pytest.raises(TypeError):
+        didired_odds.loss_limit_for(0.5, 1, 100)
+    with pytest.raises(TypeError):
+        didired_odds.loss_limit_for(0.5, 1, 100, 10, max_loss=50)
+
+
+@pytest.mark.parametrize("amounts, option, error", [
+    ((0.01, 10 ** 9, 10 ** 8), "Martingale", MemoryError),
+    ((0.01, 10000, 1000), "Fibonacci", ValueError),
+])
+def test_probes_beyond_the_bound_are_refused_at_once(amounts, option, error):
+    start = time.perf_counter()
+    with pytest.raises(error, match="beyond the bound of"):
+        didired_odds.loss_limit_for(0.5, *amounts, option=option)
+    assert time.perf_counter() - start < 5  # generous: the refusal comes before any probe
