@@ -325,7 +325,7 @@ def many_runs_lines(runs, odds, described, currency):
         verdict = "" if odds is None else ("  within" if low <= odds[name] <= high else "  OUTSIDE the interval")
         lines.append(f"  {name:<13} {100 * seen / count:7.2f} % ({100 * low:5.2f}-{100 * high:5.2f}) "
                      f"{exact:>9}{verdict}")
-    measures = [("bets", "spins", [run.bets for run in runs], ""),
+    measures = [("bets", "bets", [run.bets for run in runs], ""),
                 ("staked", "staked", [run.staked_cents / 100 for run in runs], f" {currency}"),
                 ("net", "net", [run.run_change_cents / 100 for run in runs], f" {currency}")]
     for label, key, values, unit in measures:

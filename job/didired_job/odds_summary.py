@@ -63,11 +63,11 @@ def run_odds_lines(odds, *, base_unit, currency, progression, table_limit, wait,
     lines = [f"exact odds of the run: {progression}, base unit {base_unit} {currency}, "
              f"table limit {table_limit} per number"]
     lines.append("  " + "   ".join(f"{name} {100 * odds[name]:6.2f} %" for name in OUTCOMES))
-    lines.append(f"  expected per run: {odds['spins']:,.2f} bets, {odds['staked']:,.2f} {currency} staked, "
+    lines.append(f"  expected per run: {odds['bets']:,.2f} bets, {odds['staked']:,.2f} {currency} staked, "
                  f"a loss of {-odds['net']:,.2f} {currency} (the wheel keeps 1/37 of every stake)")
     cost = wait_cost(wait)
     extra = cost.for_run(odds)
-    spins = odds["spins"] + extra
+    spins = odds["bets"] + extra
     if wait:
         lines.append(f"  waiting for {plural(wait, 'miss')} in a row changes the time at the table, not the "
                      f"chances: every spin is independent")

@@ -175,7 +175,10 @@ def build_parser():
 
 
 def shown(path):
-    """A path as the user would type it: relative to the project when inside it."""
+    """A path as the user would type it: relative to the project when inside
+    it (in a source tree)."""
+    if paths.ROOT is None:
+        return str(path)
     try:
         return str(pathlib.Path(path).resolve().relative_to(paths.ROOT))
     except ValueError:

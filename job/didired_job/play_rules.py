@@ -147,7 +147,7 @@ class WaitCost:
         the last bet missed, taken here as the chance of a run that stopped
         on a raised stake (lost or at the table limit): a won run ends on a
         hit. So the figure is close, not exact."""
-        bets = odds["spins"]
+        bets = odds["bets"]
         if self.misses == 0 or bets <= 0:
             return 0.0
         if math.isinf(self.after_hit):
@@ -194,9 +194,12 @@ def _odds(base_unit, balance, goal, max_loss, progression, table_limit):
     except ImportError as error:
         raise OddsRefused(f"the exact-odds module didired_odds cannot be imported ({error})") from None
     try:
-        return dict(didired_odds.odds(base_unit, balance, goal, max_loss, progression, table_limit))
+        odds = dict(didired_odds.odds(base_unit, balance, goal, max_loss, progression, table_limit))
     except (MemoryError, ValueError, TypeError, OverflowError) as error:
         raise OddsRefused(str(error) or type(error).__name__) from None
+    if "bets" not in odds and "spins" in odds:  # a build from before the expected bets were named "bets"
+        odds["bets"] = odds.pop("spins")
+    return odds
 
 
 def exact_odds(base_unit, balance, goal, max_loss, progression="Martingale", table_limit=None):
@@ -228,7 +231,7 @@ class Length:
 
 def run_length(odds, wait):
     cost = wait_cost(wait)
-    return Length(odds["spins"], cost.for_run(odds), cost)
+    return Length(odds["bets"], cost.for_run(odds), cost)
 
 
 def count_text(value):
@@ -277,7 +280,7 @@ def estimates_refusal(chips, balance, goal, max_loss):
     bets = 0.0
     for chip in chips:
         try:
-            bets += exact_odds(chip, balance, goal, max_loss, "Martingale", None)["spins"]
+            bets += exact_odds(chip, balance, goal, max_loss, "Martingale", None)["bets"]
         except OddsRefused:
             bets += SIMULATED_BETS_PER_UNIT * goal / chip
     seconds = ESTIMATE_RUNS * bets * SECONDS_PER_SIMULATED_BET

@@ -247,7 +247,7 @@ def chips_table(table):
 
 def odds_table(odds, currency):
     cells = "".join(f"<tr><th>{name}</th><td>{100 * odds[name]:.2f} %</td></tr>" for name in OUTCOMES)
-    cells += (f"<tr><th>bets per run</th><td>{odds['spins']:,.2f}</td></tr>"
+    cells += (f"<tr><th>bets per run</th><td>{odds['bets']:,.2f}</td></tr>"
               f"<tr><th>staked per run</th><td>{odds['staked']:,.2f} {html.escape(currency)}</td></tr>"
               f"<tr><th>result per run</th><td>{odds['net']:+,.2f} {html.escape(currency)}</td></tr>")
     return f"<table>{cells}</table>"

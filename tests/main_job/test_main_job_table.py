@@ -61,7 +61,7 @@ def test_one_consistent_table_with_the_exact_chances_of_the_run_played(run_main,
     assert [float(x) for x in odds_line.groups()] == [round(100 * played[k], 2) for k in
                                                      ("Won", "Lost", "Table Limit", "Tied")]
     assert f"exact odds of the run: {option}" in done.stdout
-    assert f"{played['spins']:,.2f} bets" in done.stdout
+    assert f"{played['bets']:,.2f} bets" in done.stdout
     report = re.search(r"^report: (.+)$", done.stdout, re.MULTILINE).group(1)
     assert (tmp_path / "host-data" / "report.html").samefile(report)
 

@@ -212,3 +212,47 @@ def test_records_stay_in_the_stand_in_s_own_folder(monkeypatch, tmp_path):
     records.save_balance([100, 84])
     assert (tmp_path / "elsewhere" / "balances.csv").exists()
     assert not (tmp_path / "appdata").exists()
+
+
+def test_the_record_is_a_named_host_record_and_other_lengths_are_refused(tmp_path):
+    record = host_records.HostRecord.of(RECORD)
+    assert (record.result, record.balance, record.total_time) == ("Won", 110.6, "0:08:31")
+    assert host_records.RECORD_FIELDS == ("run", *host_records.HostRecord._fields)
+    with pytest.raises(ValueError, match="a run record has 9 values"):
+        HostRecords(tmp_path).save_data(RECORD[:-1])
+    assert not (tmp_path / host_records.RECORDS_FILE).exists()
+
+
+@pytest.mark.parametrize("name, fields", [(host_records.RECORDS_FILE, host_records.RECORD_FIELDS),
+                                          (host_records.BALANCES_FILE, host_records.BALANCE_FIELDS)])
+def test_a_link_in_place_of_a_records_file_is_never_written_through(tmp_path, name, fields):
+    # A file of the records' own format behind the link: not set aside, so
+    # the append meets the link itself.
+    mine = ",".join(fields) + "\r\n"
+    victim = tmp_path / "victim.csv"
+    victim.write_bytes(mine.encode())
+    data = tmp_path / "data"
+    data.mkdir()
+    (data / name).symlink_to(victim)
+    host = HostRecords(data)
+    with pytest.raises(OSError):
+        host.save_balance([0, 1])
+        host.save_balance([100, 101])
+        host.save_data(RECORD)
+    assert victim.read_bytes() == mine.encode()
+
+
+def test_the_folders_the_records_make_are_private(tmp_path, monkeypatch):
+    import os
+
+    monkeypatch.setattr(os, "umask", os.umask)
+    old = os.umask(0o022)
+    try:
+        host = HostRecords(tmp_path / "made" / "data")
+        host.save_balance([0])
+        host.save_balance([100])
+        report(host)
+    finally:
+        os.umask(old)
+    for folder in (tmp_path / "made", tmp_path / "made" / "data", tmp_path / "made" / "data" / "outbox"):
+        assert folder.stat().st_mode & 0o077 == 0, folder

@@ -38,7 +38,7 @@
             return ['Won', 'Lost', 'Table Limit', 'Tied']
                 .filter((name) => name in odds)
                 .map((name) => name + ' ' + percent(odds[name]))
-                .join(', ') + '; ' + Number(odds.spins).toFixed(1) + ' bets expected';
+                .join(', ') + '; ' + Number(odds.bets).toFixed(1) + ' bets expected';
         }
         return status.odds_note || '';
     }
