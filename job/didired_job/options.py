@@ -349,6 +349,6 @@ def search_skips(chip, args):
 
 def places_no_bet(chip, args):
     """Why a live run with this chip value would end before its first bet
-    (None when it bets): the first stake of 16 units against the loss limit,
+    (None when it bets): the first stake (game.first_stake) against the loss limit,
     the unit stake against the table limit."""
     return play_rules.places_no_bet(chip, args.max_loss, args.table_limit)

@@ -92,3 +92,16 @@ def test_venv_leaves_a_folder_that_is_no_venv(project):
     result = run(project / "tools" / "venv", "main")
     assert result.returncode == 2 and len(result.stderr.splitlines()) == 1, result.stderr
     assert (project / ".venv" / "keep").read_text() == "mine"
+
+
+def test_build_uses_the_pinned_cmake_of_the_venv_never_the_one_on_path(project, tmp_path):
+    # A cmake on PATH that would succeed: tools/build must not take it.
+    bin_dir = tmp_path / "bin"
+    bin_dir.mkdir()
+    (bin_dir / "cmake").write_text(f"#!/bin/sh\ntouch {tmp_path / 'path-cmake-ran'}\nexit 0\n")
+    (bin_dir / "cmake").chmod(0o755)
+    result = run(project / "tools" / "build", "build-x", PATH=f"{bin_dir}{os.pathsep}{os.environ['PATH']}",
+                 DIDIRED_PYTHON=sys.executable, DIDIRED_QUIET="1")
+    assert result.returncode == 2 and len(result.stderr.splitlines()) == 1, result.stderr
+    assert "the pinned cmake is missing" in result.stderr and "requirements-build.txt" in result.stderr
+    assert not (tmp_path / "path-cmake-ran").exists() and not (project / "build-x").exists()
