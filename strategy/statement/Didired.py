@@ -18,7 +18,7 @@ import random
 # module's interface: change the statements around it, never its place.
 #
 # EXCLUDED_SITE, EXCLUDED_SITE_NAME and SENDER_ADDRESS stand for the build
-# settings of strategy/settings.hpp. Where the module goes beyond the plain
+# settings of game/settings.hpp. Where the module goes beyond the plain
 # statement (a mend), a comment on the line says how.
 
 def read_data_from_file(file_path):
