@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -125,11 +127,23 @@ private:
 };
 
 // What the walk gathers.
+// A sum of many small terms, with its rounding errors carried along
+// (Neumaier): an ending is reached by many states over many rounds.
+struct Sum {
+    double sum = 0, carried = 0;
+    void add(double x) {
+        const double t = sum + x;
+        carried += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    double value() const { return sum + carried; }
+};
+
 struct Endings {
-    std::unordered_map<std::int64_t, double> final_balances;  // by cents
-    std::vector<double> bets;                                 // by number of bets
-    std::array<double, 4> chance{};                           // by outcome
-    std::array<double, 4> net{};                              // by outcome: the chance times the net, summed
+    std::unordered_map<std::int64_t, Sum> final_balances;  // by cents
+    std::vector<Sum> bets;                                 // by number of bets
+    std::array<Sum, 4> chance{};                           // by outcome
+    std::array<Sum, 4> net{};                              // by outcome: the chance times the net, summed
 };
 
 class Walk {
@@ -139,13 +153,169 @@ public:
 
     Endings walk(const Cost& priced) {
         tabulate_steps();
+        if (auto lattice = lattice_of()) return walk_lattice(*lattice, priced);
+        return walk_hashed(priced);
+    }
+
+private:
+    // ---- on a lattice: every amount whole cents, balances `delta` apart --
+
+    struct Lattice {
+        std::int64_t delta = 1;
+        std::int64_t low = 0;        // the lowest balance index; a balance is start + k * delta
+        std::size_t balances = 0;    // indices low .. low + balances - 1
+        std::size_t starts = 1;      // cycle starts start + j * delta, j < starts (1 for the Martingale)
+        std::vector<std::int64_t> stake, number, six;  // per step, in deltas: the stake, a hit's move
+        std::size_t cells() const { return starts * stake.size() * balances; }
+    };
+
+    // The lattice of these amounts, when every move is whole cents and the
+    // two mass arrays fit a quarter of the bound; nothing otherwise.
+    std::optional<Lattice> lattice_of() const {
+        Lattice l;
+        const std::size_t playable = steps_.size() - 1;
+        std::int64_t spacing = 0;
+        std::vector<std::int64_t> stake, number, six;
+        for (std::size_t c = 0; c < steps_.size(); ++c) {
+            const Step& step = steps_[c];
+            stake.push_back(cents_of(step.stake));
+            if (c == playable) break;
+            if (stake[c] <= 0) return std::nullopt;
+            for (double credit : {step.number_credit, step.six_line_credit}) {
+                const double largest = std::fabs(run_.loss_floor) + std::fabs(run_.goal_line) + std::fabs(step.stake) +
+                                       std::fabs(credit) + 1.0;
+                const auto cents = didired::cents::exact_credit(credit, largest);
+                if (!cents) return std::nullopt;
+                (credit == step.number_credit ? number : six).push_back(*cents - stake[c]);
+            }
+            spacing = std::gcd(spacing, stake[c]);
+            spacing = std::gcd(spacing, number[c]);
+            spacing = std::gcd(spacing, six[c]);
+        }
+        l.delta = spacing > 0 ? spacing : 1;
+        for (std::size_t c = 0; c < stake.size(); ++c) {
+            l.stake.push_back(stake[c] / l.delta);
+            if (c < number.size()) {
+                l.number.push_back(number[c] / l.delta);
+                l.six.push_back(six[c] / l.delta);
+            }
+        }
+        // A bet never takes the balance below the loss floor (less a cent
+        // of rounding); the live states lie below the goal line.
+        const std::int64_t lowest = std::min(static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0)) - 2,
+                                             run_.start_cents);
+        l.low = floor_div(lowest - run_.start_cents, l.delta);
+        const std::int64_t high = floor_div(run_.goal_cents - 1 - run_.start_cents, l.delta);
+        l.balances = static_cast<std::size_t>(high - l.low + 1);
+        l.starts = fibonacci_ ? static_cast<std::size_t>(high + 1) : 1;
+        const double bytes = static_cast<double>(l.cells()) * (2 * sizeof(double) + 2 * sizeof(std::uint32_t));
+        if (!(bytes <= static_cast<double>(chain_bound) / 4) || l.cells() >= (std::size_t{1} << 32)) return std::nullopt;
+        return l;
+    }
+
+    static std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    Endings walk_lattice(const Lattice& l, const Cost& priced) {
+        const auto began = std::chrono::steady_clock::now();
+        const std::size_t depth = l.stake.size();
+        // The least balance index that may play each step (the loop's own
+        // test, in doubles, at the lattice's balances), and the highest
+        // below the goal line.
+        std::vector<std::int64_t> need(depth);
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;
+        for (std::size_t c = 0; c < depth; ++c) {
+            std::int64_t k = l.low;
+            while (k <= high + 1 && !affordable(run_.start_cents + k * l.delta, steps_[c])) ++k;
+            need[c] = steps_[c].limit.within ? k : high + 1;
+        }
+        // The endings by step and balance index, low to above the goal line
+        // by the largest move, classified once the walk is over.
+        std::int64_t rise = 0;
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
+        const std::int64_t ended_high = high + rise;
+        const std::size_t ended_width = static_cast<std::size_t>(ended_high - l.low + 1);
+        std::vector<Sum> ended(depth * ended_width);
+        std::vector<double> live(l.cells(), 0.0), next(l.cells(), 0.0);
+        // The cells holding mass: (cycle start j, step c, balance index k - low), packed.
+        std::vector<std::uint64_t> live_cells, next_cells;
+        Endings ends;
+        std::size_t round = 0;
+        double playing = 0;
+        // Where a bet leaves the mass: an ending, with its number of bets,
+        // or a state that plays on.
+        auto place = [&](std::int64_t k, std::size_t c, std::int64_t j, double mass) {
+            if (k < need[c] || k > high) {
+                ends.bets.back().add(mass);
+                if (k >= l.low && k <= ended_high)
+                    ended[c * ended_width + static_cast<std::size_t>(k - l.low)].add(mass);
+                else
+                    end(State{run_.start_cents + k * l.delta, 0, static_cast<unsigned>(c)}, mass, ends, false);
+                return;
+            }
+            const std::size_t offset = static_cast<std::size_t>(k - l.low);
+            const std::size_t cell = (static_cast<std::size_t>(j) * depth + c) * l.balances + offset;
+            if (next[cell] == 0)
+                next_cells.push_back((static_cast<std::uint64_t>(j) << 40) | (static_cast<std::uint64_t>(c) << 32) |
+                                     offset);
+            next[cell] += mass;
+            playing += mass;
+        };
+        ends.bets.emplace_back();
+        place(0, 0, 0, 1.0);
+        for (;;) {
+            if (playing < mass_left) break;
+            std::swap(live, next);
+            std::swap(live_cells, next_cells);
+            next_cells.clear();
+            playing = 0;
+            ++round;
+            ends.bets.emplace_back();  // the endings after `round` bets
+            for (const std::uint64_t packed : live_cells) {
+                clock_.tick();
+                const std::int64_t j = static_cast<std::int64_t>(packed >> 40);
+                const std::size_t c = static_cast<std::size_t>((packed >> 32) & 0xFF);
+                const std::size_t offset = static_cast<std::size_t>(packed & 0xFFFFFFFFu);
+                const std::size_t cell = (static_cast<std::size_t>(j) * depth + c) * l.balances + offset;
+                const double mass = live[cell];
+                live[cell] = 0;
+                const std::int64_t k = static_cast<std::int64_t>(offset) + l.low;
+                place(k - l.stake[c], c + 1, j, mass * miss_chance);
+                const std::size_t back = c > 0 ? c - 1 : 0;
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    const std::int64_t to = k + move;
+                    if (!fibonacci_)
+                        place(to, 0, 0, mass * chance);
+                    else if (to >= j)  // back where the cycle started, or above: a new cycle
+                        place(to, 0, to, mass * chance);
+                    else
+                        place(to, back, j, mass * chance);
+                }
+            }
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+            if (spent.count() > sweep_deadline) give_up(round, next_cells.size(), spent.count(), priced);
+        }
+        for (std::size_t c = 0; c < depth; ++c)
+            for (std::size_t i = 0; i < ended_width; ++i) {
+                const Sum& mass = ended[c * ended_width + i];
+                if (mass.value() > 0)
+                    end(State{run_.start_cents + (l.low + static_cast<std::int64_t>(i)) * l.delta, 0,
+                              static_cast<unsigned>(c)},
+                        mass.value(), ends, false);
+            }
+        return ends;
+    }
+
+    // ---- any amounts: the states hashed ----------------------------------
+
+    Endings walk_hashed(const Cost& priced) {
         const auto began = std::chrono::steady_clock::now();
         MassTable live, next;
         live.add(State{run_.start_cents, fibonacci_ ? run_.start_cents : 0, 0}, 1.0);
         Endings ends;
         for (std::size_t round = 0;; ++round) {
             double playing = 0;
-            ends.bets.push_back(0);
+            ends.bets.emplace_back();
             next.clear();
             live.for_each([&](const State& s, double mass) {
                 clock_.tick();
@@ -165,7 +335,6 @@ public:
         return ends;
     }
 
-private:
     void tabulate_steps() {
         const std::int64_t highest = run_.goal_cents - 1;
         for (unsigned c = 0;; ++c) {
@@ -200,15 +369,16 @@ private:
         return value_of(s.balance) < run_.goal_line && affordable(s.balance, step) && step.limit.within;
     }
 
-    void end(const State& s, double mass, Endings& ends) const {
+    // An ending's mass, counted with the bets of this round unless said otherwise.
+    void end(const State& s, double mass, Endings& ends, bool count_bets = true) const {
         const Step& step = steps_[s.step];
         const Expectation e = ending(run_, s.balance, step.stake, step.limit.above);
         std::size_t outcome = 0;
         while (outcome < 3 && e.v[outcome] != 1) ++outcome;
-        ends.chance[outcome] += mass;
-        ends.net[outcome] += mass * e.v[Expectation::gain];
-        ends.final_balances[s.balance] += mass;
-        ends.bets.back() += mass;
+        ends.chance[outcome].add(mass);
+        ends.net[outcome].add(mass * e.v[Expectation::gain]);
+        ends.final_balances[s.balance].add(mass);
+        if (count_bets) ends.bets.back().add(mass);
     }
 
     void spread(const State& s, double mass, MassTable& next) const {
@@ -293,7 +463,7 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
     Ref finals = Ref::steal(PyDict_New());
     std::vector<std::pair<double, double>> nets;
     for (std::int64_t b : balances) {
-        const double p = ends.final_balances.at(b);
+        const double p = ends.final_balances.at(b).value();
         Ref key = frame::floating(value_of(b));
         Ref value = frame::floating(p);
         frame::check(PyDict_SetItem(finals.get(), key.get(), value.get()));
@@ -304,7 +474,7 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
 
     std::vector<std::pair<double, double>> bets;
     for (std::size_t n = 0; n < ends.bets.size(); ++n)
-        if (ends.bets[n] > 0) bets.emplace_back(static_cast<double>(n), ends.bets[n]);
+        if (ends.bets[n].value() > 0) bets.emplace_back(static_cast<double>(n), ends.bets[n].value());
     set(dict.get(), "bets_sd", frame::floating(standard_deviation(bets)));
 
     Ref quantiles = Ref::steal(PyDict_New());
@@ -314,7 +484,7 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
         double sum = 0;
         std::size_t at = ends.bets.empty() ? 0 : ends.bets.size() - 1;
         for (std::size_t n = 0; n < ends.bets.size(); ++n) {
-            sum += ends.bets[n];
+            sum += ends.bets[n].value();
             if (sum >= q) {
                 at = n;
                 break;
@@ -328,7 +498,8 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
 
     Ref by_outcome = Ref::steal(PyDict_New());
     for (std::size_t k = 0; k < 4; ++k) {
-        Ref value = ends.chance[k] > 0 ? frame::floating(ends.net[k] / ends.chance[k]) : Ref::borrow(Py_None);
+        const double chance = ends.chance[k].value();
+        Ref value = chance > 0 ? frame::floating(ends.net[k].value() / chance) : Ref::borrow(Py_None);
         set(by_outcome.get(), run_outcome_names[k], value);
     }
     set(dict.get(), "net_by_outcome", by_outcome);
