@@ -7,6 +7,7 @@ import re
 import subprocess
 import sys
 
+import didired_odds
 import pytest
 
 from project_paths import ROOT
@@ -57,7 +58,7 @@ def test_main_job_plays_a_whole_live_run(tmp_path, options, seed):
     assert points[0] == ["run", "spin", "balance"] and points[-1] == ["1", points[-1][1], end]
     [email] = list((tmp_path / "outbox").iterdir())
     assert str(email) in output
-    assert "From: support@didired.example" in email.read_text()
+    assert f"From: {didired_odds.SENDER_ADDRESS}" in email.read_text()
 
 
 def test_main_job_with_the_same_seed_plays_the_same_run(tmp_path):
@@ -79,11 +80,13 @@ def test_main_job_refuses_bad_settings_in_one_line(tmp_path, options):
 
 
 def test_the_excluded_casino_is_said_in_one_line(tmp_path):
-    child = play_main(tmp_path, "--casino", "quorvex")
+    # The build's excluded casino (its CMake settings), as the module states it.
+    key, name = didired_odds.EXCLUDED_SITE_KEY, didired_odds.EXCLUDED_SITE_NAME
+    child = play_main(tmp_path, "--casino", key)
     output, errors = child.communicate(timeout=60)
     # A refusal, as every setting the job will not play.
     assert child.returncode == 2, errors
-    assert errors.startswith("tools/main: error: --casino quorvex is Quorvex Casino, which Didired does not serve")
+    assert errors.startswith(f"tools/main: error: --casino {key} is {name}, which Didired does not serve")
     assert errors.count("\n") == 1
     assert not (tmp_path / "records.csv").exists()
 

@@ -15,9 +15,8 @@ from fractions import Fraction
 import pytest
 
 from main_job_support import start_main
+from didired_job.game import COVERED
 from didired_job.odds_summary import wait_cost
-
-COVERED = set((3, 7, 19, 30, 34, 36, *range(10, 16), *range(22, 28)))
 
 
 def read_until(stream, text, child, timeout=120):

@@ -8,7 +8,7 @@ import pytest
 
 didired_odds = pytest.importorskip("didired_odds", reason="the exact-odds module is not built")
 
-OUTCOMES = ("Won", "Lost", "Table Limit", "Tied")
+OUTCOMES = didired_odds.OUTCOMES
 
 
 def read_csv(path):

@@ -132,3 +132,29 @@ def test_the_rules_answer_every_setting_with_lines(base_unit, balance, goal, max
     found = refusals(base_unit=base_unit, balance=balance, goal=goal, max_loss=max_loss, progression=progression,
                      wait=wait, table_limit=500, chips=CHIPS)
     assert isinstance(found, list) and all(isinstance(line, str) and "\n" not in line for line in found)
+
+
+def test_the_jobs_game_is_the_modules():
+    from didired_job import game
+
+    assert game.COVERED == set(didired_odds.STRAIGHT_UP_NUMBERS).union(*didired_odds.SIX_LINES.values())
+    assert float(game.MISS) == didired_odds.OUTCOME_CHANCES["miss"]
+    assert float(game.HIT) == pytest.approx(didired_odds.OUTCOME_CHANCES["number_hit"]
+                                            + didired_odds.OUTCOME_CHANCES["six_line_hit"], abs=1e-15)
+    assert play_rules.PROGRESSIONS == didired_odds.PROGRESSIONS
+    assert game.first_stake(0.1) == round(didired_odds.FIRST_STAKE_UNITS * 0.1, 2)
+
+
+@pytest.mark.parametrize("base_unit, expected", [(1, None), (20, "goal"), (15, "initial_balance"), (12, "max_loss")])
+def test_the_search_skips_a_chip_value_by_the_modules_rule(base_unit, expected):
+    import argparse
+
+    from didired_job.options import search_skips
+
+    args = argparse.Namespace(balance=14, goal=16, max_loss=11)
+    assert didired_odds.ineligibility(base_unit, 14, 16, 11) == expected
+    skipped = search_skips(base_unit, args)
+    assert (skipped is None) == (expected is None)
+    if expected is not None:
+        assert skipped == {"goal": "above the goal 16", "initial_balance": "above the balance 14",
+                           "max_loss": "above the loss limit 11"}[expected]

@@ -29,10 +29,13 @@ def test_the_job_refuses_in_one_line_with_status_2_and_writes_nothing(run_main, 
 
 
 def test_the_excluded_casino_is_a_refusal(run_main, tmp_path):
-    done = run_main("--casino", "quorvex", timeout=120)
+    import didired_odds
+
+    key, name = didired_odds.EXCLUDED_SITE_KEY, didired_odds.EXCLUDED_SITE_NAME
+    done = run_main("--casino", key, timeout=120)
     assert done.returncode == 2
-    assert "quorvex is Quorvex Casino, which Didired does not serve" in done.stdout
-    assert done.stderr.startswith("tools/main: error: --casino quorvex") and len(done.stderr.splitlines()) == 1
+    assert f"{key} is {name}, which Didired does not serve" in done.stdout
+    assert done.stderr.startswith(f"tools/main: error: --casino {key}") and len(done.stderr.splitlines()) == 1
     assert not (tmp_path / "host-data" / "records.csv").exists()
 
 

@@ -7,12 +7,13 @@ import csv
 import pytest
 
 import Didired
+import didired_odds
 import Rotaplay
 from page_support import SEED
 from standin_host import page_server
 from standin_host.played_table import PlayedTable
 
-OUTCOMES = {"Won", "Lost", "Table Limit", "Tied"}
+OUTCOMES = set(didired_odds.OUTCOMES)
 DIDIRED_CONTROLS = ["#didired_container", "#didired_wait_options"]
 
 
@@ -85,7 +86,6 @@ def test_start_saves_the_form_and_the_run_reads_it_empties_it_and_records_itself
 
 
 def test_the_page_shows_the_exact_odds_of_the_run(job_server, open_page):
-    didired_odds = pytest.importorskip("didired_odds", reason="the module didired_odds is not built")
     server = job_server
     page = open_page(server)
     page.fill_form(option="Martingale", wait="0", base_unit="1", goal="10", max_loss="50", balance="100")
