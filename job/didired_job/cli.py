@@ -36,7 +36,7 @@ def main(argv=None):
     sys.stdout.reconfigure(line_buffering=True)  # lines appear as they are made, also in a pipe
     try:
         args = parse_options(argv)
-    except KeyboardInterrupt:  # called without tools/play.py's early handler
+    except KeyboardInterrupt:  # called without __main__'s early handler
         print(f"{PROG}: interrupted before anything was played", file=sys.stderr)
         return EXIT_INTERRUPTED
     if args.page:

@@ -1,3 +1,5 @@
 """The stand-in host's own machinery behind its modules Rotaplay and
 Live_Graph: the simulated and scripted tables, the virtual clock, the chip
-breakdown, the records and the e-mail outbox."""
+breakdown, the records (HostRecord, the record a run hands over) and the
+e-mail outbox, the page server and its runs, safe file writes, and the
+project's one path module (project_paths)."""

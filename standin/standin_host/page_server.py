@@ -66,7 +66,7 @@ from .project_paths import SAMPLE_PAGE
 from .money import to_cents
 from .page_run import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION  # noqa: F401 - the run's names, for its callers
 from .simulated_table import DEFAULT_CHIPS, DEFAULT_STAKE_LIMIT
-from .virtual_clock import clock_datetime  # noqa: F401 - the page's clock, as the tests and the main job use it
+from .virtual_clock import clock_datetime  # noqa: F401 - the page run's dates, for the tests that play its runs
 
 PAGE_FILES = ("index.html", "scripts.js", "styles.css")
 ASSETS = pathlib.Path(__file__).resolve().parent / "page"

@@ -11,6 +11,7 @@ import didired_odds
 import pytest
 
 from project_paths import ROOT
+from standin_host.host_records import RECORD_FIELDS
 from x_windows import ask_to_close, find_window, need_screen, wait_for
 
 PLAY = ROOT / "tools" / "play.py"
@@ -51,8 +52,9 @@ def test_main_job_plays_a_whole_live_run(tmp_path, options, seed):
     # Where the host's records and the e-mail went, and what they hold.
     with open(tmp_path / "records.csv", newline="") as file:
         rows = list(csv.reader(file))
-    assert rows[0][:4] == ["run", "date", "casino", "strategy"] and len(rows) == 2
-    assert rows[1][0] == "1" and rows[1][8] == outcome and rows[1][7] == end
+    assert rows[0] == list(RECORD_FIELDS) and len(rows) == 2
+    record = dict(zip(RECORD_FIELDS, rows[1]))
+    assert (record["run"], record["result"], record["balance"]) == ("1", outcome, end)
     with open(tmp_path / "balances.csv", newline="") as file:
         points = list(csv.reader(file))
     assert points[0] == ["run", "spin", "balance"] and points[-1] == ["1", points[-1][1], end]
