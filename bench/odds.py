@@ -17,7 +17,10 @@ Prints, best of --repeat:
 - Ctrl-C 0.3 s into long solves: how long the call takes to end (goal:
   within 0.2 s);
 - the cost as the range of balances (goal + max_loss) doubles, for each
-  progression (goal for Fibonacci: at most 3 times per doubling).
+  progression, with the largest growth per doubling (goal for Fibonacci: at
+  most 3 times per doubling);
+- the planner: distribution() and loss_limit_for() of a few settings
+  against one estimate of the work unit.
 A benchmark, not a test: it never fails on a slow machine.
 
     .venv/bin/python bench/odds.py [--repeat N] [--build DIR]
@@ -216,15 +219,37 @@ def main():
     print("\ncost against the range of balances (goal + max_loss), goal:loss 1:5")
     for option, base_unit, ranges in (("Martingale", 0.01, (600, 1200, 2400, 4800, 9600, 19200)),
                                       ("Fibonacci", 1, (150, 300, 600, 1200, 2400, 4800, 9600))):
-        previous = None
+        previous, growths = None, []
         for span in ranges:
             goal, max_loss = span / 6, span * 5 / 6
             _, seconds = best_time(
                 lambda: didired_odds.odds(base_unit, 10 * span, goal, max_loss, option=option),
                 max(1, args.repeat // 2))
             growth = f"x{seconds / previous:5.2f}" if previous else ""
+            if previous:
+                growths.append(seconds / previous)
             print(f"  {option:<10} base unit {base_unit:<5} range {span:>6}: {seconds * 1e3:10.2f} ms  {growth}")
             previous = seconds
+        # The small ranges take microseconds, their growth is noise: the last doublings tell.
+        print(f"  {option:<10} growth per doubling over the last three: x{max(growths[-3:]):5.2f} at most"
+              + ("   goal: <= 3" if option == "Fibonacci" else ""))
+
+    print(f"\nthe planner, best of {args.repeat}, against one estimate of the work unit "
+          f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
+    for amounts, option in (((1, 100, 10, 50), "Martingale"), ((1, 100, 10, 50), "Fibonacci"),
+                            ((0.1, 100, 10, 50), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci"),
+                            ((1, 1000, 100, 500), "Martingale"), ((1, 1000, 100, 500), "Fibonacci"),
+                            ((0.1, 1000, 10, 900), "Fibonacci")):
+        answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
+        print(f"  distribution {option:<10} {str(amounts):<22} {seconds * 1e3:10.2f} ms   x{seconds / one:7.2f}"
+              f"   {len(answer['final_balances'])} final balances, bets {answer['bets_quantiles']}")
+    for target, amounts, option in ((0.9, (1, 100, 10), "Martingale"), (0.7, (1, 100, 10), "Fibonacci"),
+                                    (0.7, (1, 1000, 100), "Martingale"), (0.7, (1, 1000, 100), "Fibonacci"),
+                                    (0.7, (0.1, 100, 10), "Fibonacci")):
+        answer, seconds = best_time(lambda: didired_odds.loss_limit_for(target, *amounts, option=option),
+                                    args.repeat)
+        print(f"  loss_limit_for {target} {option:<10} {str(amounts):<16} {seconds * 1e3:10.2f} ms   "
+              f"x{seconds / one:7.2f}   {answer}")
 
 
 if __name__ == "__main__":
