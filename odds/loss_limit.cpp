@@ -8,7 +8,9 @@
 #include "chain.hpp"
 #include "planner.hpp"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace didired::odds {
 namespace {
@@ -33,7 +35,7 @@ std::int64_t highest_cents(double initial_balance) {
 class Probes {
 public:
     Probes(const SettingsWithLossLimit& settings, Progression progression)
-        : settings_(settings), progression_(progression) {}
+        : settings_(settings), progression_(progression), began_(std::chrono::steady_clock::now()) {}
 
     Cost cost(std::int64_t cents) {
         frame::Ref max_loss = frame::floating(value_of(cents));
@@ -41,17 +43,33 @@ public:
         return progression_ == Progression::fibonacci ? fibonacci_cost(run) : martingale_cost(run);
     }
 
-    // The exact chance of "Won" with this loss limit.
+    // The exact chance of "Won" with this loss limit; the probes given up
+    // when, together, they have run past the time bound.
     double won(std::int64_t cents) {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        if (spent.count() > sweep_deadline) {
+            char figures[128];
+            std::snprintf(figures, sizeof figures, "%d probes in %.3g s (priced at %.3g s)", probes_, spent.count(),
+                          priced_);
+            frame::raise(PyExc_ValueError,
+                         "the loss limit of these settings was not found within the bound of %s: %s; narrow the "
+                         "range of balances (goal and initial_balance) or raise the base unit",
+                         time_bound_text, figures);
+        }
+        ++probes_;
         frame::Ref max_loss = frame::floating(value_of(cents));
         const RunSettings run = settings_(max_loss.get());
         const Expectation e = progression_ == Progression::fibonacci ? fibonacci_odds(run) : martingale_odds(run);
         return e.v[Expectation::won];
     }
 
+    double priced_ = 0;
+
 private:
     const SettingsWithLossLimit& settings_;
     Progression progression_;
+    std::chrono::steady_clock::time_point began_;
+    int probes_ = 0;
 };
 
 }  // namespace
@@ -70,6 +88,7 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     Cost total = probes.cost(high);
     total.seconds *= count;
     require_within_bounds(total);
+    probes.priced_ = total.seconds;
 
     if (!(probes.won(high) >= target)) return frame::Ref::borrow(Py_None);
     if (probes.won(0) >= target) return frame::floating(0.0);
