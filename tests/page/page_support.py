@@ -1,12 +1,14 @@
 """Helpers of the page tests: the stand-in host's page server as a child
 process on a free port, with its own data folders."""
 
+import atexit
 import functools
 import json
 import os
 import pathlib
 import queue
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -195,7 +197,9 @@ def installed_progressions():
     (installed once, into a folder of its own)."""
     from standin_host import page_server, safe_files
 
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="didired-page-")) / "page"
+    made = tempfile.mkdtemp(prefix="didired-page-")
+    atexit.register(shutil.rmtree, made, True)
+    folder = pathlib.Path(made) / "page"
     page_server.install_page(folder)
     return page_server.page_progressions(safe_files.read_regular_file(folder / "index.html").decode("utf-8"))
 
