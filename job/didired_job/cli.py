@@ -21,11 +21,14 @@ from .estimates import chip_table, estimate_chips, table_lines
 from .intervals import mean_interval, wilson
 from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME
 from .live_run import GATE, Interrupted, RunSettings, play_live_run, play_runs
-from .odds_summary import OUTCOMES, duration_text, goal_curve, plural, run_odds_lines
+from .figures_file import job_figures, write_json
+from .game import PROGRESSIONS
+from .odds_summary import (OUTCOMES, duration_text, figures_or_reason, goal_curve, headline_of_run, loss_limit_curve,
+                           plural, run_odds_lines, side_by_side_lines, target_lines, target_rows)
 from .options import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_REFUSED, PROG, parse_options, pick_problem, shown
 from .progress import RunsProgress, SpinProgress, bar
 from .records import record_lines
-from .report import ReportData, write_report
+from .report import ReportData, write_report  # light: the chart library loads when a chart is drawn
 
 import Didired
 from standin_host.money import to_cents
@@ -90,6 +93,9 @@ class Job:
     odds_reason: str = None
     runs: list = dataclasses.field(default_factory=list)
     partial: object = None  # the run under way at Ctrl-C
+    figures: dict = None  # odds_summary.run_figures of the run played
+    both: dict = None  # {progression: run_figures or the reason there are none}
+    targets: list = None  # odds_summary.target_rows for --target
     phase: str = "starting"
 
     def run(self):
@@ -110,12 +116,12 @@ class Job:
             self.estimates = estimate_chips(self.chips, args, on_chip=lambda _: progress.update(1))
         self.table = chip_table(self.chips, self.estimates, args)
         base_unit = args.base_unit if args.base_unit is not None else self.table.picked.chip
-        print()
-        for line in table_lines(self.table, args.currency, played=base_unit):
-            print(line)
         if args.base_unit is None:
             problem = pick_problem(args, base_unit, self.chips)
             if problem:
+                print()
+                for line in table_lines(self.table, args.currency, played=base_unit):
+                    print(line)
                 self.table = None  # nothing to report: refused
                 print(f"{PROG}: error: {problem}", file=sys.stderr)
                 return EXIT_REFUSED
@@ -123,17 +129,42 @@ class Job:
         self.settings = RunSettings(base_unit=base_unit, balance=args.balance, goal=args.goal,
                                     max_loss=args.max_loss, progression=args.progression, wait=args.wait,
                                     casino=args.casino, table=args.table, currency=args.currency,
-                                    table_limit=args.table_limit, to=args.to)
+                                    table_limit=args.table_limit, to=args.to, mail=args.runs == 1 or args.mail)
         [row] = [row for row in self.table.rows if row.chip == base_unit]
         self.odds, self.odds_reason = row.exact, row.exact_reason
         print()
         if self.odds is not None:
+            # The first figure: the exact chance of the run that will be played.
+            print(headline_of_run(self.odds, base_unit=base_unit, currency=args.currency,
+                                  progression=args.progression, table_limit=args.table_limit))
+            self.figures, _ = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, args.progression,
+                                                args.table_limit, args.wait, SPIN_SECONDS)
             for line in run_odds_lines(self.odds, base_unit=base_unit, currency=args.currency,
                                        progression=args.progression, table_limit=args.table_limit, wait=args.wait,
-                                       spin_seconds=SPIN_SECONDS):
+                                       spin_seconds=SPIN_SECONDS, figures=self.figures):
+                print(line)
+            self.both = {}
+            for option in PROGRESSIONS:
+                figures, reason = ((self.figures, None) if option == args.progression and self.figures is not None
+                                   else figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, option,
+                                                          args.table_limit, args.wait, SPIN_SECONDS))
+                self.both[option] = figures if figures is not None else reason
+            print()
+            for line in side_by_side_lines(self.both, args.currency):
                 print(line)
         else:
             print(f"exact odds unavailable for the run: {self.odds_reason}")
+        print()
+        for line in table_lines(self.table, args.currency, played=base_unit):
+            print(line)
+        if args.target is not None:
+            self.targets = target_rows(self.chips, args.target, args.balance, args.goal, args.progression,
+                                       args.table_limit, args.wait, SPIN_SECONDS)
+            print()
+            for line in target_lines(self.targets, args.target, args.currency, args.progression, args.table_limit):
+                print(line)
+        if args.json is not None:
+            print(f"figures: {shown(write_json(args.json, self.json_figures()))}")
 
         self.phase = "playing"
         print()
@@ -145,6 +176,10 @@ class Job:
         self.finish()
         self.phase = "done"
         return 0
+
+    def json_figures(self):
+        return job_figures(self.args, self.seed, self.table, self.settings, self.odds, self.odds_reason, self.figures,
+                           self.both, self.targets)
 
     def refused(self, name):
         args = self.args
@@ -265,13 +300,16 @@ class Job:
 
     def write_report(self, charts=True):
         args = self.args
-        curve = []
+        curve, loss_curves = [], {}
         if charts and self.settings is not None and self.odds is not None:
             curve = goal_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss, args.progression,
                                args.table_limit)
+            loss_curves = {option: loss_limit_curve(self.settings.base_unit, args.balance, args.goal, option,
+                                                    args.table_limit) for option in PROGRESSIONS}
         data = ReportData(args=args, seed=self.seed, table=self.table, settings=self.settings, odds=self.odds,
                           odds_reason=self.odds_reason, goal_curve=curve, runs=self.runs,
-                          complete=self.phase in ("report", "done"), partial=self.partial)
+                          complete=self.phase in ("report", "done"), partial=self.partial, figures=self.figures,
+                          both=self.both, loss_curves=loss_curves, targets=self.targets, spin_seconds=SPIN_SECONDS)
         path = write_report(args.report, data, charts=charts)
         print(f"report: {shown(path)}")
 

@@ -85,7 +85,7 @@ def chip_table(chips, estimates, settings):
         exact, reason = odds_or_reason(chip, settings.balance, settings.goal, settings.max_loss,
                                        settings.progression, settings.table_limit)
         rows.append(ChipRow(chip, estimate, skip is None, skip, places_no_bet(chip, settings), exact, reason))
-    scored = [row.exact["Won"] if row.exact is not None else None for row in rows]
+    scored = [row.exact["Won"] if row.exact is not None and not row.no_bet_reason else None for row in rows]
     known = [value for value in scored if value is not None]
     exact_best = scored.index(max(known)) if known else None
     return ChipTable(rows, search_pick(estimates), exact_best, settings.progression, settings.table_limit)
@@ -103,22 +103,30 @@ def interval_text(row):
 
 
 def exact_text(row):
+    """The exact chance; "no bet" for a chip value whose run would end before
+    its first bet (it is not played)."""
+    if row.no_bet_reason:
+        return "no bet"
     return f"{row.exact_won:6.2f} %" if row.exact is not None else "-"
+
+
+ESTIMATES_SAID = (f"the strategy's estimates: {REPETITIONS:,} simulated runs of Martingale without a table limit "
+                  f"for each chip value (its search's own, not the run played)")
 
 
 def headline(table, currency):
     row = table.picked
-    return (f"optimal base unit {row.chip} {currency}: goal reached in {estimate_text(row).strip()} "
-            f"({interval_text(row)}) of {REPETITIONS:,} simulated runs; exact {exact_text(row).strip()}")
+    return (f"  optimal base unit {row.chip} {currency} by the estimates: goal reached in "
+            f"{estimate_text(row).strip()} ({interval_text(row)}) of {REPETITIONS:,} simulated runs; exact "
+            f"{exact_text(row).strip()}")
 
 
 def table_lines(table, currency, played=None):
     """The printed table: the headline, then one line per chip value."""
-    lines = [headline(table, currency),
-             f"  estimate: the strategy's search, {REPETITIONS:,} simulated runs of Martingale with no table limit, "
-             f"95 % interval",
-             f"  exact: the run that would be played ({table.progression}, table limit {table.table_limit} "
-             f"per number)",
+    lines = [ESTIMATES_SAID, headline(table, currency),
+             f"  estimate: the search's, with its 95 % interval; exact: the run that would be played with the chip "
+             f"({table.progression}, table limit {table.table_limit} per number); no bet: the run would end "
+             f"before its first bet, and is not played",
              f"  {'chip':>8} {'estimate':>8} {'95 % interval':<13} {'exact':>8}  notes"]
     exact_reasons = set()
     for index, row in enumerate(table.rows):

@@ -40,6 +40,7 @@ class RunSettings:
     currency: str = "EUR"
     table_limit: object = 500
     to: str = "player@example.com"
+    mail: bool = True  # False: the host's report e-mail is not written (the runs of --runs without --mail)
 
     @property
     def goal_line(self):
@@ -149,7 +150,12 @@ GATE = InterruptGate()
 
 class JobTable(PlayedTable):
     """The played table of the main job: from the run's first list of
-    statistics to its e-mail, an interrupt waits (InterruptGate)."""
+    statistics to its e-mail, an interrupt waits (InterruptGate). With
+    `mail` False the run's report e-mail is not written (its records are)."""
+
+    def __init__(self, *, mail=True, **settings):
+        self.mail = mail
+        super().__init__(**settings)
 
     def save_balance(self, values):
         if not self.saved_lists:
@@ -158,7 +164,7 @@ class JobTable(PlayedTable):
 
     def send_email(self, *report, from_addr):
         try:
-            return super().send_email(*report, from_addr=from_addr)
+            return super().send_email(*report, from_addr=from_addr) if self.mail else None
         finally:
             if getattr(self, "_gated", False):
                 self._gated = False
@@ -205,7 +211,7 @@ def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None)
     return JobTable(seed=seed, balance=settings.balance, casino=settings.casino, table=settings.table,
                        currency=settings.currency, stake_limit=settings.table_limit, data_dir=data_dir,
                        clock=clock, goal_line=settings.goal_line, loss_floor=settings.loss_floor, observer=observer,
-                       keep_spins=KEPT_SPINS)
+                       keep_spins=KEPT_SPINS, mail=settings.mail)
 
 
 def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=False, real_time=False, observer=None,

@@ -12,6 +12,7 @@ import math
 import time
 
 from . import paths  # noqa: F401  (the built modules on the import path)
+from .game import first_stake
 from .game import OUTCOMES  # noqa: F401  (the outcomes in their order, for the job's modules)
 from .play_rules import OddsRefused, WaitCost, exact_odds as _exact_odds, wait_cost  # noqa: F401
 
@@ -58,13 +59,22 @@ def duration_text(seconds):
     return f"{minutes} min {secs:02d} s"
 
 
-def run_odds_lines(odds, *, base_unit, currency, progression, table_limit, wait, spin_seconds):
-    """The odds of the run to be played, as printed lines."""
+def headline_of_run(odds, *, base_unit, currency, progression, table_limit):
+    """The job's first figure: the exact chance of the run that will be played."""
+    return (f"the run played: exact chance of the goal {100 * odds['Won']:.2f} % ({progression}, base unit "
+            f"{base_unit} {currency}, table limit {table_limit} per number)")
+
+
+def run_odds_lines(odds, *, base_unit, currency, progression, table_limit, wait, spin_seconds, figures=None):
+    """The odds of the run to be played, as printed lines; with `figures`
+    (run_figures) the outcomes' mean nets, the spread and the length."""
     lines = [f"exact odds of the run: {progression}, base unit {base_unit} {currency}, "
              f"table limit {table_limit} per number"]
     lines.append("  " + "   ".join(f"{name} {100 * odds[name]:6.2f} %" for name in OUTCOMES))
     lines.append(f"  expected per run: {odds['bets']:,.2f} bets, {odds['staked']:,.2f} {currency} staked, "
                  f"a loss of {-odds['net']:,.2f} {currency} (the wheel keeps 1/37 of every stake)")
+    if figures is not None:
+        lines += figures_lines(figures, currency, wait)
     cost = wait_cost(wait)
     extra = cost.for_run(odds)
     spins = odds["bets"] + extra
@@ -77,8 +87,8 @@ def run_odds_lines(odds, *, base_unit, currency, progression, table_limit, wait,
         else:
             lines.append(f"  the wait costs about {spins_text(extra)} a run ({spins_text(cost.after_hit)} "
                          f"before a bet after a hit, {spins_text(cost.after_miss)} after a miss)")
-    lines.append(f"  expected time at the table: {duration_text(spins * spin_seconds)} "
-                 f"({spins_text(spins)} of {spin_seconds:g} s)")
+    seconds = table_seconds(odds["bets"], odds, wait, spin_seconds)
+    lines.append(f"  expected time at the table: {duration_text(seconds)} ({spins_text(spins)} of {spin_seconds:g} s)")
     return lines
 
 
@@ -101,3 +111,197 @@ def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=2
         if odds is not None:
             curve.append((aim, odds["Won"]))
     return curve
+
+
+# -- the run played, in full ----------------------------------------------------
+
+# What each outcome means, as the run decides it at its end (in this order).
+OUTCOME_MEANINGS = {
+    "Won": "reached the goal line",
+    "Lost": "stopped where the next stake would pass the loss floor, the balance moved from its start",
+    "Table Limit": "stopped where the next unit stake is above the table limit",
+    "Tied": "ended between the lines: below the goal line, not lost by the floor's test (back at the starting "
+            "balance, no bet placed, or a stake's rounding cent short of the test) and not at the table limit",
+}
+BALANCE_QUANTILES = (0.01, 0.1, 0.5, 0.9, 0.99)
+BETS_QUANTILES = (0.5, 0.9, 0.99)
+
+
+def exact_distribution(base_unit, balance, goal, max_loss, option="Martingale", table_limit=None):
+    """didired_odds.distribution(...), or OddsUnavailable with the module's
+    reason."""
+    try:
+        import didired_odds
+
+        return didired_odds.distribution(base_unit, balance, goal, max_loss, option, table_limit)
+    except ImportError as error:
+        raise OddsUnavailable(f"the exact-odds module didired_odds cannot be imported ({error})") from None
+    except (MemoryError, ValueError, TypeError, OverflowError) as error:
+        raise OddsUnavailable(str(error) or type(error).__name__) from None
+
+
+def quantile_of(masses, q):
+    """The smallest value v with P(X <= v) >= q, of {value: chance}."""
+    total = 0.0
+    ordered = sorted(masses.items())
+    for value, chance in ordered:
+        total += chance
+        if total >= q - 1e-12:
+            return value
+    return ordered[-1][0]
+
+
+def table_seconds(bets, odds, wait, spin_seconds):
+    """Time at the table for `bets` bets of a run with these odds: each bet
+    is a spin, and a wait adds its expected spins in proportion (exact for
+    the mean; for a quantile of bets, the wait's share at its mean). The one
+    home of the conversion from bets to the table's time."""
+    extra = wait_cost(wait).for_run(odds)
+    if math.isinf(extra):
+        return math.inf
+    per_bet = 1.0 + (extra / odds["bets"] if odds["bets"] > 0 else 0.0)
+    return bets * per_bet * spin_seconds
+
+
+def run_figures(base_unit, balance, goal, max_loss, option, table_limit, wait, spin_seconds):
+    """Every exact figure of one run, as plain data (the JSON's and the
+    report's): the outcomes with their mean nets, the means, the spread, the
+    session's length in bets and table time. Raises OddsUnavailable."""
+    odds = exact_odds(base_unit, balance, goal, max_loss, option, table_limit)
+    spread = exact_distribution(base_unit, balance, goal, max_loss, option, table_limit)
+    finals = {float(value): float(chance) for value, chance in spread["final_balances"].items()}
+    floor = round(balance - max_loss, 2)
+    bets_quantiles = {float(q): int(n) for q, n in spread["bets_quantiles"].items()}
+    return {
+        "progression": option, "base_unit": base_unit, "table_limit": table_limit,
+        "outcomes": {name: {"chance": odds[name], "mean_net": spread["net_by_outcome"][name]} for name in OUTCOMES},
+        "bets": odds["bets"], "staked": odds["staked"], "net": odds["net"],
+        "net_sd": spread["net_sd"], "bets_sd": spread["bets_sd"],
+        "bets_quantiles": bets_quantiles,
+        "final_balance_quantiles": {q: quantile_of(finals, q) for q in BALANCE_QUANTILES},
+        "at_loss_floor": sum(chance for value, chance in finals.items() if value <= floor + 0.005),
+        "final_balances": sorted(finals.items()),
+        "table_seconds": {"mean": table_seconds(odds["bets"], odds, wait, spin_seconds),
+                          **{q: table_seconds(n, odds, wait, spin_seconds) for q, n in bets_quantiles.items()}},
+    }
+
+
+def figures_or_reason(*settings):
+    try:
+        return run_figures(*settings), None
+    except OddsUnavailable as error:
+        return None, str(error)
+
+
+def signed(value, currency):
+    return "-" if value is None else f"{value:+,.2f} {currency}"
+
+
+def percent(q):
+    return f"{100 * q:g} %"
+
+
+def figures_lines(figures, currency, wait):
+    """The outcomes with their mean nets, the spread, the session's length."""
+    lines = [f"  {'outcome':<12} {'chance':>8} {'mean net':>14}  what it means"]
+    for name in OUTCOMES:
+        entry = figures["outcomes"][name]
+        lines.append(f"  {name:<12} {100 * entry['chance']:6.2f} % {signed(entry['mean_net'], currency):>14}  "
+                     f"{OUTCOME_MEANINGS[name]}")
+    quantiles = ", ".join(f"{percent(q)} {value:,.2f}" for q, value in figures["final_balance_quantiles"].items())
+    lines.append(f"  spread: final balance {quantiles} {currency}; ended at the loss floor (to the cent) in "
+                 f"{100 * figures['at_loss_floor']:.2f} % of runs; standard deviation of the net "
+                 f"{figures['net_sd']:,.2f} {currency}, of the bets {figures['bets_sd']:,.2f}")
+    bets = ", ".join(f"{percent(q)} {n:,}" for q, n in figures["bets_quantiles"].items())
+    seconds = figures["table_seconds"]
+    times = ", ".join(f"{percent(q)} {duration_text(seconds[q])}" for q in figures["bets_quantiles"])
+    about = "about " if wait else ""
+    lines.append(f"  session length: {figures['bets']:,.2f} bets on average ({bets}); at the table "
+                 f"{about}{duration_text(seconds['mean'])} on average ({about}{times})")
+    return lines
+
+
+def side_by_side_lines(both, currency):
+    """Both progressions for the same settings: {progression: figures or reason}."""
+    names = list(both)
+    lines = ["both progressions, the same settings (exact):",
+             f"  {'':<26}" + "".join(f"{name:>16}" for name in names)]
+
+    def row(label, cell):
+        values = []
+        for name in names:
+            figures = both[name]
+            values.append("-" if isinstance(figures, str) else cell(figures))
+        lines.append(f"  {label:<26}" + "".join(f"{value:>16}" for value in values))
+
+    for outcome in OUTCOMES:
+        row(f"{outcome} (chance)", lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %")
+    row("net per run", lambda f: f"{f['net']:+,.2f}")
+    row("standard deviation, net", lambda f: f"{f['net_sd']:,.2f}")
+    row("staked per run", lambda f: f"{f['staked']:,.2f}")
+    row("bets per run", lambda f: f"{f['bets']:,.2f}")
+    row("bets, median / 90 %", lambda f: f"{f['bets_quantiles'][0.5]:,} / {f['bets_quantiles'][0.9]:,}")
+    row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %")
+    for name in names:
+        if isinstance(both[name], str):
+            lines.append(f"  {name}: exact odds unavailable: {both[name]}")
+    lines.append(f"  (amounts in {currency})")
+    return lines
+
+
+def loss_limit_curve(base_unit, balance, goal, option, table_limit, points=20, budget_seconds=3.0):
+    """[(loss limit, chance of the goal)] for loss limits from the first
+    stake up to the balance, exact; stops early when the chains get costly."""
+    low = min(balance, max(0.01, first_stake(base_unit)))
+    limits = sorted({round(low + (balance - low) * k / (points - 1), 2) for k in range(points)})
+    curve, started = [], time.perf_counter()
+    for limit in limits:
+        if time.perf_counter() - started > budget_seconds:
+            break
+        odds, _ = odds_or_reason(base_unit, balance, goal, limit, option, table_limit)
+        if odds is not None:
+            curve.append((limit, odds["Won"]))
+    return curve
+
+
+def target_rows(chips, target, balance, goal, option, table_limit, wait, spin_seconds, no_bet=lambda chip: None):
+    """For --target: per chip value, the smallest loss limit whose exact
+    chance of the goal reaches `target` (didired_odds.loss_limit_for), with
+    that run's chance, expected net, bets and table time; None where none
+    reaches it (`reason` says why when the module refused)."""
+    import didired_odds
+
+    rows = []
+    for chip in chips:
+        row = {"chip": chip, "loss_limit": None, "chance": None, "net": None, "bets": None, "table_seconds": None,
+               "reason": None}
+        try:
+            limit = didired_odds.loss_limit_for(target, chip, balance, goal, option, table_limit)
+        except (MemoryError, ValueError, TypeError, OverflowError) as error:
+            row["reason"] = str(error) or type(error).__name__
+            limit = None
+        if limit is not None:
+            odds, reason = odds_or_reason(chip, balance, goal, limit, option, table_limit)
+            if odds is None:
+                row["reason"] = reason
+            else:
+                row.update(loss_limit=limit, chance=odds["Won"], net=odds["net"], bets=odds["bets"],
+                           table_seconds=table_seconds(odds["bets"], odds, wait, spin_seconds))
+        elif row["reason"] is None:
+            row["reason"] = "no loss limit up to the balance reaches it"
+        rows.append(row)
+    return rows
+
+
+def target_lines(rows, target, currency, option, table_limit):
+    lines = [f"the smallest loss limit for a {100 * target:g} % chance of the goal, by chip value ({option}, table "
+             f"limit {table_limit} per number; exact):",
+             f"  {'chip':>8} {'loss limit':>12} {'chance':>8} {'net per run':>12} {'bets':>9}  at the table"]
+    for row in rows:
+        if row["loss_limit"] is None:
+            lines.append(f"  {row['chip']:>8} {'none':>12}  {row['reason']}")
+        else:
+            lines.append(f"  {row['chip']:>8} {row['loss_limit']:>12,.2f} {100 * row['chance']:6.2f} % "
+                         f"{row['net']:>+12,.2f} {row['bets']:>9,.2f}  {duration_text(row['table_seconds'])}")
+    lines.append(f"  (amounts in {currency})")
+    return lines

@@ -239,6 +239,9 @@ def check(parser, args, chips):
     if args.base_unit is not None and args.base_unit not in chips:
         parser.error(f"--base-unit {args.base_unit} is not a chip of the table "
                      f"(chips: {', '.join(map(str, chips))})")
+    if args.base_unit is not None and places_no_bet(args.base_unit, args):
+        parser.error(f"--base-unit {args.base_unit} places no bet ({places_no_bet(args.base_unit, args)}): the run "
+                     f"would end before its first bet; nothing is played")
     for problem in play_problems(args, chips):
         parser.error(problem)
 
@@ -279,7 +282,8 @@ def play_problems(args, chips):
 def pick_problem(args, chip, chips):
     """The refusal of the strategy's pick (None when it can be played), with
     the chip values that can."""
-    refused = rules_of(args, chip, chips)
+    no_bet = places_no_bet(chip, args)
+    refused = [f"it places no bet ({no_bet}): not played"] if no_bet else rules_of(args, chip, chips)
     if not refused:
         return None
     others = [other for other in pick_candidates(args, chips) if other != chip and not rules_of(args, other, chips)]

@@ -1,6 +1,7 @@
 """The report: one self-contained HTML file with the run's figures and its
 charts, drawn by matplotlib as SVG and embedded in the page (no scripts, no
-files beside it)."""
+files beside it). matplotlib is imported only when a chart is drawn: the
+job's --help, its refusals and a report without charts never load it."""
 
 import dataclasses
 import datetime
@@ -8,18 +9,35 @@ import html
 import io
 import pathlib
 
-import matplotlib
+from . import PROG
+from . import paths  # noqa: F401  (the stand-in host on the import path)
+from .estimates import REPETITIONS
+from .intervals import mean_interval, wilson
+from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text
+from standin_host import safe_files
 
-matplotlib.use("Agg")  # no screen needed; the figures are only saved
-from matplotlib.figure import Figure  # noqa: E402
-from matplotlib.ticker import MaxNLocator  # noqa: E402
 
-from . import PROG  # noqa: E402
-from . import paths  # noqa: E402,F401  (the stand-in host on the import path)
-from .estimates import REPETITIONS  # noqa: E402
-from .intervals import wilson  # noqa: E402
-from .odds_summary import OUTCOMES  # noqa: E402
-from standin_host import safe_files  # noqa: E402
+def chart_library():
+    """matplotlib, loaded on the first chart (its import takes most of a
+    second), drawing without a screen."""
+    import matplotlib
+
+    matplotlib.use("Agg")  # no screen needed; the figures are only saved
+    return matplotlib
+
+
+def new_figure(width=7.5, height=3.6):
+    chart_library()
+    from matplotlib.figure import Figure
+
+    figure = Figure(figsize=(width, height), layout="constrained")
+    return figure, figure.add_subplot()
+
+
+def integer_ticks(axis):
+    from matplotlib.ticker import MaxNLocator
+
+    axis.set_major_locator(MaxNLocator(integer=True))
 
 COLOURS = {"Won": "#2e7d32", "Lost": "#c62828", "Table Limit": "#ef6c00", "Tied": "#757575"}
 EXACT, ESTIMATE, CURVE = "#1565c0", "#ef6c00", "#d81b60"
@@ -37,6 +55,11 @@ class ReportData:
     runs: list  # finished live_run.LiveRun
     complete: bool = True
     partial: object = None  # the live_run.LiveRun stopped before its end, if any
+    figures: dict = None  # odds_summary.run_figures of the run played
+    both: dict = None  # {progression: run_figures, or the reason there are none}
+    loss_curves: dict = None  # {progression: [(loss limit, chance)]}
+    targets: list = None  # odds_summary.target_rows of --target
+    spin_seconds: float = 30.0  # a spin of the table
 
 
 # Texts from the settings (the currency, the casino) are shown as they are:
@@ -49,6 +72,7 @@ LITERAL_TEXT = {"text.parse_math": False, "text.usetex": False}
 def svg_of(figure, name):
     """The figure as SVG text for inline use. Its ids are salted with the
     chart's name so that charts in one page never share one."""
+    matplotlib = chart_library()
     buffer = io.StringIO()
     with matplotlib.rc_context({"svg.hashsalt": name, "svg.fonttype": "none", **LITERAL_TEXT}):
         figure.savefig(buffer, format="svg", bbox_inches="tight", metadata={"Date": None})
@@ -56,17 +80,13 @@ def svg_of(figure, name):
     return text[text.index("<svg"):]
 
 
-def new_figure(width=7.5, height=3.6):
-    figure = Figure(figsize=(width, height), layout="constrained")
-    return figure, figure.add_subplot()
-
-
 def chance_by_chip(table, currency):
     figure, axes = new_figure()
     positions = range(len(table.rows))
     labels = [str(row.chip) for row in table.rows]
-    exact = [row.exact_won if row.exact is not None else 0.0 for row in table.rows]
+    exact = [row.exact_won if row.exact is not None and not row.no_bet_reason else 0.0 for row in table.rows]
     axes.bar(positions, exact, color=EXACT, alpha=0.75, label=f"exact ({table.progression}, table limit)")
+    label_no_bets(axes, table.rows)
     estimated = [(i, row) for i, row in enumerate(table.rows) if row.estimated]
     if estimated:
         xs = [i for i, _ in estimated]
@@ -84,15 +104,24 @@ def chance_by_chip(table, currency):
     return figure
 
 
+def label_no_bets(axes, rows):
+    """"no bet" written over the chip values whose run ends before its first bet."""
+    for position, row in enumerate(rows):
+        if row.no_bet_reason:
+            axes.text(position, 50, "no bet", rotation=90, ha="center", va="center", color="#616161",
+                      fontsize="small")
+
+
 def outcomes_by_chip(table, currency):
     figure, axes = new_figure()
-    rows = [row for row in table.rows if row.exact is not None]
+    rows = [row for row in table.rows if row.exact is not None or row.no_bet_reason]
     positions = list(range(len(rows)))
     bottom = [0.0] * len(rows)
     for name in OUTCOMES:
-        shares = [100 * row.exact[name] for row in rows]
+        shares = [0.0 if row.no_bet_reason else 100 * row.exact[name] for row in rows]
         axes.bar(positions, shares, bottom=bottom, color=COLOURS[name], label=name)
         bottom = [b + s for b, s in zip(bottom, shares)]
+    label_no_bets(axes, rows)
     axes.set_xticks(positions, [str(row.chip) for row in rows])
     axes.set_xlabel(f"chip value used as base unit ({currency})")
     axes.set_ylabel("exact chance (%)")
@@ -126,31 +155,91 @@ def balance_curve(run, currency):
     axes.axhline(settings.loss_floor, color=COLOURS["Lost"], linestyle="--",
                  label=f"loss floor {settings.loss_floor}")
     axes.axhline(settings.balance, color="#9e9e9e", linestyle=":", label=f"start {settings.balance}")
-    axes.xaxis.set_major_locator(MaxNLocator(integer=True))
-    axes.set_xlabel("spin")
+    integer_ticks(axes.xaxis)
+    axes.set_xlabel("bet")
     axes.set_ylabel(f"balance ({currency})")
     axes.grid(alpha=0.3)
     axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
     return figure
 
 
-def final_balances(runs, currency):
+def chance_by_loss_limit(curves, max_loss, base_unit, currency):
     figure, axes = new_figure()
-    finals = [run.end_balance for run in runs]
-    distinct = sorted(set(finals))
-    if len(distinct) <= 40:
-        counts = [finals.count(value) for value in distinct]
-        axes.bar(distinct, counts, width=max((distinct[-1] - distinct[0]) / 80, 0.01) if len(distinct) > 1 else 0.5,
-                 color=EXACT)
+    styles = ["-", "--", ":"]
+    for index, (option, curve) in enumerate(curves.items()):
+        if curve:
+            axes.plot([limit for limit, _ in curve], [100 * chance for _, chance in curve], styles[index % 3],
+                      marker=".", label=f"{option}, exact")
+    axes.axvline(max_loss, color=CURVE, linestyle=":", label=f"the loss limit played, {max_loss} {currency}")
+    axes.set_xlabel(f"loss limit ({currency}), base unit {base_unit}")
+    axes.set_ylabel("chance of the goal (%)")
+    axes.set_ylim(0, 100)
+    axes.grid(alpha=0.3)
+    axes.legend(loc="lower right", fontsize="small")
+    return figure
+
+
+def shares_of(values):
+    counts = {}
+    for value in values:
+        counts[value] = counts.get(value, 0) + 1
+    return {value: n / len(values) for value, n in counts.items()}
+
+
+def final_balances(figures, runs, settings, currency):
+    """The exact distribution of final balances; beside it the observed one
+    of the live runs (more than one)."""
+    figure, axes = new_figure()
+    exact = dict(figures["final_balances"]) if figures is not None else {}
+    observed = shares_of([float(run.end_balance) for run in runs]) if len(runs) > 1 else {}
+    values = sorted(set(exact) | set(observed))
+    span = (values[-1] - values[0]) if len(values) > 1 else 1.0
+    if len(values) <= 60:
+        width = max(span / 120, 0.01)
+        shift = width / 2 if observed else 0
+        if exact:
+            axes.bar([v - shift for v in exact], [100 * p for p in exact.values()], width=width * (1 if observed else 2),
+                     color=EXACT, label="exact")
+        if observed:
+            axes.bar([v + shift for v in observed], [100 * p for p in observed.values()], width=width,
+                     color=ESTIMATE, label=f"observed in {len(runs):,} runs")
     else:
-        axes.hist(finals, bins=40, color=EXACT)
-    settings = runs[0].settings
+        bins = 40
+        if exact:
+            axes.hist(list(exact), bins=bins, weights=[100 * p for p in exact.values()], color=EXACT, alpha=0.7,
+                      label="exact")
+        if observed:
+            axes.hist(list(observed), bins=bins, weights=[100 * p for p in observed.values()], histtype="step",
+                      color=ESTIMATE, linewidth=1.5, label=f"observed in {len(runs):,} runs")
     axes.axvline(settings.goal_line, color=COLOURS["Won"], linestyle="--", label=f"goal line {settings.goal_line}")
     axes.axvline(settings.loss_floor, color=COLOURS["Lost"], linestyle="--",
                  label=f"loss floor {settings.loss_floor}")
     axes.set_xlabel(f"final balance ({currency})")
-    axes.set_ylabel("runs")
-    axes.legend(loc="upper left", fontsize="small")
+    axes.set_ylabel("share of runs (%)")
+    axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
+    return figure
+
+
+def session_length(figures, runs, spin_seconds):
+    """The chance that a run is over within n bets: the exact quantiles and
+    mean, and the observed runs' own curve."""
+    figure, axes = new_figure()
+    if figures is not None:
+        quantiles = sorted(figures["bets_quantiles"].items())
+        axes.plot([n for _, n in quantiles], [100 * q for q, _ in quantiles], "o-", color=EXACT,
+                  label="exact quantiles (median, 90 %, 99 %)")
+        axes.axvline(figures["bets"], color=EXACT, linestyle=":", label=f"exact mean {figures['bets']:,.2f} bets")
+    if runs:
+        bets = sorted(run.bets for run in runs)
+        shares = [100 * (i + 1) / len(bets) for i in range(len(bets))]
+        axes.step(bets, shares, where="post", color=ESTIMATE,
+                  label="the live run" if len(runs) == 1 else f"observed in {len(runs):,} runs")
+    integer_ticks(axes.xaxis)
+    axes.set_xlabel(f"bets in the run (each a spin of {spin_seconds:g} s at the table, without a wait)")
+    axes.set_ylabel("runs over within that (%)")
+    axes.set_ylim(0, 102)
+    axes.grid(alpha=0.3)
+    axes.legend(loc="lower right", fontsize="small")
     return figure
 
 
@@ -181,23 +270,37 @@ def charts(data):
     found = []
     if data.table is not None:
         found.append(("chance-by-chip", "Chance of the goal by chip value",
-                      "Bars: the exact chance of the run that would be played with each chip value. Dots: the "
-                      f"strategy's own estimates ({REPETITIONS:,} simulated runs of Martingale without a table "
-                      "limit) with their 95 % intervals.", chance_by_chip(data.table, currency)))
+                      "Bars: the exact chance of the run that would be played with each chip value (\"no bet\": "
+                      "the run would end before its first bet, and is not played). Dots: the strategy's own "
+                      f"estimates ({REPETITIONS:,} simulated runs of Martingale without a table limit) with their "
+                      "95 % intervals.", chance_by_chip(data.table, currency)))
         if any(row.exact is not None for row in data.table.rows):
             found.append(("outcomes-by-chip", "How runs end, by chip value",
-                          "The exact chances of the four outcomes.", outcomes_by_chip(data.table, currency)))
+                          "The exact chances of the four outcomes (\"no bet\": not played).",
+                          outcomes_by_chip(data.table, currency)))
     if data.goal_curve:
         found.append(("chance-by-goal", "Chance of the goal against the goal",
                       "Exact, for the base unit played: aiming lower wins more often.",
                       chance_by_goal(data.goal_curve, data.args.goal, data.settings.base_unit, currency)))
+    if data.loss_curves and any(data.loss_curves.values()):
+        found.append(("chance-by-loss-limit", "Chance of the goal against the loss limit",
+                      "Exact, for the base unit played, both progressions: a looser loss limit never lowers the "
+                      "chance.", chance_by_loss_limit(data.loss_curves, data.args.max_loss, data.settings.base_unit,
+                                                      currency)))
+    if data.figures is not None or len(data.runs) > 1:
+        observed = f", beside where {len(data.runs):,} live runs ended" if len(data.runs) > 1 else ""
+        found.append(("final-balances", "Final balances",
+                      f"The exact distribution of the run's final balance{observed}.",
+                      final_balances(data.figures, data.runs, data.settings, currency)))
+    if data.figures is not None or data.runs:
+        found.append(("session-length", "The session's length",
+                      "How many bets a run takes: the exact quantiles and mean, with the live run(s).",
+                      session_length(data.figures, data.runs, data.spin_seconds)))
     if data.runs:
         found.append(("balance-curve", "The live run's balance" if len(data.runs) == 1 else "The first run's balance",
-                      "The balance at every bet, with the goal line and the loss floor.",
+                      "The balance after every bet, with the goal line and the loss floor.",
                       balance_curve(data.runs[0], currency)))
     if len(data.runs) > 1:
-        found.append(("final-balances", "Final balances", f"Where {len(data.runs):,} live runs ended.",
-                      final_balances(data.runs, currency)))
         found.append(("observed-shares", "Observed against exact",
                       "The share of each outcome in the live runs, with its 95 % interval, beside the exact chance.",
                       observed_against_exact(data.runs, data.odds)))
@@ -235,7 +338,7 @@ def chips_table(table):
     body = []
     for index, row in enumerate(table.rows):
         interval = "not simulated" if row.interval is None else f"{row.interval[0]:.2f}–{row.interval[1]:.2f} %"
-        exact = "–" if row.exact is None else f"{row.exact_won:.2f} %"
+        exact = "no bet" if row.no_bet_reason else "–" if row.exact is None else f"{row.exact_won:.2f} %"
         notes = [text for flag, text in ((index == table.pick, "the strategy's pick"),
                                          (index == table.exact_best, "exact best")) if flag]
         notes += [f"no bet: {row.no_bet_reason}"] if row.no_bet_reason else []
@@ -245,12 +348,78 @@ def chips_table(table):
     return f"<table>{head}{''.join(body)}</table>"
 
 
-def odds_table(odds, currency):
-    cells = "".join(f"<tr><th>{name}</th><td>{100 * odds[name]:.2f} %</td></tr>" for name in OUTCOMES)
-    cells += (f"<tr><th>bets per run</th><td>{odds['bets']:,.2f}</td></tr>"
-              f"<tr><th>staked per run</th><td>{odds['staked']:,.2f} {html.escape(currency)}</td></tr>"
-              f"<tr><th>result per run</th><td>{odds['net']:+,.2f} {html.escape(currency)}</td></tr>")
-    return f"<table>{cells}</table>"
+def table_of(head, rows):
+    cells = "".join(f"<th>{html.escape(str(h))}</th>" for h in head)
+    body = "".join("<tr>" + "".join(f"<td>{html.escape(str(v))}</td>" for v in row) + "</tr>" for row in rows)
+    return f"<table><tr>{cells}</tr>{body}</table>"
+
+
+def odds_table(odds, currency, figures=None):
+    outcomes = [[name, f"{100 * odds[name]:.2f} %",
+                 "–" if figures is None or figures["outcomes"][name]["mean_net"] is None
+                 else f"{figures['outcomes'][name]['mean_net']:+,.2f} {currency}", OUTCOME_MEANINGS[name]]
+                for name in OUTCOMES]
+    parts = [table_of(["outcome", "exact chance", "mean net", "what it means"], outcomes)]
+    means = [["bets per run", f"{odds['bets']:,.2f}"], ["staked per run", f"{odds['staked']:,.2f} {currency}"],
+             ["result per run", f"{odds['net']:+,.2f} {currency}"]]
+    if figures is not None:
+        means += [["standard deviation of the net", f"{figures['net_sd']:,.2f} {currency}"],
+                  ["standard deviation of the bets", f"{figures['bets_sd']:,.2f}"],
+                  ["ended at the loss floor (to the cent)", f"{100 * figures['at_loss_floor']:.2f} %"]]
+        means += [[f"final balance, {100 * q:g} % quantile", f"{value:,.2f} {currency}"]
+                  for q, value in figures["final_balance_quantiles"].items()]
+        means += [[f"bets, {100 * q:g} % quantile", f"{n:,} (at the table {duration_text(figures['table_seconds'][q])})"]
+                  for q, n in figures["bets_quantiles"].items()]
+        means += [["time at the table per run", duration_text(figures["table_seconds"]["mean"])]]
+    parts.append(table_of(["measure", "exact"], means))
+    return "".join(parts)
+
+
+def both_table(both, currency):
+    names = list(both)
+    rows = []
+
+    def row(label, cell):
+        rows.append([label] + ["–" if isinstance(both[n], str) else cell(both[n]) for n in names])
+
+    for outcome in OUTCOMES:
+        row(outcome, lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %")
+    row("net per run", lambda f: f"{f['net']:+,.2f} {currency}")
+    row("standard deviation, net", lambda f: f"{f['net_sd']:,.2f} {currency}")
+    row("staked per run", lambda f: f"{f['staked']:,.2f} {currency}")
+    row("bets per run", lambda f: f"{f['bets']:,.2f}")
+    row("bets, median / 90 % / 99 %", lambda f: " / ".join(f"{n:,}" for n in f["bets_quantiles"].values()))
+    row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %")
+    return table_of([""] + names, rows)
+
+
+def targets_table(targets, currency):
+    rows = [[row["chip"], "none" if row["loss_limit"] is None else f"{row['loss_limit']:,.2f} {currency}",
+             "–" if row["chance"] is None else f"{100 * row['chance']:.2f} %",
+             "–" if row["net"] is None else f"{row['net']:+,.2f} {currency}",
+             "–" if row["bets"] is None else f"{row['bets']:,.2f}",
+             row["reason"] or duration_text(row["table_seconds"])] for row in targets]
+    return table_of(["chip", "smallest loss limit", "exact chance", "net per run", "bets per run",
+                     "at the table"], rows)
+
+
+def means_table(runs, odds, currency):
+    """The terminal's table of many runs: observed (95 %) against exact."""
+    count, rows = len(runs), []
+    for name in OUTCOMES:
+        seen = sum(run.outcome == name for run in runs)
+        low, high = wilson(seen, count)
+        rows.append([name, f"{100 * seen / count:.2f} % ({100 * low:.2f}–{100 * high:.2f})",
+                     "–" if odds is None else f"{100 * odds[name]:.2f} %"])
+    for label, key, values, unit in (("bets per run", "bets", [run.bets for run in runs], ""),
+                                     ("staked per run", "staked", [run.staked_cents / 100 for run in runs],
+                                      f" {currency}"),
+                                     ("net per run", "net", [run.run_change_cents / 100 for run in runs],
+                                      f" {currency}")):
+        mean, low, high = mean_interval(values)
+        rows.append([label, f"{mean:,.2f}{unit} ({low:,.2f} to {high:,.2f})",
+                     "–" if odds is None else f"{odds[key]:,.2f}{unit}"])
+    return table_of(["", f"observed in {count:,} runs (95 %)", "exact"], rows)
 
 
 def render(data, with_charts=True):
@@ -260,9 +429,20 @@ def render(data, with_charts=True):
              f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by {html.escape(PROG)}.{interrupted}</p>",
              "<h2>Settings</h2>", settings_table(data)]
     if data.table is not None:
-        parts += ["<h2>Chip values</h2>", chips_table(data.table)]
+        parts += ["<h2>Chip values</h2>", "<p>The strategy's estimates: " f"{REPETITIONS:,} simulated runs of "
+                  "Martingale without a table limit for each chip value (its search's own, not the run played); "
+                  "exact: the run that would be played with the chip.</p>", chips_table(data.table)]
+    if data.targets:
+        parts += [f"<h2>The smallest loss limit for a {100 * data.args.target:g} % chance</h2>",
+                  targets_table(data.targets, data.args.currency)]
     if data.odds is not None:
-        parts += ["<h2>Exact odds of the run played</h2>", odds_table(data.odds, data.args.currency)]
+        parts += ["<h2>Exact odds of the run played</h2>",
+                  f"<p>Chance of the goal <strong>{100 * data.odds['Won']:.2f} %</strong> ({html.escape(str(data.args.progression))}, "
+                  f"base unit {html.escape(str(data.settings.base_unit))}, table limit "
+                  f"{html.escape(str(data.args.table_limit))} per number).</p>",
+                  odds_table(data.odds, data.args.currency, data.figures)]
+        if data.both:
+            parts += ["<h2>Both progressions, the same settings</h2>", both_table(data.both, data.args.currency)]
     elif data.odds_reason:
         parts += ["<h2>Exact odds of the run played</h2>",
                   f"<p class='note'>Unavailable: {html.escape(data.odds_reason)}</p>"]
@@ -274,7 +454,8 @@ def render(data, with_charts=True):
                       f"{run.end_balance} {html.escape(data.args.currency)} after {run.bets} bets in "
                       f"{run.table_spins} spins of the table ({html.escape(str(run.total_time))}).</p>"]
         else:
-            parts += ["<h2>The live runs</h2>", f"<p>{len(data.runs):,} runs played.</p>"]
+            parts += ["<h2>The live runs</h2>", f"<p>{len(data.runs):,} runs played.</p>",
+                      means_table(data.runs, data.odds, data.args.currency)]
     if data.partial is not None:
         run = data.partial
         staked = run.staked_cents + run.unsettled_cents
@@ -283,7 +464,7 @@ def render(data, with_charts=True):
                   f"{run.paid_cents / 100:,.2f}: balance {run.start_balance} → {run.end_balance} "
                   f"{html.escape(data.args.currency)}; not recorded by the host.</p>"]
     if with_charts:
-        with matplotlib.rc_context(LITERAL_TEXT):
+        with chart_library().rc_context(LITERAL_TEXT):
             for chart_id, title, caption, figure in charts(data):
                 parts.append(f"<h2>{html.escape(title)}</h2><figure class='chart' id='{chart_id}'>"
                              f"{svg_of(figure, chart_id)}<figcaption>{html.escape(caption)}</figcaption></figure>")
