@@ -169,8 +169,8 @@ private:
         std::size_t cells() const { return starts * stake.size() * balances; }
     };
 
-    // The lattice of these amounts, when every move is whole cents and the
-    // two mass arrays fit a quarter of the bound; nothing otherwise.
+    // The lattice of these amounts, when every move is whole cents and its
+    // cells fit the bound; nothing otherwise.
     std::optional<Lattice> lattice_of() const {
         Lattice l;
         const std::size_t playable = steps_.size() - 1;
@@ -208,8 +208,9 @@ private:
         const std::int64_t high = floor_div(run_.goal_cents - 1 - run_.start_cents, l.delta);
         l.balances = static_cast<std::size_t>(high - l.low + 1);
         l.starts = fibonacci_ ? static_cast<std::size_t>(high + 1) : 1;
-        const double bytes = static_cast<double>(l.cells()) * (2 * sizeof(double) + 2 * sizeof(std::uint32_t));
-        if (!(bytes <= static_cast<double>(chain_bound) / 4) || l.cells() >= (std::size_t{1} << 32)) return std::nullopt;
+        // Two arrays of masses, and at most as many cells again listed.
+        const double bytes = static_cast<double>(l.cells()) * (2 * sizeof(double) + 2 * sizeof(std::uint64_t));
+        if (!(bytes <= static_cast<double>(chain_bound)) || l.cells() >= (std::size_t{1} << 32)) return std::nullopt;
         return l;
     }
 
