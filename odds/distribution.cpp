@@ -9,6 +9,14 @@
 // run's doubles); every state that stops keeps its mass as an ending, with
 // its final balance, its number of bets and its outcome. The walk stops
 // when the mass still playing is below 1e-15.
+//
+// When every stake and every hit's move is whole cents (game/cents.hpp's
+// exact_credit: the rounding adds the same cents to every balance), the
+// balances lie on a lattice `delta` cents apart and the masses are held in
+// dense cells (cycle start, step, balance), the loop's test read by index;
+// other amounts (a credit of half a cent, rounded by each balance its own
+// way) hash their states. The sums of the endings carry their rounding
+// errors, as an ending is reached from many states over many rounds.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "game/double_money.hpp"

@@ -9,7 +9,9 @@
 //   the walk the chain's cost is figured and bounded as for the odds (with
 //   the same refusals); the walk itself holds at most `chain_bound` bytes
 //   (MemoryError) and is given up past the time bound (ValueError), both
-//   with its figures.
+//   with its figures. Its work is the states times the bets of the longest
+//   runs: settings whose odds take a second (a Fibonacci of many cycle
+//   starts) can walk beyond the time bound.
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
