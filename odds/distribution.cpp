@@ -365,7 +365,9 @@ private:
             }
             step.limit = limit_test(run_, step.stake);
             steps_.push_back(step);
-            if (!affordable(highest, step) || !step.limit.within) return;
+            // A stake of nothing is never bet (the chain's cost refuses it
+            // where the run would bet it): the run ends before it.
+            if (!(step.stake > 0) || !affordable(highest, step) || !step.limit.within) return;
         }
     }
 

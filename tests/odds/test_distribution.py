@@ -36,6 +36,7 @@ CASES = {
     "Martingale, credits of half a cent": ((0.00125, 2, 0.3, 1), "Martingale", None),
     "Fibonacci, credits of half a cent": ((0.00125, 1, 0.1, 0.3), "Fibonacci", None),
     "no bet: the goal met at the start": ((1, 100, 0, 50), "Martingale", None),
+    "no bet: a base unit of nothing at the goal": ((0, 0, 0, 1), "Martingale", None),
     "no bet: the first stake passes the floor": ((1, 100, 10, 15), "Fibonacci", None),
 }
 
@@ -289,3 +290,35 @@ def test_a_walk_past_the_time_bound_is_given_up_with_its_figures():
     assert didired_odds.cost(*amounts, **options)["seconds"] < 10
     with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ bets into the run, \d+ states"):
         didired_odds.distribution(*amounts, **options)
+
+
+ANY_VALUE = st.one_of(
+    st.none(), st.booleans(), st.integers(), st.floats(), st.text(max_size=5), st.decimals(allow_nan=True),
+    st.fractions(), st.complex_numbers(), st.lists(st.integers(), max_size=3),
+    st.sampled_from(["Martingale", "Fibonacci", object()]),
+)
+SMALL = st.one_of(st.integers(-3, 60), st.floats(-3, 60), ANY_VALUE)
+
+
+@settings(max_examples=200, deadline=None)
+@given(base_unit=SMALL, initial_balance=SMALL, goal=SMALL, max_loss=SMALL,
+       option=st.one_of(st.sampled_from(["Martingale", "Fibonacci"]), ANY_VALUE),
+       table_limit=st.one_of(st.none(), SMALL))
+def test_any_value_answers_or_is_refused_as_the_odds_refuse_it(base_unit, initial_balance, goal, max_loss, option,
+                                                                table_limit):
+    arguments = (base_unit, initial_balance, goal, max_loss)
+    try:
+        odds = didired_odds.odds(*arguments, option=option, table_limit=table_limit)
+    except (TypeError, ValueError, MemoryError) as error:
+        with pytest.raises(type(error)):
+            didired_odds.distribution(*arguments, option=option, table_limit=table_limit)
+        return
+    try:
+        ours = didired_odds.distribution(*arguments, option=option, table_limit=table_limit)
+    except ValueError as error:
+        # Only a walk past the time bound may fail where the odds answer.
+        assert "did not settle" in str(error)
+        return
+    assert sum(ours["final_balances"].values()) == pytest.approx(1, abs=1e-9)
+    for outcome in OUTCOMES:
+        assert (ours["net_by_outcome"][outcome] is None) == (odds[outcome] == 0), outcome

@@ -149,3 +149,23 @@ def test_probes_beyond_the_bound_are_refused_at_once(amounts, option, error):
     with pytest.raises(error, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any probe
+
+
+ANY_VALUE = st.one_of(
+    st.none(), st.booleans(), st.integers(), st.floats(), st.text(max_size=5), st.decimals(allow_nan=True),
+    st.fractions(), st.complex_numbers(), st.lists(st.integers(), max_size=3),
+)
+SMALL = st.one_of(st.integers(-3, 60), st.floats(-3, 60), ANY_VALUE)
+
+
+@settings(max_examples=200, deadline=None)
+@given(target=st.one_of(st.floats(-0.5, 1.5), ANY_VALUE), base_unit=SMALL, initial_balance=SMALL, goal=SMALL,
+       option=st.one_of(st.sampled_from(["Martingale", "Fibonacci"]), ANY_VALUE),
+       table_limit=st.one_of(st.none(), SMALL))
+def test_any_value_answers_or_raises(target, base_unit, initial_balance, goal, option, table_limit):
+    try:
+        answer = didired_odds.loss_limit_for(target, base_unit, initial_balance, goal, option=option,
+                                             table_limit=table_limit)
+    except (TypeError, ValueError, MemoryError):
+        return
+    assert answer is None or 0 <= answer <= initial_balance
