@@ -15,7 +15,9 @@ Modules, one idea each:
   records      where the host's records went
   report       the HTML report with its charts
   page         --page: the stand-in host's page, driven by the job's hooks
-  cli          the job itself, in order
+  figures_file --json: the job's figures for scripts
+  job          the job itself, in order, once its options are checked
+  cli          the command: the options first, then the job
 """
 
 # The command's name in its messages ("didired: error: ..."); tools/play.py

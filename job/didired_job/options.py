@@ -112,6 +112,20 @@ def port(text):
     return value
 
 
+def chance(text):
+    """A target chance: a number from 0 to 1, or a percentage ("90%")."""
+    written = text.strip()
+    percent = written.endswith("%")
+    try:
+        value = float(written.rstrip("%").strip()) if len(written) <= 24 else float("x")
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a chance (0 to 1, or a percentage)") from None
+    value = value / 100 if percent else value
+    if not 0 <= value <= 1:
+        raise argparse.ArgumentTypeError(f"{text} is not a chance from 0 to 1 (or 0 % to 100 %)")
+    return value
+
+
 def seed(text):
     try:
         return int(text) if len(text) <= 40 else int("x")
@@ -156,6 +170,12 @@ def build_parser():
     run.add_argument("--runs", type=count(1), default=1, metavar="N",
                      help="play N live runs, without the statistics window, and set their outcomes against the "
                           "exact odds")
+    run.add_argument("--mail", action="store_true",
+                     help="with --runs: the host e-mails the report of every run, as a single run does (without it "
+                          "the runs are recorded and no e-mail is written)")
+    run.add_argument("--target", type=chance, default=None, metavar="P",
+                     help="for every chip value, the smallest loss limit whose exact chance of the goal reaches P "
+                          "(0 to 1, or a percentage such as 90%%), with that run's expected net and length")
     run.add_argument("--real-time", action="store_true",
                      help="play on the real clock: every pause and every spin of the table (30 s) really waits")
     run.add_argument("--no-window", action="store_true", help="play without the statistics window")
@@ -166,6 +186,8 @@ def build_parser():
                         help=f"where the stand-in host writes its records and e-mails (default: {shown(default_data_dir())})")
     output.add_argument("--report", type=pathlib.Path, default=None, metavar="PATH",
                         help="the HTML report (default: report.html in the data folder)")
+    output.add_argument("--json", type=pathlib.Path, default=None, metavar="PATH",
+                        help="also write every figure of the table and of the run's odds as JSON, for scripts")
 
     page = parser.add_argument_group("the stand-in host's page")
     page.add_argument("--page", action="store_true", help="serve the stand-in host's web page instead of playing")
@@ -217,6 +239,9 @@ def check(parser, args, chips):
     if args.base_unit is not None and args.base_unit not in chips:
         parser.error(f"--base-unit {args.base_unit} is not a chip of the table "
                      f"(chips: {', '.join(map(str, chips))})")
+    if args.base_unit is not None and places_no_bet(args.base_unit, args):
+        parser.error(f"--base-unit {args.base_unit} places no bet ({places_no_bet(args.base_unit, args)}): the run "
+                     f"would end before its first bet; nothing is played")
     for problem in play_problems(args, chips):
         parser.error(problem)
 
@@ -257,7 +282,8 @@ def play_problems(args, chips):
 def pick_problem(args, chip, chips):
     """The refusal of the strategy's pick (None when it can be played), with
     the chip values that can."""
-    refused = rules_of(args, chip, chips)
+    no_bet = places_no_bet(chip, args)
+    refused = [f"it places no bet ({no_bet}): not played"] if no_bet else rules_of(args, chip, chips)
     if not refused:
         return None
     others = [other for other in pick_candidates(args, chips) if other != chip and not rules_of(args, other, chips)]
@@ -322,17 +348,34 @@ def path_problems(args):
         problem = folder_problem(outbox) if outbox.is_dir() else f"{outbox} is not a folder"
         if problem:
             return [f"--data-dir {data}: {problem}: the report e-mails cannot be written"]
-    if report.is_dir():
-        return [f"--report {report} is a folder; give the report's file name"]
-    owned = host_owned(report, data)
-    if owned:
-        return [f"--report {report} is {owned}: the report would replace it; give another file"]
-    if report.exists() and not report.is_file():
-        return [f"--report {report} is not a regular file"]
-    problem = folder_problem(report.parent)
-    if problem:
-        return [f"--report {report}: {problem}"]
+    for flag, path in (("--report", report), ("--json", args.json)):
+        if path is None:
+            continue
+        problem = written_file_problem(flag, pathlib.Path(path), data)
+        if problem:
+            return [problem]
+    if args.json is not None and pathlib.Path(args.json).resolve() == report.resolve():
+        return [f"--json {args.json} is the report's own file; give another file"]
     return []
+
+
+def written_file_problem(flag, path, data):
+    """Why the job's own file (the report, the JSON) cannot be written at
+    `path`, or None: not a folder, no file of the host's, not a link, a
+    regular file when it exists, in a folder that can be written."""
+    if path.is_dir():
+        return f"{flag} {path} is a folder; give the file's name"
+    owned = host_owned(path, data)
+    if owned:
+        return f"{flag} {path} is {owned}: it would be replaced; give another file"
+    if path.is_symlink():
+        return f"{flag} {path} is a link: the job writes no file through a link; give another file"
+    if path.exists() and not path.is_file():
+        return f"{flag} {path} is not a regular file"
+    problem = folder_problem(path.parent)
+    if problem:
+        return f"{flag} {path}: {problem}"
+    return None
 
 
 def search_skips(chip, args):

@@ -4,8 +4,6 @@ or runs played and their outcomes. Off a terminal nothing is shown."""
 
 import sys
 
-from tqdm import tqdm
-
 from .game import COVERED
 from .odds_summary import OUTCOMES, duration_text
 
@@ -18,10 +16,35 @@ def on_terminal(stream=None):
         return False
 
 
+class NoBar:
+    """What bar() gives off a terminal: nothing shown, tqdm not loaded."""
+
+    disable = True
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        return False
+
+    def update(self, *_):
+        pass
+
+    def set_postfix_str(self, *_, **__):
+        pass
+
+    def close(self):
+        pass
+
+
 def bar(**settings):
     """A tqdm bar on standard error that leaves nothing behind, shown only
-    on a terminal."""
-    return tqdm(file=sys.stderr, leave=False, disable=not on_terminal(), dynamic_ncols=True, **settings)
+    on a terminal (tqdm is loaded only then)."""
+    if not on_terminal():
+        return NoBar()
+    from tqdm import tqdm
+
+    return tqdm(file=sys.stderr, leave=False, dynamic_ncols=True, **settings)
 
 
 class SpinProgress:

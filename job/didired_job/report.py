@@ -1,7 +1,7 @@
 """The report: one self-contained HTML file with the run's figures and its
-charts, drawn by matplotlib as SVG and embedded in the page (no scripts, no
-files beside it). matplotlib is imported only when a chart is drawn: the
-job's --help, its refusals and a report without charts never load it."""
+charts, drawn as SVG by the job's own chart module (svg_charts) and embedded
+in the page (no scripts, no files beside it). The chart module is loaded
+only when a chart is drawn."""
 
 import dataclasses
 import datetime
@@ -16,28 +16,6 @@ from .intervals import mean_interval, wilson
 from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text
 from standin_host import safe_files
 
-
-def chart_library():
-    """matplotlib, loaded on the first chart (its import takes most of a
-    second), drawing without a screen."""
-    import matplotlib
-
-    matplotlib.use("Agg")  # no screen needed; the figures are only saved
-    return matplotlib
-
-
-def new_figure(width=7.5, height=3.6):
-    chart_library()
-    from matplotlib.figure import Figure
-
-    figure = Figure(figsize=(width, height), layout="constrained")
-    return figure, figure.add_subplot()
-
-
-def integer_ticks(axis):
-    from matplotlib.ticker import MaxNLocator
-
-    axis.set_major_locator(MaxNLocator(integer=True))
 
 COLOURS = {"Won": "#2e7d32", "Lost": "#c62828", "Table Limit": "#ef6c00", "Tied": "#757575"}
 EXACT, ESTIMATE, CURVE = "#1565c0", "#ef6c00", "#d81b60"
@@ -62,121 +40,78 @@ class ReportData:
     spin_seconds: float = 30.0  # a spin of the table
 
 
-# Texts from the settings (the currency, the casino) are shown as they are:
-# never read as mathematics ("$...$") nor handed to TeX. Text objects take
-# the setting when they are made, so it holds while a chart is made and
-# drawn.
-LITERAL_TEXT = {"text.parse_math": False, "text.usetex": False}
+def chart(*args, **keywords):
+    from .svg_charts import Chart  # only when a chart is drawn
+
+    return Chart(*args, **keywords)
 
 
-def svg_of(figure, name):
-    """The figure as SVG text for inline use. Its ids are salted with the
-    chart's name so that charts in one page never share one."""
-    matplotlib = chart_library()
-    buffer = io.StringIO()
-    with matplotlib.rc_context({"svg.hashsalt": name, "svg.fonttype": "none", **LITERAL_TEXT}):
-        figure.savefig(buffer, format="svg", bbox_inches="tight", metadata={"Date": None})
-    text = buffer.getvalue()
-    return text[text.index("<svg"):]
-
-
-def chance_by_chip(table, currency):
-    figure, axes = new_figure()
-    positions = range(len(table.rows))
-    labels = [str(row.chip) for row in table.rows]
-    exact = [row.exact_won if row.exact is not None and not row.no_bet_reason else 0.0 for row in table.rows]
-    axes.bar(positions, exact, color=EXACT, alpha=0.75, label=f"exact ({table.progression}, table limit)")
-    label_no_bets(axes, table.rows)
-    estimated = [(i, row) for i, row in enumerate(table.rows) if row.estimated]
-    if estimated:
-        xs = [i for i, _ in estimated]
-        ys = [row.estimate for _, row in estimated]
-        below = [max(0.0, row.estimate - row.interval[0]) for _, row in estimated]
-        above = [max(0.0, row.interval[1] - row.estimate) for _, row in estimated]
-        axes.errorbar(xs, ys, yerr=[below, above], fmt="o", color=ESTIMATE, capsize=4,
-                      label=f"estimate, {REPETITIONS:,} runs of Martingale (95 %)")
-    axes.set_xticks(list(positions), labels)
-    axes.set_xlabel(f"chip value used as base unit ({currency})")
-    axes.set_ylabel("chance of the goal (%)")
-    axes.set_ylim(0, 100)
-    axes.grid(axis="y", alpha=0.3)
-    axes.legend(loc="upper right", fontsize="small")
-    return figure
-
-
-def label_no_bets(axes, rows):
+def no_bet_notes(drawn, rows):
     """"no bet" written over the chip values whose run ends before its first bet."""
     for position, row in enumerate(rows):
         if row.no_bet_reason:
-            axes.text(position, 50, "no bet", rotation=90, ha="center", va="center", color="#616161",
-                      fontsize="small")
+            drawn.note(position, 50, "no bet", vertical=True)
+
+
+def chance_by_chip(table, currency):
+    drawn = chart(f"chip value used as base unit ({currency})", "chance of the goal (%)", ylim=(0, 100),
+                  categories=[str(row.chip) for row in table.rows])
+    positions = list(range(len(table.rows)))
+    exact = [row.exact_won if row.exact is not None and not row.no_bet_reason else 0.0 for row in table.rows]
+    drawn.bars(positions, exact, colour=EXACT, opacity=0.75, label=f"exact ({table.progression})")
+    no_bet_notes(drawn, table.rows)
+    estimated = [(i, row) for i, row in enumerate(table.rows) if row.estimated]
+    if estimated:
+        drawn.error_bars([i for i, _ in estimated], [row.estimate for _, row in estimated],
+                         [row.interval[0] for _, row in estimated], [row.interval[1] for _, row in estimated],
+                         colour=ESTIMATE, label=f"estimate, {REPETITIONS:,} runs (95 %)")
+    return drawn
 
 
 def outcomes_by_chip(table, currency):
-    figure, axes = new_figure()
     rows = [row for row in table.rows if row.exact is not None or row.no_bet_reason]
+    drawn = chart(f"chip value used as base unit ({currency})", "exact chance (%)", ylim=(0, 100),
+                  categories=[str(row.chip) for row in rows])
     positions = list(range(len(rows)))
     bottom = [0.0] * len(rows)
     for name in OUTCOMES:
         shares = [0.0 if row.no_bet_reason else 100 * row.exact[name] for row in rows]
-        axes.bar(positions, shares, bottom=bottom, color=COLOURS[name], label=name)
+        drawn.bars(positions, shares, bottom=bottom, colour=COLOURS[name], label=name)
         bottom = [b + s for b, s in zip(bottom, shares)]
-    label_no_bets(axes, rows)
-    axes.set_xticks(positions, [str(row.chip) for row in rows])
-    axes.set_xlabel(f"chip value used as base unit ({currency})")
-    axes.set_ylabel("exact chance (%)")
-    axes.set_ylim(0, 100)
-    axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
-    return figure
+    no_bet_notes(drawn, rows)
+    return drawn
 
 
 def chance_by_goal(curve, goal, base_unit, currency):
-    figure, axes = new_figure()
-    goals = [aim for aim, _ in curve]
-    chances = [100 * chance for _, chance in curve]
-    axes.plot(goals, chances, color=EXACT, marker=".", label=f"exact, base unit {base_unit}")
+    drawn = chart(f"goal ({currency})", "chance of the goal (%)", ylim=(0, 100))
+    drawn.line([aim for aim, _ in curve], [100 * chance for _, chance in curve], colour=EXACT, marker=True,
+               label=f"exact, base unit {base_unit}")
     marked = [100 * chance for aim, chance in curve if aim == goal]
     if marked:
-        axes.plot([goal], marked, "o", color=CURVE, markersize=8, label=f"the goal played, {goal} {currency}")
-    axes.set_xlabel(f"goal ({currency})")
-    axes.set_ylabel("chance of the goal (%)")
-    axes.set_ylim(0, 100)
-    axes.grid(alpha=0.3)
-    axes.legend(loc="upper right", fontsize="small")
-    return figure
+        drawn.points([goal], marked, colour=CURVE, size=6, label=f"the goal played, {goal}")
+    return drawn
 
 
 def balance_curve(run, currency):
-    figure, axes = new_figure()
     settings = run.settings
-    axes.plot(run.spins, run.balances, color=CURVE, linewidth=1.8, marker="." if len(run.spins) < 60 else None,
-              label="balance")
-    axes.axhline(settings.goal_line, color=COLOURS["Won"], linestyle="--", label=f"goal line {settings.goal_line}")
-    axes.axhline(settings.loss_floor, color=COLOURS["Lost"], linestyle="--",
-                 label=f"loss floor {settings.loss_floor}")
-    axes.axhline(settings.balance, color="#9e9e9e", linestyle=":", label=f"start {settings.balance}")
-    integer_ticks(axes.xaxis)
-    axes.set_xlabel("bet")
-    axes.set_ylabel(f"balance ({currency})")
-    axes.grid(alpha=0.3)
-    axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
-    return figure
+    drawn = chart("bet", f"balance ({currency})", integer_x=True)
+    drawn.line(run.spins, run.balances, colour=CURVE, marker=len(run.spins) < 60, label="balance")
+    drawn.hline(settings.goal_line, colour=COLOURS["Won"], label=f"goal line {settings.goal_line}")
+    drawn.hline(settings.loss_floor, colour=COLOURS["Lost"], label=f"loss floor {settings.loss_floor}")
+    drawn.hline(settings.balance, colour="#9e9e9e", dash=":", label=f"start {settings.balance}")
+    return drawn
 
 
 def chance_by_loss_limit(curves, max_loss, base_unit, currency):
-    figure, axes = new_figure()
-    styles = ["-", "--", ":"]
+    drawn = chart(f"loss limit ({currency}), base unit {base_unit}", "chance of the goal (%)", ylim=(0, 100))
+    colours = [EXACT, CURVE, ESTIMATE]
     for index, (option, curve) in enumerate(curves.items()):
         if curve:
-            axes.plot([limit for limit, _ in curve], [100 * chance for _, chance in curve], styles[index % 3],
-                      marker=".", label=f"{option}, exact")
-    axes.axvline(max_loss, color=CURVE, linestyle=":", label=f"the loss limit played, {max_loss} {currency}")
-    axes.set_xlabel(f"loss limit ({currency}), base unit {base_unit}")
-    axes.set_ylabel("chance of the goal (%)")
-    axes.set_ylim(0, 100)
-    axes.grid(alpha=0.3)
-    axes.legend(loc="lower right", fontsize="small")
-    return figure
+            drawn.line([limit for limit, _ in curve], [100 * chance for _, chance in curve],
+                       colour=colours[index % 3], dash=["-", "--", ":"][index % 3], marker=True,
+                       label=f"{option}, exact")
+    drawn.vline(max_loss, colour="#616161", dash=":", label=f"the loss limit played, {max_loss}")
+    return drawn
 
 
 def shares_of(values):
@@ -186,86 +121,87 @@ def shares_of(values):
     return {value: n / len(values) for value, n in counts.items()}
 
 
+def binned(masses, low, high, bins=40):
+    """{value: chance} summed into `bins` equal bins over [low, high]: (centres, shares)."""
+    width = (high - low) / bins or 1.0
+    sums = [0.0] * bins
+    for value, chance in masses.items():
+        sums[min(bins - 1, max(0, int((value - low) / width)))] += chance
+    return [low + (i + 0.5) * width for i in range(bins)], sums, width
+
+
 def final_balances(figures, runs, settings, currency):
     """The exact distribution of final balances; beside it the observed one
     of the live runs (more than one)."""
-    figure, axes = new_figure()
+    drawn = chart(f"final balance ({currency})", "share of runs (%)")
     exact = dict(figures["final_balances"]) if figures is not None else {}
     observed = shares_of([float(run.end_balance) for run in runs]) if len(runs) > 1 else {}
-    values = sorted(set(exact) | set(observed))
-    span = (values[-1] - values[0]) if len(values) > 1 else 1.0
-    if len(values) <= 60:
-        width = max(span / 120, 0.01)
-        shift = width / 2 if observed else 0
+    values = sorted(set(exact) | set(observed) | {float(settings.goal_line), float(settings.loss_floor)})
+    low, high = values[0], values[-1]
+    if len(set(exact) | set(observed)) <= 60:
+        width = max((high - low) / 90, 0.01)
+        shift = width / 2 if observed else 0.0
         if exact:
-            axes.bar([v - shift for v in exact], [100 * p for p in exact.values()], width=width * (1 if observed else 2),
-                     color=EXACT, label="exact")
+            drawn.bars([v - shift for v in exact], [100 * p for p in exact.values()], width=width, colour=EXACT,
+                       label="exact")
         if observed:
-            axes.bar([v + shift for v in observed], [100 * p for p in observed.values()], width=width,
-                     color=ESTIMATE, label=f"observed in {len(runs):,} runs")
+            drawn.bars([v + shift for v in observed], [100 * p for p in observed.values()], width=width,
+                       colour=ESTIMATE, label=f"observed, {len(runs):,} runs")
     else:
-        bins = 40
         if exact:
-            axes.hist(list(exact), bins=bins, weights=[100 * p for p in exact.values()], color=EXACT, alpha=0.7,
-                      label="exact")
+            centres, sums, width = binned(exact, low, high)
+            drawn.bars(centres, [100 * p for p in sums], width=width * 0.9, colour=EXACT, opacity=0.7,
+                       label="exact")
         if observed:
-            axes.hist(list(observed), bins=bins, weights=[100 * p for p in observed.values()], histtype="step",
-                      color=ESTIMATE, linewidth=1.5, label=f"observed in {len(runs):,} runs")
-    axes.axvline(settings.goal_line, color=COLOURS["Won"], linestyle="--", label=f"goal line {settings.goal_line}")
-    axes.axvline(settings.loss_floor, color=COLOURS["Lost"], linestyle="--",
-                 label=f"loss floor {settings.loss_floor}")
-    axes.set_xlabel(f"final balance ({currency})")
-    axes.set_ylabel("share of runs (%)")
-    axes.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize="small")
-    return figure
+            centres, sums, width = binned(observed, low, high)
+            drawn.line([c - width / 2 for c in centres] + [centres[-1] + width / 2],
+                       [100 * p for p in sums] + [100 * sums[-1]], colour=ESTIMATE, step=True,
+                       label=f"observed, {len(runs):,} runs")
+    drawn.vline(settings.goal_line, colour=COLOURS["Won"], label=f"goal line {settings.goal_line}")
+    drawn.vline(settings.loss_floor, colour=COLOURS["Lost"], label=f"loss floor {settings.loss_floor}")
+    return drawn
 
 
-def session_length(figures, runs, spin_seconds):
+def session_length(figures, runs):
     """The chance that a run is over within n bets: the exact quantiles and
-    mean, and the observed runs' own curve."""
-    figure, axes = new_figure()
+    mean, and the live runs' own curve."""
+    drawn = chart("bets in the run", "runs over within that (%)", ylim=(0, 100), integer_x=True)
     if figures is not None:
         quantiles = sorted(figures["bets_quantiles"].items())
-        axes.plot([n for _, n in quantiles], [100 * q for q, _ in quantiles], "o-", color=EXACT,
-                  label="exact quantiles (median, 90 %, 99 %)")
-        axes.axvline(figures["bets"], color=EXACT, linestyle=":", label=f"exact mean {figures['bets']:,.2f} bets")
+        drawn.line([n for _, n in quantiles], [100 * q for q, _ in quantiles], colour=EXACT, marker=True,
+                   label="exact: median, 90 %, 99 %")
+        drawn.vline(figures["bets"], colour=EXACT, dash=":", label=f"exact mean {figures['bets']:,.2f}")
     if runs:
         bets = sorted(run.bets for run in runs)
-        shares = [100 * (i + 1) / len(bets) for i in range(len(bets))]
-        axes.step(bets, shares, where="post", color=ESTIMATE,
-                  label="the live run" if len(runs) == 1 else f"observed in {len(runs):,} runs")
-    integer_ticks(axes.xaxis)
-    axes.set_xlabel(f"bets in the run (each a spin of {spin_seconds:g} s at the table, without a wait)")
-    axes.set_ylabel("runs over within that (%)")
-    axes.set_ylim(0, 102)
-    axes.grid(alpha=0.3)
-    axes.legend(loc="lower right", fontsize="small")
-    return figure
+        xs = sorted(set(bets))
+        shares = [100 * sum(b <= x for b in bets) / len(bets) for x in xs] if len(xs) < 400 else None
+        if shares is None:
+            step = max(1, len(bets) // 200)
+            xs = bets[::step] + [bets[-1]]
+            shares = [100 * (i * step + 1) / len(bets) for i in range(len(xs) - 1)] + [100.0]
+        drawn.line([0] + xs, [0.0] + shares, colour=ESTIMATE, step=True,
+                   label="the live run" if len(runs) == 1 else f"observed, {len(runs):,} runs")
+    return drawn
 
 
 def observed_against_exact(runs, odds):
-    figure, axes = new_figure()
     count = len(runs)
+    drawn = chart("outcome", "share of runs (%)", ylim=(0, 100), categories=list(OUTCOMES))
     positions = list(range(len(OUTCOMES)))
-    observed = [100 * sum(run.outcome == name for run in runs) / count for name in OUTCOMES]
-    intervals = [wilson(sum(run.outcome == name for run in runs), count) for name in OUTCOMES]
-    below = [max(0.0, o - 100 * low) for o, (low, _) in zip(observed, intervals)]
-    above = [max(0.0, 100 * high - o) for o, (_, high) in zip(observed, intervals)]
-    axes.bar([p - 0.2 for p in positions], observed, width=0.4, yerr=[below, above], capsize=4, color=ESTIMATE,
-             label=f"observed in {count:,} runs (95 %)")
+    seen = [sum(run.outcome == name for run in runs) for name in OUTCOMES]
+    intervals = [wilson(n, count) for n in seen]
+    drawn.bars([p - 0.2 for p in positions], [100 * n / count for n in seen], width=0.4, colour=ESTIMATE,
+               label=f"observed, {count:,} runs (95 %)")
+    drawn.error_bars([p - 0.2 for p in positions], [100 * n / count for n in seen],
+                     [100 * low for low, _ in intervals], [100 * high for _, high in intervals], colour="#424242")
     if odds is not None:
-        axes.bar([p + 0.2 for p in positions], [100 * odds[name] for name in OUTCOMES], width=0.4, color=EXACT,
-                 label="exact")
-    axes.set_xticks(positions, OUTCOMES)
-    axes.set_ylabel("share of runs (%)")
-    axes.set_ylim(0, 100)
-    axes.grid(axis="y", alpha=0.3)
-    axes.legend(loc="upper right", fontsize="small")
-    return figure
+        drawn.bars([p + 0.2 for p in positions], [100 * odds[name] for name in OUTCOMES], width=0.4, colour=EXACT,
+                   label="exact")
+    return drawn
 
 
 def charts(data):
-    """[(id, title, caption, figure)] of everything the data has."""
+    """[(id, title, caption, chart)] of everything the data has."""
     currency = data.args.currency
     found = []
     if data.table is not None:
@@ -295,7 +231,7 @@ def charts(data):
     if data.figures is not None or data.runs:
         found.append(("session-length", "The session's length",
                       "How many bets a run takes: the exact quantiles and mean, with the live run(s).",
-                      session_length(data.figures, data.runs, data.spin_seconds)))
+                      session_length(data.figures, data.runs)))
     if data.runs:
         found.append(("balance-curve", "The live run's balance" if len(data.runs) == 1 else "The first run's balance",
                       "The balance after every bet, with the goal line and the loss floor.",
@@ -348,9 +284,12 @@ def chips_table(table):
     return f"<table>{head}{''.join(body)}</table>"
 
 
-def table_of(head, rows):
-    cells = "".join(f"<th>{html.escape(str(h))}</th>" for h in head)
-    body = "".join("<tr>" + "".join(f"<td>{html.escape(str(v))}</td>" for v in row) + "</tr>" for row in rows)
+def table_of(head, rows, text_columns=()):
+    """An HTML table; the columns in `text_columns` are read as text (left-aligned)."""
+    cells = "".join(f"<th{' class=text' if i in text_columns else ''}>{html.escape(str(h))}</th>"
+                    for i, h in enumerate(head))
+    body = "".join("<tr>" + "".join(f"<td{' class=text' if i in text_columns else ''}>{html.escape(str(v))}</td>"
+                                    for i, v in enumerate(row)) + "</tr>" for row in rows)
     return f"<table><tr>{cells}</tr>{body}</table>"
 
 
@@ -359,7 +298,7 @@ def odds_table(odds, currency, figures=None):
                  "–" if figures is None or figures["outcomes"][name]["mean_net"] is None
                  else f"{figures['outcomes'][name]['mean_net']:+,.2f} {currency}", OUTCOME_MEANINGS[name]]
                 for name in OUTCOMES]
-    parts = [table_of(["outcome", "exact chance", "mean net", "what it means"], outcomes)]
+    parts = [table_of(["outcome", "exact chance", "mean net", "what it means"], outcomes, text_columns=(3,))]
     means = [["bets per run", f"{odds['bets']:,.2f}"], ["staked per run", f"{odds['staked']:,.2f} {currency}"],
              ["result per run", f"{odds['net']:+,.2f} {currency}"]]
     if figures is not None:
@@ -400,7 +339,7 @@ def targets_table(targets, currency):
              "–" if row["bets"] is None else f"{row['bets']:,.2f}",
              row["reason"] or duration_text(row["table_seconds"])] for row in targets]
     return table_of(["chip", "smallest loss limit", "exact chance", "net per run", "bets per run",
-                     "at the table"], rows)
+                     "at the table"], rows, text_columns=(5,))
 
 
 def means_table(runs, odds, currency):
@@ -464,10 +403,9 @@ def render(data, with_charts=True):
                   f"{run.paid_cents / 100:,.2f}: balance {run.start_balance} → {run.end_balance} "
                   f"{html.escape(data.args.currency)}; not recorded by the host.</p>"]
     if with_charts:
-        with chart_library().rc_context(LITERAL_TEXT):
-            for chart_id, title, caption, figure in charts(data):
-                parts.append(f"<h2>{html.escape(title)}</h2><figure class='chart' id='{chart_id}'>"
-                             f"{svg_of(figure, chart_id)}<figcaption>{html.escape(caption)}</figcaption></figure>")
+        for chart_id, title, caption, drawn in charts(data):
+            parts.append(f"<h2>{html.escape(title)}</h2><figure class='chart' id='{chart_id}'>"
+                         f"{drawn.svg(chart_id, title)}<figcaption>{html.escape(caption)}</figcaption></figure>")
     return ("<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'>"
             "<meta name='viewport' content='width=device-width, initial-scale=1'>"
             "<link rel='icon' href='data:,'><title>Didired report</title>"

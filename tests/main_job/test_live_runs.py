@@ -8,7 +8,7 @@ import pytest
 
 import Didired
 import Rotaplay
-from didired_job.cli import partial_run_lines
+from didired_job.job import partial_run_lines
 from didired_job.live_run import GATE, Interrupted, JobTable, RunSettings, play_live_run, play_runs, run_seeds
 from standin_host.played_table import PlayedTable
 from standin_host.virtual_clock import VirtualClock
