@@ -82,7 +82,7 @@ def read_csv(path):
 
 
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="watches the child's /proc/PID/maps")
-@pytest.mark.parametrize("module", ["_multiarray_umath", "ft2font", "Didired"])
+@pytest.mark.parametrize("module", ["didired_odds", "_tkinter", "Didired"])
 def test_ctrl_c_while_the_job_loads_its_modules_is_one_line(tmp_path, module):
     child = start_main(tmp_path, "--no-window", "--seed", "1")
     wait_until(lambda: loaded(child, module), child)
@@ -123,7 +123,7 @@ def test_ctrl_c_during_a_run_adds_up_and_records_nothing_of_it(tmp_path):
 @pytest.mark.parametrize("rows", [1, 7, 40])
 def test_ctrl_c_during_many_runs_leaves_records_e_mails_and_summary_agreeing(tmp_path, rows):
     data = tmp_path / "host-data"
-    child = start_main(tmp_path, "--no-window", "--seed", str(rows), "--runs", "1500", "--base-unit", "1")
+    child = start_main(tmp_path, "--no-window", "--seed", str(rows), "--runs", "1500", "--base-unit", "1", "--mail")
     wait_until(lambda: len(read_csv(data / "records.csv")) >= rows, child)
     out, err, seconds = interrupt(child)
     assert_one_line(err, child.returncode)
@@ -140,18 +140,28 @@ def test_ctrl_c_during_many_runs_leaves_records_e_mails_and_summary_agreeing(tmp
     assert "Interrupted" in report and "<svg" not in report  # of what was done, without the charts' seconds
 
 
-def test_ctrl_c_while_the_report_is_written_does_not_build_it_again(tmp_path):
+def test_ctrl_c_while_the_report_is_written_does_not_build_it_again(tmp_path, monkeypatch, capsys):
+    # In this process, the interrupt raised where the report is written (the
+    # report takes milliseconds: a signal from outside could come too late).
+    from didired_job import cli, job
+
+    def interrupted(*_, **__):
+        raise KeyboardInterrupt
+
+    monkeypatch.setattr(job, "write_report", interrupted)
+    monkeypatch.delenv("DISPLAY", raising=False)
     data = tmp_path / "host-data"
-    child = start_main(tmp_path, "--no-window", "--seed", "3", "--runs", "300", "--base-unit", "1")
-    read_until(child.stdout, "records (runs 1 to 300)", child)
-    out, err, seconds = interrupt(child)
-    assert_one_line(err, child.returncode)
-    assert "the report was not written" in err
-    assert seconds < ANSWER_BOUND
+    saved = signal.getsignal(signal.SIGINT)
+    try:
+        code = cli.main(["--data-dir", str(data), "--no-window", "--seed", "3", "--runs", "30", "--base-unit", "1"])
+    finally:
+        signal.signal(signal.SIGINT, saved)
+    out, err = capsys.readouterr()
+    assert_one_line(err, code)
+    assert "the report was not written" in err and "records (runs 1 to 30)" in out
     assert not (data / "report.html").exists()
     assert sorted(path.name for path in data.iterdir() if path.is_file()) == ["balances.csv", "records.csv"]
-    assert len(read_csv(data / "records.csv")) == 300
-    print(f"answered Ctrl-C during the report in {seconds:.3f} s")
+    assert len(read_csv(data / "records.csv")) == 30
 
 
 def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path):

@@ -15,9 +15,9 @@ from standin_host.simulated_table import DEFAULT_CHIPS, SimulatedTable
 didired_odds = pytest.importorskip("didired_odds", reason="the exact-odds module is not built")
 
 ROW = re.compile(r"^\s+(\S+)\s+(\d+\.\d\d) % (\d+\.\d\d-\d+\.\d\d|not simulated)\s+(\d+\.\d\d) %|^\s+(\S+)\s+"
-                 r"(\d+\.\d\d) % (\d+\.\d\d-\d+\.\d\d|not simulated)\s+-", re.MULTILINE)
-HEADLINE = re.compile(r"optimal base unit (\S+) EUR: goal reached in (\d+\.\d\d) % \((\d+\.\d\d-\d+\.\d\d)\) of "
-                      r"10,000 simulated runs; exact (\d+\.\d\d) %")
+                 r"(\d+\.\d\d) % (\d+\.\d\d-\d+\.\d\d|not simulated)\s+(no bet|-)", re.MULTILINE)
+HEADLINE = re.compile(r"optimal base unit (\S+) EUR by the estimates: goal reached in (\d+\.\d\d) % "
+                      r"\((\d+\.\d\d-\d+\.\d\d)\) of 10,000 simulated runs; exact (\d+\.\d\d) %")
 
 
 def rows_of(output):
@@ -55,6 +55,9 @@ def test_one_consistent_table_with_the_exact_chances_of_the_run_played(run_main,
     limit = 2 if "--table-limit" in options else 500
     for text, (_, _, shown, _) in rows.items():
         value = float(text) if "." in text else int(text)
+        if shown == "no bet":  # the run would end before its first bet
+            assert exact(value, option, balance, 10, max_loss, limit)["bets"] == 0
+            continue
         assert shown == f"{100 * exact(value, option, balance, 10, max_loss, limit)['Won']:.2f}"
     played = exact(float(chip) if "." in chip else int(chip), option, balance, 10, max_loss, limit)
     odds_line = re.search(r"Won +(\S+) %   Lost +(\S+) %   Table Limit +(\S+) %   Tied +(\S+) %", done.stdout)
@@ -70,6 +73,7 @@ def test_chip_values_that_cannot_play_say_why(run_main):
     done = run_main("--no-window", "--seed", "7")
     rows = rows_of(done.stdout)
     assert "no bet: first stake 80 above the loss limit 50" in rows["5"][3]
+    assert rows["5"][2] == "no bet"
     assert rows["25"][1] == "not simulated"
 
 

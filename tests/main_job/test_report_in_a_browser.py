@@ -14,8 +14,9 @@ if CHROMIUM is None:
 pytest.importorskip("playwright.sync_api", reason="Playwright for Python is not installed")
 pytest.importorskip("didired_odds", reason="the exact-odds module is not built")
 
-ONE_RUN = ["chance-by-chip", "outcomes-by-chip", "chance-by-goal", "balance-curve"]
-MANY_RUNS = ONE_RUN + ["final-balances", "observed-shares"]
+ONE_RUN = ["chance-by-chip", "outcomes-by-chip", "chance-by-goal", "chance-by-loss-limit", "final-balances",
+           "session-length", "balance-curve"]
+MANY_RUNS = ONE_RUN + ["observed-shares"]
 
 
 @pytest.fixture(scope="module")
@@ -62,14 +63,22 @@ def test_the_report_shows_every_chart(run_main, tmp_path, browser, options, char
     context, page, errors = open_report(browser, report)
     try:
         found = page.eval_on_selector_all("figure.chart", "figures => figures.map(f => f.id)")
-        assert found == charts
+        assert found == charts and len(found) >= 6
         for chart in charts:
             width, height, paths = drawing_of(page, chart)
             assert width > 200 and height > 100, chart
             assert paths >= 5, chart
+        # The chips that cannot bet say so in the charts by chip value.
+        for chart in ("chance-by-chip", "outcomes-by-chip"):
+            notes = page.eval_on_selector_all(f"figure#{chart} svg text", "ts => ts.map(t => t.textContent)")
+            assert notes.count("no bet") == 3, chart
         assert page.title() == "Didired report"
         headings = page.eval_on_selector_all("h2", "hs => hs.map(h => h.textContent)")
         assert "Exact odds of the run played" in headings
+        assert "Both progressions, the same settings" in headings
+        if "--runs" in options:  # the terminal's table of means: observed against exact
+            head = page.eval_on_selector_all("table th", "ths => ths.map(t => t.textContent)")
+            assert "observed in 60 runs (95 %)" in head and "exact" in head
     finally:
         context.close()
     assert errors == []
