@@ -46,11 +46,22 @@ class Formatter(argparse.ArgumentDefaultsHelpFormatter, argparse.RawDescriptionH
 
 DESCRIPTION = """\
 The strategy at the stand-in host's simulated table, before any money is at
-stake. Prints for every chip value the strategy's own estimate of reaching
-the goal (with its 95 % interval) beside the exact chance of the run that
-will be played, the exact odds of that run, then plays it live at the
-simulated table on the table's clock (a run of many spins ends in seconds)
-and writes an HTML report with charts."""
+stake. Prints first the exact chance of the run that will be played (its
+progression, its table limit, its base unit), then that run's outcomes with
+their mean nets, its spread and its length in bets and table time, both
+progressions side by side, and the table of chip values with the
+strategy's own estimates (Martingale without a table limit, 10,000
+simulated runs each) beside the exact chances; then plays the run live at
+the simulated table on the table's clock (a run of many spins ends in
+seconds) and writes an HTML report with charts.
+
+outcomes: Won at the goal line; Lost where the next stake would pass the
+loss floor (the balance moved); Table Limit where the next unit stake is
+above the table limit; Tied otherwise: ended between the lines (back at
+the starting balance, no bet placed, or a stake's rounding cent short of
+the loss test). A chip value whose run would end before its first bet is
+marked "no bet" and is not played."""
+
 
 EPILOG = f"""\
 Before anything is played every setting and every path is checked: amounts

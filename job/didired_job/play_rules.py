@@ -197,8 +197,6 @@ def _odds(base_unit, balance, goal, max_loss, progression, table_limit):
         odds = dict(didired_odds.odds(base_unit, balance, goal, max_loss, progression, table_limit))
     except (MemoryError, ValueError, TypeError, OverflowError) as error:
         raise OddsRefused(str(error) or type(error).__name__) from None
-    if "bets" not in odds and "spins" in odds:  # a build from before the expected bets were named "bets"
-        odds["bets"] = odds.pop("spins")
     return odds
 
 
