@@ -246,9 +246,10 @@ def test_calls_that_do_not_bind():
         didired_odds.distribution(1, 100, 10, 50, colour="red")
 
 
-# The chain is cheap, the walk over the run's states long: Fibonacci with a
-# cycle start for every 20 cents between 1000 and 1100.
-LONG_WALK = ((0.1, 1000, 100, 900), {"option": "Fibonacci"})
+# The chain is cheap, the walk over the run's states long and narrow: a
+# Martingale of 5-cent stakes whose runs last thousands of bets over some
+# 60000 balances (the memory stays far below its bound).
+LONG_WALK = ((0.003, 1000, 100, 500), {})
 
 CHILD = r"""
 import sys, time
