@@ -100,7 +100,9 @@ def write_page_report(args, table, played):
     from standin_host import page_run
 
     from .live_run import RunSettings, summary_of
+    from .odds_summary import figures_or_reason
     from .report import ReportData, write_report
+    from standin_host.simulated_table import SPIN_SECONDS
 
     limit = played["table_limit"]
     settings = RunSettings(base_unit=played["base_unit"], balance=played["balance"], goal=played["goal"],
@@ -113,6 +115,11 @@ def write_page_report(args, table, played):
                                   "goal": settings.goal, "max_loss": settings.max_loss,
                                   "progression": settings.progression, "wait": settings.wait,
                                   "table_limit": limit})
+    figures = None
+    if played["odds"] is not None:
+        figures, _ = figures_or_reason(settings.base_unit, settings.balance, settings.goal, settings.max_loss,
+                                       settings.progression, limit, settings.wait, SPIN_SECONDS)
     data = ReportData(args=shown, seed=played["seed"], table=None, settings=settings, odds=played["odds"],
-                      odds_reason=played["odds_reason"], goal_curve=[], runs=[run], complete=True)
+                      odds_reason=played["odds_reason"], goal_curve=[], runs=[run], complete=True, figures=figures,
+                      spin_seconds=SPIN_SECONDS)
     return write_report(args.report, data)
