@@ -97,17 +97,18 @@ class Job:
             # The first figure: the exact chance of the run that will be played.
             print(headline_of_run(self.odds, base_unit=base_unit, currency=args.currency,
                                   progression=args.progression, table_limit=args.table_limit))
-            self.figures, _ = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, args.progression,
-                                                args.table_limit, args.wait, SPIN_SECONDS)
+            self.figures, missing = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss,
+                                                      args.progression, args.table_limit, args.wait, SPIN_SECONDS)
             for line in run_odds_lines(self.odds, base_unit=base_unit, currency=args.currency,
                                        progression=args.progression, table_limit=args.table_limit, wait=args.wait,
                                        spin_seconds=SPIN_SECONDS, figures=self.figures):
                 print(line)
+            if missing:
+                print(f"  the spread and the length's quantiles: {missing}")
             self.both = {}
             for option in PROGRESSIONS:
-                figures, reason = ((self.figures, None) if option == args.progression and self.figures is not None
-                                   else figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, option,
-                                                          args.table_limit, args.wait, SPIN_SECONDS))
+                figures, reason = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, option,
+                                                    args.table_limit, args.wait, SPIN_SECONDS)
                 self.both[option] = figures if figures is not None else reason
             print()
             for line in side_by_side_lines(self.both, args.currency):

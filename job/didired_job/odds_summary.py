@@ -8,6 +8,7 @@ the table's history, later from the previous bet's own result), and every
 pass that does not complete it lets one spin go by.
 """
 
+import functools
 import math
 import time
 
@@ -97,15 +98,27 @@ def plural(number, word, words=None):
     return f"{number:,} {word if number == 1 else words}"
 
 
-def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=25, budget_seconds=5.0):
+def priced_seconds(*settings):
+    """What didired_odds.cost prices the solve of these settings at (inf when
+    it cannot say)."""
+    try:
+        import didired_odds
+
+        return didired_odds.cost(*settings)["seconds"]
+    except (ImportError, MemoryError, ValueError, TypeError, OverflowError):
+        return math.inf
+
+
+def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=25, budget_seconds=1.0):
     """[(goal, chance of reaching it)] for goals from one cent up to three
-    times `goal`, exact, for one base unit; stops early when the chains get
-    costly (`budget_seconds` in all)."""
+    times `goal`, exact, for one base unit; stops where the next chain is
+    priced beyond what is left of `budget_seconds`."""
     top = 3 * goal
     goals = sorted({round(max(0.01, top * k / points), 2) for k in range(1, points + 1)} | {goal})
     curve, started = [], time.perf_counter()
     for aim in goals:
-        if time.perf_counter() - started > budget_seconds:
+        left = budget_seconds - (time.perf_counter() - started)
+        if priced_seconds(base_unit, balance, aim, max_loss, option, table_limit) > left:
             break
         odds, _ = odds_or_reason(base_unit, balance, aim, max_loss, option, table_limit)
         if odds is not None:
@@ -124,6 +137,11 @@ OUTCOME_MEANINGS = {
             "balance, no bet placed, or a stake's rounding cent short of the test) and not at the table limit",
 }
 BALANCE_QUANTILES = (0.01, 0.1, 0.5, 0.9, 0.99)
+# The exact distribution walks the run bet by bet, over many more states
+# than the chain of odds(): it is left out (with its reason) where that
+# chain alone is priced above this, so that the job never waits seconds on
+# a figure before the run.
+DISTRIBUTION_BUDGET_SECONDS = 0.25
 BETS_QUANTILES = (0.5, 0.9, 0.99)
 
 
@@ -133,6 +151,10 @@ def exact_distribution(base_unit, balance, goal, max_loss, option="Martingale", 
     try:
         import didired_odds
 
+        price = didired_odds.cost(base_unit, balance, goal, max_loss, option, table_limit)["seconds"]
+        if price > DISTRIBUTION_BUDGET_SECONDS:
+            raise OddsUnavailable(f"the exact distribution is left out: its chain alone is priced at {price:.2f} s, "
+                                  f"beyond the job's {DISTRIBUTION_BUDGET_SECONDS:g} s for it")
         return didired_odds.distribution(base_unit, balance, goal, max_loss, option, table_limit)
     except ImportError as error:
         raise OddsUnavailable(f"the exact-odds module didired_odds cannot be imported ({error})") from None
@@ -186,11 +208,18 @@ def run_figures(base_unit, balance, goal, max_loss, option, table_limit, wait, s
     }
 
 
-def figures_or_reason(*settings):
+@functools.lru_cache(maxsize=16)
+def _figures_or_reason(*settings):
     try:
         return run_figures(*settings), None
     except OddsUnavailable as error:
         return None, str(error)
+
+
+def figures_or_reason(*settings):
+    """(run_figures(...), None) or (None, the reason); each set of settings
+    worked out once (the figures are not to be changed)."""
+    return _figures_or_reason(*settings)
 
 
 def signed(value, currency):
@@ -249,14 +278,16 @@ def side_by_side_lines(both, currency):
     return lines
 
 
-def loss_limit_curve(base_unit, balance, goal, option, table_limit, points=20, budget_seconds=3.0):
+def loss_limit_curve(base_unit, balance, goal, option, table_limit, points=20, budget_seconds=0.5):
     """[(loss limit, chance of the goal)] for loss limits from the first
-    stake up to the balance, exact; stops early when the chains get costly."""
+    stake up to the balance, exact; stops where the next chain is priced
+    beyond what is left of `budget_seconds`."""
     low = min(balance, max(0.01, first_stake(base_unit)))
     limits = sorted({round(low + (balance - low) * k / (points - 1), 2) for k in range(points)})
     curve, started = [], time.perf_counter()
     for limit in limits:
-        if time.perf_counter() - started > budget_seconds:
+        left = budget_seconds - (time.perf_counter() - started)
+        if priced_seconds(base_unit, balance, goal, limit, option, table_limit) > left:
             break
         odds, _ = odds_or_reason(base_unit, balance, goal, limit, option, table_limit)
         if odds is not None:
