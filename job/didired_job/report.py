@@ -1,7 +1,7 @@
 """The report: one self-contained HTML file with the run's figures and its
-charts, drawn as SVG by the job's own chart module (svg_charts) and embedded
-in the page (no scripts, no files beside it). The chart module is loaded
-only when a chart is drawn."""
+charts, drawn by matplotlib as SVG (charts.py) and embedded in the page (no
+scripts, no files beside it). matplotlib is loaded only when a chart is
+drawn."""
 
 import dataclasses
 import datetime
@@ -41,7 +41,7 @@ class ReportData:
 
 
 def chart(*args, **keywords):
-    from .svg_charts import Chart  # only when a chart is drawn
+    from .charts import Chart  # matplotlib loads with the first chart drawn
 
     return Chart(*args, **keywords)
 
