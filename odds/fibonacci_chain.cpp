@@ -361,6 +361,9 @@ private:
                 zs_[static_cast<std::size_t>(window - t_min)].q = 0;
                 ++window;
             }
+            // Level 1's step-0 value, which the start reads, no longer moves:
+            // the levels below cannot change the start.
+            if (window > 1) break;
         }
         // The start, at level 0, in terms of level 1's step-0 value, now known.
         const Affine& start = reps_[0][0];

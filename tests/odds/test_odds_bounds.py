@@ -154,7 +154,9 @@ LONG = {
     # each takes a second or more: Ctrl-C comes 0.3 s into it
     "Martingale, the one sweep of 2.5e7 balances": ((0.01, 10 ** 6, 50000, 1500000), "Martingale"),
     "Martingale, the sweeps of cycles that lose": ((0.003, 1000, 100, 500), "Martingale"),
-    "Fibonacci, by levels, 1500 cycles": ((1, 10000, 3000, 5000), "Fibonacci"),
+    # (The solve by levels ends within a second at every setting its price
+    # accepts; its signal check is the same clock as the sweeps'.)
+    "Fibonacci, the sweeps of sub-cent stakes": ((0.003, 10, 2, 4), "Fibonacci"),
 }
 
 
