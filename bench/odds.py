@@ -203,7 +203,7 @@ def main():
           f"   goal: < 10 ms, nothing built")
     print(f"{'':<4}{message}")
 
-    print("\nthe settings of issue 16, each in a child: time, peak beyond the interpreter's own / price")
+    print("\nthe largest settings, each in a child: time, peak beyond the interpreter's own / price")
     for amounts, option, before in ISSUE_CASES:
         seconds, peak, price, priced, answer = measured(args.build, amounts, option)
         ratio = f"x{peak / price:4.2f}" if answer.startswith("Won") else ""

@@ -174,16 +174,17 @@ def header_text(statement, namespace, source_name):
         f"namespace {namespace} {{",
     ]
 
-    def emit(node):
+    def emit(node, leaf):
+        """The tree as nested namespaces, each leaf declared by leaf(name, value)."""
         for name, value in node.items():
             if isinstance(value, dict):
                 out.append(f"namespace {name} {{")
-                emit(value)
+                emit(value, leaf)
                 out.append(f"}}  // namespace {name}")
             else:
-                out.append(f"inline constexpr int {name} = {value};")
+                out.append(leaf(name, value))
 
-    emit(tree)
+    emit(tree, lambda name, line: f"inline constexpr int {name} = {line};")
 
     groups = {name: node for name, node in tags.items()
               if isinstance(node, dict) and all(isinstance(value, int) for value in node.values())}
@@ -194,18 +195,10 @@ def header_text(statement, namespace, source_name):
             out.append(f"inline constexpr struct {{ {members} }} {name}{{}};")
         out.append("}  // namespace groups")
 
-    def emit_texts(node):
-        for name, value in node.items():
-            if isinstance(value, dict):
-                out.append(f"namespace {name} {{")
-                emit_texts(value)
-                out.append(f"}}  // namespace {name}")
-            else:
-                out.append(f"inline constexpr std::string_view {name}[] = {{{', '.join(map(cpp_text, value))}}};")
-
     if statement.texts:
         out.append("namespace texts {")
-        emit_texts(nested(statement.texts.items()))
+        emit(nested(statement.texts.items()),
+             lambda name, texts: f"inline constexpr std::string_view {name}[] = {{{', '.join(map(cpp_text, texts))}}};")
         out.append("}  // namespace texts")
     out.append(f"}}  // namespace {namespace}")
     if statement.texts:

@@ -1,8 +1,12 @@
 """Puts the built modules, the stand-in host and the main job on the import path, for the
-tests and for the child interpreters they start."""
+tests and for the child interpreters they start; the fixture of Panelgraft loaded
+without editing a page."""
 
 import os
 import sys
+import tempfile
+
+import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from project_paths import BUILD_DIR, JOB_DIR, STANDIN_DIR, TESTS_DIR  # noqa: E402
@@ -23,3 +27,18 @@ from hypothesis import settings  # noqa: E402
 settings.register_profile("dev", print_blob=True)
 settings.register_profile("ci", print_blob=True, derandomize=True, database=None)
 settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE") or ("ci" if os.environ.get("CI") else "dev"))
+
+
+@pytest.fixture(scope="session")
+def panelgraft():
+    """Panelgraft, loaded with sys._MEIPASS at an empty folder, where its
+    install run finds nothing to edit."""
+    if "Panelgraft" in sys.modules:
+        return sys.modules["Panelgraft"]
+    with tempfile.TemporaryDirectory() as empty:
+        sys._MEIPASS = empty
+        try:
+            import Panelgraft
+        finally:
+            del sys._MEIPASS
+    return Panelgraft

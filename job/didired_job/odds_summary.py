@@ -115,14 +115,22 @@ def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=2
     priced beyond what is left of `budget_seconds`."""
     top = 3 * goal
     goals = sorted({round(max(0.01, top * k / points), 2) for k in range(1, points + 1)} | {goal})
+    return chance_curve(goals, lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds)
+
+
+def chance_curve(values, settings_of, budget_seconds):
+    """[(value, chance of the goal)] for the runs settings_of(value) gives,
+    in order, exact; stops where the next chain is priced beyond what is
+    left of `budget_seconds`."""
     curve, started = [], time.perf_counter()
-    for aim in goals:
+    for value in values:
+        settings = settings_of(value)
         left = budget_seconds - (time.perf_counter() - started)
-        if priced_seconds(base_unit, balance, aim, max_loss, option, table_limit) > left:
+        if priced_seconds(*settings) > left:
             break
-        odds, _ = odds_or_reason(base_unit, balance, aim, max_loss, option, table_limit)
+        odds, _ = odds_or_reason(*settings)
         if odds is not None:
-            curve.append((aim, odds["Won"]))
+            curve.append((value, odds["Won"]))
     return curve
 
 
@@ -284,15 +292,7 @@ def loss_limit_curve(base_unit, balance, goal, option, table_limit, points=20, b
     beyond what is left of `budget_seconds`."""
     low = min(balance, max(0.01, first_stake(base_unit)))
     limits = sorted({round(low + (balance - low) * k / (points - 1), 2) for k in range(points)})
-    curve, started = [], time.perf_counter()
-    for limit in limits:
-        left = budget_seconds - (time.perf_counter() - started)
-        if priced_seconds(base_unit, balance, goal, limit, option, table_limit) > left:
-            break
-        odds, _ = odds_or_reason(base_unit, balance, goal, limit, option, table_limit)
-        if odds is not None:
-            curve.append((limit, odds["Won"]))
-    return curve
+    return chance_curve(limits, lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds)
 
 
 def target_rows(chips, target, balance, goal, option, table_limit, wait, spin_seconds, no_bet=lambda chip: None):

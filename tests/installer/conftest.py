@@ -1,29 +1,14 @@
 """Fixtures of the page installer's tests. The module is imported into this
 process only with sys._MEIPASS pointing at an empty folder, where its install
-run finds nothing to edit; every test of the install run itself starts a
-child interpreter (installer_support.run_host)."""
+run finds nothing to edit (the fixture `panelgraft`, tests/conftest.py);
+every test of the install run itself starts a child interpreter
+(installer_support.run_host)."""
 
 import shutil
-import sys
-import tempfile
 
 import pytest
 
 from installer_support import copy_sample_page, module_file
-
-
-@pytest.fixture(scope="session")
-def panelgraft():
-    """The module, loaded into this process without touching any page."""
-    if "Panelgraft" in sys.modules:
-        return sys.modules["Panelgraft"]
-    with tempfile.TemporaryDirectory() as empty:
-        sys._MEIPASS = empty
-        try:
-            import Panelgraft
-        finally:
-            del sys._MEIPASS
-    return Panelgraft
 
 
 @pytest.fixture

@@ -1,9 +1,8 @@
 """Fixtures of the tables of failing lines: a module's namespace given back
-as it was, and Panelgraft loaded into this process without editing a page.
-The live run's helpers (tests/live_run) are put on the import path."""
+as it was (Panelgraft itself comes from tests/conftest.py). The live run's
+helpers (tests/live_run) are put on the import path."""
 
 import sys
-import tempfile
 
 import pytest
 
@@ -28,21 +27,6 @@ def _kept(module):
 def namespace():
     """Didired's namespace, given back afterwards as it was."""
     yield from _kept(Didired)
-
-
-@pytest.fixture(scope="session")
-def panelgraft():
-    """Panelgraft, loaded with sys._MEIPASS at an empty folder, where its
-    install run finds nothing to edit."""
-    if "Panelgraft" in sys.modules:
-        return sys.modules["Panelgraft"]
-    with tempfile.TemporaryDirectory() as empty:
-        sys._MEIPASS = empty
-        try:
-            import Panelgraft
-        finally:
-            del sys._MEIPASS
-    return Panelgraft
 
 
 @pytest.fixture
