@@ -4,6 +4,7 @@ its records, e-mails and report under a test's own folder."""
 import os
 import subprocess
 import sys
+import time
 
 from project_paths import ROOT
 
@@ -26,3 +27,16 @@ def start_main(folder, *options, screen=False, **popen):
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
     return subprocess.Popen(command, text=True, env=child_environment(screen), **popen)
+
+
+def read_until(stream, text, child, timeout=120):
+    """Lines of the child's stdout up to the one holding `text`."""
+    lines, deadline = [], time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        line = stream.readline()
+        if not line:
+            raise AssertionError(f"the job ended ({child.wait()}) before {text!r}: {''.join(lines)}")
+        lines.append(line)
+        if text in line:
+            return "".join(lines)
+    raise AssertionError(f"no {text!r} within {timeout} s")

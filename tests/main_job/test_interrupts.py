@@ -15,7 +15,7 @@ import time
 
 import pytest
 
-from main_job_support import start_main
+from main_job_support import read_until, start_main
 from project_paths import ROOT
 
 sys.path.insert(0, str(ROOT / "tests" / "live_run"))
@@ -24,19 +24,6 @@ from x_windows import ask_to_close, find_window, need_screen  # noqa: E402
 # The answer to Ctrl-C is due within half a second; the tests allow a wide
 # margin for a loaded machine (the bound is the behaviour, not a benchmark).
 ANSWER_BOUND = 5.0
-
-
-def read_until(stream, text, child, timeout=120):
-    """Lines of the child's stdout up to the one holding `text`."""
-    lines, deadline = [], time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        line = stream.readline()
-        if not line:
-            raise AssertionError(f"the job ended ({child.wait()}) before {text!r}: {''.join(lines)}")
-        lines.append(line)
-        if text in line:
-            return "".join(lines)
-    raise AssertionError(f"no {text!r} within {timeout} s")
 
 
 def wait_until(condition, child, timeout=120):

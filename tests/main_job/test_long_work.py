@@ -14,22 +14,9 @@ from fractions import Fraction
 
 import pytest
 
-from main_job_support import start_main
+from main_job_support import read_until, start_main
 from didired_job.game import COVERED
 from didired_job.odds_summary import wait_cost
-
-
-def read_until(stream, text, child, timeout=120):
-    """Lines of the child's stdout up to the one holding `text`."""
-    lines, deadline = [], time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        line = stream.readline()
-        if not line:
-            raise AssertionError(f"the job ended ({child.wait()}) before {text!r}: {''.join(lines)}")
-        lines.append(line)
-        if text in line:
-            return "".join(lines)
-    raise AssertionError(f"no {text!r} within {timeout} s")
 
 
 @pytest.mark.parametrize("options, partial", [
