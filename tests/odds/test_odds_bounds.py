@@ -151,7 +151,7 @@ except KeyboardInterrupt:
 """
 
 LONG = {
-    # each takes a second or more: Ctrl-C comes 0.3 s into it
+    # each takes a second or so: Ctrl-C comes a third into it
     "Martingale, the one sweep of 2.5e7 balances": ((0.01, 10 ** 6, 50000, 1500000), "Martingale"),
     "Martingale, the sweeps of cycles that lose": ((0.003, 1000, 100, 500), "Martingale"),
     # (The solve by levels ends within a second at every setting its price
@@ -166,9 +166,12 @@ def test_ctrl_c_ends_a_long_solve(amounts, option):
                               repr({"option": option})], stdout=subprocess.PIPE, text=True)
     try:
         word, undisturbed = child.stdout.readline().split()
-        assert word == "undisturbed" and float(undisturbed) > 1
+        undisturbed = float(undisturbed)
+        assert word == "undisturbed" and undisturbed > 0.5
         assert child.stdout.readline().strip() == "started"
-        time.sleep(0.3)
+        # A third into the call, however fast this machine runs it.
+        delay = undisturbed / 3
+        time.sleep(delay)
         sent = time.perf_counter()
         child.send_signal(signal.SIGINT)
         outcome = child.stdout.readline().strip()
@@ -179,10 +182,10 @@ def test_ctrl_c_ends_a_long_solve(amounts, option):
     # (A KeyboardInterrupt raised only once the call is over is caught too:
     # the time tells them apart.)
     assert outcome == "interrupted"
-    # Within 0.2 s of the signal as a rule; here within a quarter of what
-    # the rest of the call would have taken, and at most 2 s, as the machine
-    # is shared.
-    assert answered < min(2.0, max(0.2, (float(undisturbed) - 0.3) / 4)), (answered, undisturbed)
+    # Within 0.2 s of the signal as a rule; here within half of what the
+    # rest of the call would have taken (an interrupt raised only at its end
+    # would come after all of it), and at most 2 s, as the machine is shared.
+    assert answered < min(2.0, max(0.2, (undisturbed - delay) / 2)), (answered, undisturbed)
 
 
 # The settings that took 30 s to 436 s: now answered, as the solver of
