@@ -337,7 +337,9 @@ def test_the_run_plays_in_a_child_process_while_the_server_answers(start_server)
     assert ended(child)
 
 
-@pytest.mark.parametrize("kill", [signal.SIGSEGV, signal.SIGKILL], ids=["crash", "killed"])
+# A crash as an abort: under AddressSanitizer the child's SIGSEGV is the
+# sanitizer's to report, and the process exits instead of dying by it.
+@pytest.mark.parametrize("kill", [signal.SIGABRT, signal.SIGKILL], ids=["crash", "killed"])
 def test_a_run_whose_process_dies_is_failed_and_the_server_plays_on(start_server, kill):
     server = start_server("--seed", str(SEED))
     start_run(server)
