@@ -10,6 +10,8 @@ data gives the same SVG: no date in it, and its ids salted by the chart's
 name."""
 
 import io
+import os
+import sys
 import warnings
 
 WIDTH, HEIGHT = 7.2, 3.4  # inches at 100 dots each: 720 x 340
@@ -50,6 +52,7 @@ class Chart:
 
     def svg(self, name, title):
         """The chart as an <svg> element, labelled `title` for readers."""
+        load_library()
         import matplotlib
         from matplotlib.backends.backend_svg import FigureCanvasSVG
         from matplotlib.figure import Figure
@@ -126,6 +129,21 @@ class Chart:
     def _draw_note(axes, x, y, text, vertical, colour):
         axes.text(x, y, str(text), ha="center", va="center", rotation=90 if vertical else 0, color=colour,
                   clip_on=True)
+
+
+def load_library():
+    """Imports what a chart is drawn with and loads its font: the first
+    chart's cost, taken ahead by a worker that waits for its charts
+    (chart_workers). numpy, which matplotlib imports, is held to one
+    thread of linear algebra: charts need none, and its idle threads spin
+    on every core."""
+    if "numpy" not in sys.modules:
+        os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+    from matplotlib.backends import backend_svg  # noqa: F401
+    from matplotlib import figure, ticker  # noqa: F401
+    from matplotlib.font_manager import FontProperties, findfont, get_font
+
+    get_font(findfont(FontProperties()))
 
 
 def _shown(label):

@@ -62,11 +62,18 @@ def main(argv=None):
             print(line)
         print(casino_refusal_error(args), file=sys.stderr)
         return EXIT_REFUSED
+    # The report's charts are drawn by workers that start now, to import the
+    # chart library while the job works; not for a run that is watched (in
+    # its window or in real time), which leaves the time to draw them after.
+    from .chart_workers import ChartWorkers
+
+    watched = args.real_time or (args.runs == 1 and not args.no_window and screen_available())
+    workers = ChartWorkers() if args.casino != EXCLUDED_SITE_KEY and not watched else None
     # Only now the strategy, the table and the charts' helpers: --help and
     # the refusals never load them.
     from .job import GATE, Job
 
-    job = Job(args, seed=seed)
+    job = Job(args, seed=seed, chart_workers=workers)
     GATE.install()
     try:
         return job.run()
@@ -79,3 +86,5 @@ def main(argv=None):
         signal.signal(signal.SIGINT, lambda *_: os._exit(EXIT_INTERRUPTED))
         print(f"{PROG}: error: {error}", file=sys.stderr)
         return EXIT_FAILED
+    finally:
+        job.end_workers()

@@ -59,6 +59,7 @@ class Job:
     both: dict = None  # {progression: run_figures or the reason there are none}
     targets: list = None  # odds_summary.target_rows for --target
     phase: str = "starting"
+    chart_workers: object = None  # chart_workers.ChartWorkers: they import the chart library while the job works
 
     def run(self):
         args = self.args
@@ -137,6 +138,10 @@ class Job:
         self.finish()
         self.phase = "done"
         return 0
+
+    def end_workers(self):
+        if self.chart_workers is not None:
+            self.chart_workers.close()
 
     def json_figures(self):
         return job_figures(self.args, self.seed, self.table, self.settings, self.odds, self.odds_reason, self.figures,
@@ -269,7 +274,7 @@ class Job:
                           odds_reason=self.odds_reason, goal_curve=curve, runs=self.runs,
                           complete=self.phase in ("report", "done"), partial=self.partial, figures=self.figures,
                           both=self.both, loss_curves=loss_curves, targets=self.targets, spin_seconds=SPIN_SECONDS)
-        path = write_report(args.report, data, charts=charts)
+        path = write_report(args.report, data, charts=charts, workers=self.chart_workers)
         print(f"report: {shown(path)}")
 
 

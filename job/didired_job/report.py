@@ -11,6 +11,7 @@ import pathlib
 
 from . import PROG
 from . import paths  # noqa: F401  (the stand-in host on the import path)
+from .chart_workers import ChartWorkers
 from .estimates import REPETITIONS
 from .intervals import mean_interval, wilson
 from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text
@@ -361,7 +362,7 @@ def means_table(runs, odds, currency):
     return table_of(["", f"observed in {count:,} runs (95 %)", "exact"], rows)
 
 
-def render(data, with_charts=True):
+def render(data, with_charts=True, workers=None):
     interrupted = ("" if data.complete else " <span class='note'>Interrupted: the figures cover what was done"
                    + ("" if with_charts else "; no charts are drawn for an interrupted job") + ".</span>")
     parts = ["<h1>Didired at the simulated table</h1>",
@@ -403,23 +404,27 @@ def render(data, with_charts=True):
                   f"{run.paid_cents / 100:,.2f}: balance {run.start_balance} → {run.end_balance} "
                   f"{html.escape(data.args.currency)}; not recorded by the host.</p>"]
     if with_charts:
-        for chart_id, title, caption, drawn in charts(data):
+        found = charts(data)
+        drawing = workers if workers is not None else ChartWorkers(count=0)
+        svgs = drawing.draw([(drawn, chart_id, title) for chart_id, title, _, drawn in found])
+        for (chart_id, title, caption, _), svg in zip(found, svgs):
             parts.append(f"<h2>{html.escape(title)}</h2><figure class='chart' id='{chart_id}'>"
-                         f"{drawn.svg(chart_id, title)}<figcaption>{html.escape(caption)}</figcaption></figure>")
+                         f"{svg}<figcaption>{html.escape(caption)}</figcaption></figure>")
     return ("<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'>"
             "<meta name='viewport' content='width=device-width, initial-scale=1'>"
             "<link rel='icon' href='data:,'><title>Didired report</title>"
             f"<style>{STYLE}</style></head><body>{''.join(parts)}</body></html>\n")
 
 
-def write_report(path, data, charts=True):
+def write_report(path, data, charts=True, workers=None):
     """Writes the report to `path` and returns the path: made whole in a
     new file of its own beside it (never through a link, never over
     another file), then moved into place. Interrupted, it leaves nothing
-    behind. `charts`: False leaves out the charts (they take seconds)."""
+    behind. `charts`: False leaves out the charts (they take seconds);
+    `workers`: the ChartWorkers that draw them (else this process does)."""
     path = pathlib.Path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
-    text = render(data, charts)
+    text = render(data, charts, workers)
     # A page for anyone to read, as a new file would be (safe_files.write_file:
     # a temporary file opened O_CREAT|O_EXCL|O_NOFOLLOW beside it, then
     # os.replace; removed when interrupted).
