@@ -16,6 +16,7 @@ from . import paths  # noqa: F401  (the built modules on the import path)
 import Didired
 import Rotaplay
 from .game import PROGRESSIONS
+from standin_host.host_records import FileMemory
 from standin_host.money import to_cents
 from standin_host.played_table import PlayedTable
 from standin_host.virtual_clock import VirtualClock, clock_datetime
@@ -207,25 +208,27 @@ def strategy_clock(clock):
         Didired.time, Didired.datetime = saved
 
 
-def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None):
+def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None, records_memory=None):
     return JobTable(seed=seed, balance=settings.balance, casino=settings.casino, table=settings.table,
                        currency=settings.currency, stake_limit=settings.table_limit, data_dir=data_dir,
                        clock=clock, goal_line=settings.goal_line, loss_floor=settings.loss_floor, observer=observer,
-                       keep_spins=KEPT_SPINS, mail=settings.mail)
+                       keep_spins=KEPT_SPINS, mail=settings.mail, records_memory=records_memory)
 
 
 def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=False, real_time=False, observer=None,
-                  table=None):
+                  table=None, records_memory=None):
     """Plays one whole live run and returns its LiveRun; Ctrl-C raises
     Interrupted with the run so far. `clock`: a VirtualClock to play on
     (default a new one; ignored with real_time); `observer(table, spin)`
-    after every settled spin; `table`: a PlayedTable made by make_table."""
+    after every settled spin; `table`: a PlayedTable made by make_table;
+    `records_memory`: the host_records.FileMemory of the runs before."""
     if table is None:
         if real_time:
             clock = RealClock()
         elif clock is None:
             clock = VirtualClock()
-        table = make_table(settings, seed=seed, clock=clock, data_dir=data_dir, observer=observer)
+        table = make_table(settings, seed=seed, clock=clock, data_dir=data_dir, observer=observer,
+                           records_memory=records_memory)
     started, table_started = time.perf_counter(), table.clock.time()
     previous = Rotaplay.install(table)
     try:
@@ -282,9 +285,11 @@ def play_runs(settings, count, *, seed, data_dir=None, on_run=None, observer=Non
     without the statistics window; `on_run(run)` after each. Ctrl-C raises
     Interrupted whose .runs are the finished runs and .run the partial one."""
     clock, runs = VirtualClock(), []
+    memory = FileMemory()  # what the runs wrote, so that the next one need not read it back
     for run_seed in run_seeds(seed, count):
         try:
-            run = play_live_run(settings, seed=run_seed, clock=clock, data_dir=data_dir, observer=observer)
+            run = play_live_run(settings, seed=run_seed, clock=clock, data_dir=data_dir, observer=observer,
+                                records_memory=memory)
         except Interrupted as interrupted:
             if not interrupted.run.interrupted:  # it was recorded whole: one of the finished runs
                 runs.append(interrupted.run)

@@ -72,12 +72,53 @@ def safe_name(text, fallback="unnamed", limit=40):
     return cleaned or fallback
 
 
-class HostRecords:
-    """Writes the records under `data_dir`; `clock` dates the e-mails."""
+class FileMemory:
+    """What the records last wrote to their files, kept so that the next
+    run need not read them again: per file, its last run number and the
+    file as it was right after that write (device, inode, size and
+    modification time). A file no longer exactly so (another writer, an
+    editor, a replacement, a link in its place) is read and checked again
+    as when first met. One memory can serve the HostRecords of many runs (the runs
+    of one job, each at a table of its own)."""
 
-    def __init__(self, data_dir=None, clock=None):
+    def __init__(self):
+        self._files = {}
+
+    def last_run(self, path):
+        """The run number of the file's last row, when the file is as it
+        was written last; else None."""
+        known = self._files.get(path)
+        if known is None:
+            return None
+        try:
+            info = os.lstat(path)
+        except OSError:
+            info = None
+        if info is None or _written_state(info) != known[0]:
+            del self._files[path]
+            return None
+        return known[1]
+
+    def wrote(self, path, info, last_run):
+        self._files[path] = (_written_state(info), last_run)
+
+    def forget(self, path):
+        self._files.pop(path, None)
+
+
+def _written_state(info):
+    return info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns
+
+
+class HostRecords:
+    """Writes the records under `data_dir`; `clock` dates the e-mails;
+    `memory` a FileMemory to share with other HostRecords (else one of its
+    own)."""
+
+    def __init__(self, data_dir=None, clock=None, memory=None):
         self.data_dir = pathlib.Path(data_dir) if data_dir is not None else default_data_dir()
         self.clock = clock
+        self.memory = memory if memory is not None else FileMemory()
         self.run = None  # the number of the run being recorded
         self.last_run = None  # the number of the run recorded last
         self.set_aside = []  # (file in another format, where it went)
@@ -85,12 +126,23 @@ class HostRecords:
         self._checked = set()
 
     @property
+    def data_dir(self):
+        return self._data_dir
+
+    @data_dir.setter
+    def data_dir(self, folder):
+        # The paths made once: a run looks them up many times (a Path
+        # keeps its hash once it has made it).
+        self._data_dir = folder
+        self._balances_file, self._records_file = folder / BALANCES_FILE, folder / RECORDS_FILE
+
+    @property
     def balances_file(self):
-        return self.data_dir / BALANCES_FILE
+        return self._balances_file
 
     @property
     def records_file(self):
-        return self.data_dir / RECORDS_FILE
+        return self._records_file
 
     @property
     def outbox(self):
@@ -129,6 +181,9 @@ class HostRecords:
 
     def _last_run(self, path):
         """The run number of the file's last row (0 for none)."""
+        known = self.memory.last_run(path)
+        if known is not None:
+            return known
         self._check_format(path, BALANCE_FIELDS if path == self.balances_file else RECORD_FIELDS)
         try:
             with open(path, "rb") as file:
@@ -195,16 +250,28 @@ class HostRecords:
     def _append_rows(self, path, rows, header):
         """Appends the rows (after the header when the file is new or
         empty) in one write, never through a link: a link in the file's
-        place is an error, and nothing is written."""
-        safe_files.make_private_folder(path.parent)
-        self._check_format(path, header)
-        new = not os.path.lexists(path) or os.lstat(path).st_size == 0
+        place is an error, and nothing is written. A file the memory knows
+        as written last is neither checked nor looked at again."""
+        last_run = self.memory.last_run(path)
+        if last_run is None:
+            safe_files.make_private_folder(path.parent)
+            self._check_format(path, header)
+            new = not os.path.lexists(path) or os.lstat(path).st_size == 0
+        else:
+            new = False  # it holds at least its header
         text = io.StringIO(newline="")
         writer = csv.writer(text)
         if new:
             writer.writerow(header)
         writer.writerows(rows)
+        if rows:
+            last_run = rows[-1][0]
+        elif new:
+            last_run = 0
+        self.memory.forget(path)
         safe_files.append_to_file(path, text.getvalue().encode("utf-8"), mode=0o644)
+        if last_run is not None:
+            self.memory.wrote(path, os.lstat(path), last_run)
 
     def _now(self):
         seconds = self.clock.time() if self.clock is not None else datetime.datetime.now().timestamp()

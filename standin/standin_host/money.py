@@ -20,6 +20,16 @@ _FLOAT_SLACK_CENTS = fractions.Fraction(1, 10**6)
 _FLOAT_SLACK_RELATIVE = fractions.Fraction(1, 10**13)
 # Above this a float no longer holds every cent.
 _FLOAT_LIMIT = 2**53 / 100
+# The same slack in whole parts of 1/_SLACK_SCALE cent: _SLACK_FIXED plus
+# _SLACK_PER_CENT for every cent of the amount.
+_SLACK_SCALE = math.lcm(_FLOAT_SLACK_CENTS.denominator, _FLOAT_SLACK_RELATIVE.denominator)
+_SLACK_FIXED = int(_FLOAT_SLACK_CENTS * _SLACK_SCALE)
+_SLACK_PER_CENT = int(_FLOAT_SLACK_RELATIVE * _SLACK_SCALE)
+# The cents of the floats met so far (a table meets the same few chip values
+# and stakes over and over). Keyed by the float alone: equal floats (0.0 and
+# -0.0 among them) have the same cents; ints never come in here.
+_float_cents = {}
+_FLOAT_CACHE_SIZE = 4096
 
 
 def to_cents(amount):
@@ -27,6 +37,44 @@ def to_cents(amount):
 
     Refuses non-numbers (text, None, bool), NaN and infinities, and amounts
     that are not a whole number of cents (0.305, Decimal("0.001"))."""
+    kind = type(amount)
+    if kind is int:
+        return amount * 100
+    if kind is float:
+        cents = _float_cents.get(amount)
+        if cents is None:
+            cents = _cents_of_float(amount)
+        return cents
+    return _exact_cents(amount)
+
+
+def _cents_of_float(amount):
+    """to_cents of a plain float, in integer arithmetic: the exact value
+    p/q (q a power of two) times 100, its nearest int (halves to even) and
+    the slack test multiplied out, so it answers as the Fraction reckoning
+    does, without making Fractions. Remembers what it accepted."""
+    if not math.isfinite(amount):
+        raise ValueError(f"amount {amount!r} is not a finite number")
+    if abs(amount) >= _FLOAT_LIMIT:
+        raise ValueError(f"amount {amount!r} is too large to be exact in cents")
+    numerator, denominator = amount.as_integer_ratio()
+    numerator *= 100
+    nearest, rest = divmod(numerator, denominator)
+    twice = 2 * rest
+    if twice > denominator or (twice == denominator and nearest & 1):
+        nearest += 1
+    # |cents - nearest| > slack, both sides times _SLACK_SCALE * denominator
+    slack = (_SLACK_FIXED + abs(nearest) * _SLACK_PER_CENT) * denominator
+    if abs(numerator - nearest * denominator) * _SLACK_SCALE > slack:
+        raise ValueError(f"amount {amount!r} is not a whole number of cents")
+    if len(_float_cents) >= _FLOAT_CACHE_SIZE:
+        _float_cents.clear()
+    _float_cents[amount] = nearest
+    return nearest
+
+
+def _exact_cents(amount):
+    """to_cents reckoned with Fractions: every type of amount."""
     exact, binary = _exact_value(amount)
     cents = exact * 100
     if binary:

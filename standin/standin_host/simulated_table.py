@@ -111,6 +111,8 @@ class SimulatedTable:
     casino, table, currency
                     when given, the host services refuse other names
     data_dir        where records and e-mails go (host_records)
+    records_memory  a host_records.FileMemory shared with other tables
+                    writing to the same folder (the runs of one job)
     live_graph_factory
                     when given, Live_Graph.LiveGraph(...) makes its window
                     through it (e.g. a headless recorder)
@@ -119,7 +121,7 @@ class SimulatedTable:
     def __init__(self, *, seed=None, chips=DEFAULT_CHIPS, stake_limit=DEFAULT_STAKE_LIMIT, six_line_limit=None,
                  black_limit=None, balance=1000, history=None, history_length=30, next_results=(), light_polls=0,
                  betting_seconds=BETTING_SECONDS, spinning_seconds=SPINNING_SECONDS, clock=None, casino=None, table=None, currency=None,
-                 data_dir=None, live_graph_factory=None):
+                 data_dir=None, records_memory=None, live_graph_factory=None):
         self.seed = secrets.randbits(64) if seed is None else seed
         self._wheel = random.Random(self.seed)
         self._chips = _chip_table(chips)
@@ -143,7 +145,7 @@ class SimulatedTable:
         self.clock = clock if clock is not None else VirtualClock()
         self._opened_at = self.clock.time()
         self._names = {"casino": casino, "table": table, "currency": currency}
-        self.records = HostRecords(data_dir, self.clock)
+        self.records = HostRecords(data_dir, self.clock, records_memory)
         self.live_graph_factory = live_graph_factory
 
         self._ledger = []
