@@ -84,9 +84,10 @@ class FileMemory:
     def __init__(self):
         self._files = {}
 
-    def last_run(self, path):
+    def last_run(self, path, changed=None):
         """The run number of the file's last row, when the file is as it
-        was written last; else None."""
+        was written last; else None, after calling changed(path) when the
+        file is no longer as it was written."""
         known = self._files.get(path)
         if known is None:
             return None
@@ -96,6 +97,8 @@ class FileMemory:
             info = None
         if info is None or _written_state(info) != known[0]:
             del self._files[path]
+            if changed is not None:
+                changed(path)
             return None
         return known[1]
 
@@ -181,7 +184,7 @@ class HostRecords:
 
     def _last_run(self, path):
         """The run number of the file's last row (0 for none)."""
-        known = self.memory.last_run(path)
+        known = self.memory.last_run(path, self._checked.discard)
         if known is not None:
             return known
         self._check_format(path, BALANCE_FIELDS if path == self.balances_file else RECORD_FIELDS)
@@ -251,8 +254,9 @@ class HostRecords:
         """Appends the rows (after the header when the file is new or
         empty) in one write, never through a link: a link in the file's
         place is an error, and nothing is written. A file the memory knows
-        as written last is neither checked nor looked at again."""
-        last_run = self.memory.last_run(path)
+        as written last is neither checked nor looked at again; one changed
+        since is checked again."""
+        last_run = self.memory.last_run(path, self._checked.discard)
         if last_run is None:
             safe_files.make_private_folder(path.parent)
             self._check_format(path, header)
