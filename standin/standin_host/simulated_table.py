@@ -140,10 +140,11 @@ class SimulatedTable:
         self._light_polls_left = light_polls
         if betting_seconds <= 0 or spinning_seconds < 0:
             raise ValueError("a spin needs a betting window longer than 0 seconds and a non-negative spin time")
-        self.betting_seconds = float(betting_seconds)
-        self.spinning_seconds = float(spinning_seconds)
         self.clock = clock if clock is not None else VirtualClock()
         self._opened_at = self.clock.time()
+        self._spin = 0  # index of the spin whose window or wheel is current
+        self._betting_seconds = float(betting_seconds)
+        self.spinning_seconds = float(spinning_seconds)
         self._names = {"casino": casino, "table": table, "currency": currency}
         self.records = HostRecords(data_dir, self.clock, records_memory)
         self.live_graph_factory = live_graph_factory
@@ -155,8 +156,25 @@ class SimulatedTable:
         self._on_table = {}  # position -> chip cents, in placement order
         self._placements = []  # undo stack of this window: [(position, cents), ...] per click
         self._last_bet = []  # the chips of the latest spin that had any, for repeat
-        self._spin = 0  # index of the spin whose window or wheel is current
         self._reference = len(self._history)
+
+    @property
+    def betting_seconds(self):
+        return self._betting_seconds
+
+    @betting_seconds.setter
+    def betting_seconds(self, seconds):
+        self._betting_seconds = seconds
+        self._next_result = self._open_time(self._spin + 1)
+
+    @property
+    def spinning_seconds(self):
+        return self._spinning_seconds
+
+    @spinning_seconds.setter
+    def spinning_seconds(self, seconds):
+        self._spinning_seconds = seconds
+        self._next_result = self._open_time(self._spin + 1)
 
     # -- what a test reads ------------------------------------------------
 
@@ -327,21 +345,23 @@ class SimulatedTable:
     # -- the wheel's schedule -------------------------------------------------
 
     def _open_time(self, spin):
-        return self._opened_at + spin * (self.betting_seconds + self.spinning_seconds)
+        return self._opened_at + spin * (self._betting_seconds + self._spinning_seconds)
 
     def _close_time(self, spin):
-        return self._open_time(spin) + self.betting_seconds
+        return self._open_time(spin) + self._betting_seconds
 
     def _wait_for_result(self):
         """Moves the clock to the current spin's result and settles it."""
-        self.clock.advance_to(self._open_time(self._spin + 1))
+        self.clock.advance_to(self._next_result)
         self._catch_up()
 
     def _catch_up(self):
-        """Settles every spin whose result time the clock has passed."""
-        while self.clock.time() >= self._open_time(self._spin + 1):
-            self._settle(self._open_time(self._spin + 1))
+        """Settles every spin whose result time the clock has passed
+        (_next_result: the current spin's, _open_time(_spin + 1))."""
+        while self.clock.time() >= self._next_result:
+            self._settle(self._next_result)
             self._spin += 1
+            self._next_result = self._open_time(self._spin + 1)
 
     def _settle(self, moment):
         result = self._upcoming.popleft() if self._upcoming else self._wheel.randrange(37)
@@ -368,9 +388,12 @@ class SimulatedTable:
         """Puts all of `chips` ([(position, cents), ...]) down as one
         placement, or none of them."""
         self._require_open("place a chip")
-        totals = {position: sum(stack) for position, stack in self._on_table.items()}
+        totals = {}  # the positions the chips go to: their stakes with the chips
         for position, cents in chips:
-            totals[position] = totals.get(position, 0) + cents
+            total = totals.get(position)
+            if total is None:
+                total = sum(self._on_table.get(position, ()))
+            totals[position] = total + cents
             limit = self._limits[roulette_layout.position_kind(position)]
             if totals[position] > limit:
                 raise StakeLimitError(f"a stake of {from_cents(totals[position])} on {position} is above the "
@@ -391,6 +414,11 @@ class SimulatedTable:
     def _check(self, casino, table, currency=None):
         """Refuses another table's names, when this table was given its own."""
         self._catch_up()
+        names = self._names
+        own_casino, own_table, own_currency = names["casino"], names["table"], names["currency"]
+        if ((own_casino is None or not casino != own_casino) and (own_table is None or not table != own_table)
+                and (currency is None or own_currency is None or not currency != own_currency)):
+            return  # the names agree (the walk below, without its dict)
         given = {"casino": casino, "table": table}
         if currency is not None:
             given["currency"] = currency

@@ -10,12 +10,12 @@ import tempfile
 import pytest
 from hypothesis import given, settings, strategies as st
 
-from conftest import START
 from standin_host import host_records
 from standin_host.host_records import FileMemory, HostRecords
 
 RECORD = ["05/03/2025", "casino", "Didired", 0.1, 100, 10, 110.6, "Won", "0:08:31"]
 NAMES = (host_records.RECORDS_FILE, host_records.BALANCES_FILE)
+START = 1_700_000_000.0  # a fixed start of the job's clock, so the runs' dates do not depend on the day
 
 _amounts = st.one_of(st.integers(min_value=-10**6, max_value=10**6),
                      st.floats(allow_nan=False, allow_infinity=False, width=32))

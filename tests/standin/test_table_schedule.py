@@ -190,3 +190,20 @@ def test_patched_time_hands_the_time_module_to_the_clock_for_a_block(clock):
         time.sleep(3600)
         assert time.time() == 4600.0
     assert (time.sleep, time.time) == (real_sleep, real_time)
+
+
+@pytest.mark.parametrize("change, results", [
+    # Spin k's result comes k spins of the new length after the table opened.
+    (dict(betting_seconds=5.0), [1034.0, 1051.0, 1068.0]),
+    (dict(spinning_seconds=2.0), [1040.0, 1060.0, 1080.0]),
+    (dict(betting_seconds=40.0), [1104.0, 1156.0, 1208.0]),
+])
+def test_a_window_changed_after_a_spin_times_the_spins_from_the_opening(timed_table, clock, change, results):
+    timed_table.bet_time_closed(CASINO, TABLE)  # spin 1 at 1030
+    for name, seconds in change.items():
+        setattr(timed_table, name, seconds)
+    times = []
+    for _ in results:
+        timed_table.bet_time_closed(CASINO, TABLE)
+        times.append(clock.time())
+    assert times == results and [spin.time for spin in timed_table.ledger[1:]] == results
