@@ -1,8 +1,8 @@
 """The report's charts, drawn by matplotlib as inline SVG: a chart collects
 what it shows (bars, error bars, lines, points, reference lines, notes),
 and svg() draws it on a figure of its own. matplotlib is imported there,
-on the first chart drawn, never by --help, a refusal or a run whose report
-has no charts.
+on the first chart drawn, or ahead by load_library() in a chart worker
+(chart_workers); never by --help or a refusal.
 
 Every text is shown as given: drawn with mathematics off (a currency such
 as "$\\foo$" stays those characters) and escaped by the SVG writer. The same
