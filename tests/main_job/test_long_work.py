@@ -5,6 +5,7 @@ import fcntl
 import os
 import pty
 import random
+import re
 import select
 import signal
 import struct
@@ -68,8 +69,10 @@ def test_progress_shows_on_a_terminal_only(tmp_path):
             child.communicate()
         os.close(controller)
     text = shown.decode("utf-8", "replace")
-    for part in ("at the table:", "spins", "balance 100.00 EUR", "of 12", "table clock"):
+    for part in ("at the table:", "spins", "of 12", "table clock"):
         assert part in text
+    # The balance as the bar last drew it: how far the run had got by then is the machine's speed.
+    assert re.search(r"balance \d[\d,]*\.\d\d EUR", text), text
 
 
 def streak_passes(misses, streak, draw):
