@@ -23,6 +23,11 @@ def screen_available():
     return os.name == "nt" or bool(os.environ.get("DISPLAY"))
 
 
+def window_shown(args):
+    """Whether a single run plays in its statistics window."""
+    return not args.no_window and screen_available()
+
+
 def opening_lines(args, seed, chips):
     """The table and the run's settings, the job's first lines."""
     return [f"simulated table {args.casino}, {args.table}: chips {', '.join(map(str, chips))} {args.currency}, "
@@ -67,7 +72,7 @@ def main(argv=None):
     # its window or in real time), which leaves the time to draw them after.
     from .chart_workers import ChartWorkers
 
-    watched = args.real_time or (args.runs == 1 and not args.no_window and screen_available())
+    watched = args.real_time or (args.runs == 1 and window_shown(args))
     workers = ChartWorkers() if args.casino != EXCLUDED_SITE_KEY and not watched else None
     # Only now the strategy, the table and the charts' helpers: --help and
     # the refusals never load them.

@@ -21,7 +21,7 @@ from .progress import RunsProgress, SpinProgress, bar
 from .records import record_lines
 from .report import ReportData, write_report  # light: the chart library loads when a chart is drawn
 
-from .cli import casino_refusal_error, casino_refusal_lines, opening_lines, screen_available
+from .cli import casino_refusal_error, casino_refusal_lines, opening_lines, screen_available, window_shown
 
 import Didired
 from standin_host.money import to_cents
@@ -174,7 +174,7 @@ class Job:
 
     def play_one(self):
         args = self.args
-        window = not args.no_window and screen_available()
+        window = window_shown(args)
         clock = "the real clock" if args.real_time else "the table's clock"
         print(f"playing the {self.describe()}, on {clock} (Ctrl-C stops)")
         if window:

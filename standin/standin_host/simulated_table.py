@@ -415,15 +415,10 @@ class SimulatedTable:
         """Refuses another table's names, when this table was given its own."""
         self._catch_up()
         names = self._names
-        own_casino, own_table, own_currency = names["casino"], names["table"], names["currency"]
-        if ((own_casino is None or not casino != own_casino) and (own_table is None or not table != own_table)
-                and (currency is None or own_currency is None or not currency != own_currency)):
-            return  # the names agree (the walk below, without its dict)
-        given = {"casino": casino, "table": table}
-        if currency is not None:
-            given["currency"] = currency
-        for what, value in given.items():
-            expected = self._names[what]
+        for what, value in (("casino", casino), ("table", table), ("currency", currency)):
+            if value is None and what == "currency":
+                continue  # not given
+            expected = names[what]
             if expected is not None and value != expected:
                 raise ValueError(f"this table's {what} is {expected!r}, not {value!r}")
 
