@@ -110,6 +110,12 @@ def _start(process):
     if not hasattr(signal, "pthread_sigmask"):
         process.start()
         return
+    # The first start of a process also starts the interpreter's resource
+    # tracker, and unblocks SIGINT after it whatever was blocked before: the
+    # tracker is started first, so the worker is born with the block.
+    from multiprocessing import resource_tracker
+
+    resource_tracker.ensure_running()
     blocked = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
     try:
         process.start()
