@@ -22,6 +22,10 @@ file of its subject), the names the module binds while loading
 (bound_imports, from the top-level imports in order) and the module's
 method table (method_table): an operation of one parameter takes exactly
 one positional argument (METH_O), the others bind by position or keyword.
+Each operation's doc is its text signature alone,
+"name($module, a, b)\n--\n\n" (with "/" after the parameter of a METH_O
+operation): inspect.signature and help() read the parameters from it, and
+the interpreter gives __doc__ None for a doc that holds nothing else.
 
 The tests read the same file through read_statement(), so a line lives in
 one place. Standard library only: it runs at build time with the
@@ -206,6 +210,17 @@ def header_text(statement, namespace, source_name):
     return "\n".join(out) + "\n"
 
 
+def single_argument(names):
+    """Whether an operation of these parameters takes exactly one positional argument (METH_O)."""
+    return len(names) == 1
+
+
+def text_signature(operation, names):
+    """The doc of `operation`: its text signature and nothing after it."""
+    parameters = ["$module", *names, *(["/"] if single_argument(names) else [])]
+    return f"{operation}({', '.join(parameters)})\n--\n\n"
+
+
 def operations_text(statement, namespace, lines_namespace, module, source_name):
     """The operation table of `module`; included after the frame's headers."""
     out = [
@@ -226,7 +241,8 @@ def operations_text(statement, namespace, lines_namespace, module, source_name):
     for operation in statement.parameters:
         out.append(f"inline constexpr frame::OperationInfo {operation}{{{cpp_text(operation)}, "
                    f"{cpp_text(module + '.' + operation)}, module_name, {lines_namespace}::start::{operation}, "
-                   f"parameters::{operation}, {lines_namespace}::body::{operation}}};")
+                   f"parameters::{operation}, {lines_namespace}::body::{operation}, "
+                   f"{cpp_text(text_signature(operation, statement.parameters[operation]))}}};")
     out += ["}  // namespace info", "", "namespace body {"]
     for operation in statement.parameters:
         out.append(f"frame::Ref {operation}(frame::Frame& frame, PyObject* const* arguments);")
@@ -236,7 +252,7 @@ def operations_text(statement, namespace, lines_namespace, module, source_name):
         out.append(f"    {{{cpp_text(name)}, {cpp_text(source)}, {attribute_text}, {lines_namespace}::bound::{name}}},")
     out += ["};", "", "inline PyMethodDef method_table[] = {"]
     for operation, names in statement.parameters.items():
-        kind = "single_operation" if len(names) == 1 else "bound_operation"
+        kind = "single_operation" if single_argument(names) else "bound_operation"
         out.append(f"    frame::{kind}<info::{operation}, body::{operation}>(),")
     out += ["};", f"}}  // namespace {namespace}"]
     return "\n".join(out) + "\n"
