@@ -27,6 +27,12 @@ Each operation's doc is its text signature alone,
 operation): inspect.signature and help() read the parameters from it, and
 the interpreter gives __doc__ None for a doc that holds nothing else.
 
+The hook (--hook) is the module's PyInstaller hook: its hiddenimports,
+the standard modules of the top-level imports (a host's own modules, such
+as Rotaplay, are the host's to bundle) and those named by --hook-import
+(what the C++ imports by itself), since the packager reads the imports of
+bytecode and an extension module has none it can see.
+
 The tests read the same file through read_statement(), so a line lives in
 one place. Standard library only: it runs at build time with the
 interpreter the build was configured with.
@@ -34,6 +40,8 @@ interpreter the build was configured with.
 
 import argparse
 import ast
+import importlib.machinery
+import importlib.util
 import io
 import re
 import sys
@@ -258,6 +266,39 @@ def operations_text(statement, namespace, lines_namespace, module, source_name):
     return "\n".join(out) + "\n"
 
 
+def is_submodule(package, name):
+    """Whether `name` is a submodule of the standard package `package`,
+    found on its path without running the package."""
+    spec = importlib.util.find_spec(package)
+    locations = spec and spec.submodule_search_locations
+    return bool(locations) and importlib.machinery.PathFinder.find_spec(f"{package}.{name}", list(locations)) is not None
+
+
+def hidden_imports(statement, also=()):
+    """The modules that the module's load and operations import, for the
+    packager: each standard module of the top-level imports (with a
+    submodule that `from package import name` binds), then `also`."""
+    found = []
+    for source, attribute in statement.sources.values():
+        if source.split(".")[0] not in sys.stdlib_module_names:
+            continue
+        found.append(source)
+        if attribute is not None and is_submodule(source, attribute):
+            found.append(f"{source}.{attribute}")
+    found += also
+    return list(dict.fromkeys(found))
+
+
+def hook_text(statement, module, source_name, also=()):
+    """The PyInstaller hook of `module`."""
+    names = "".join(f"    {name!r},\n" for name in hidden_imports(statement, also))
+    return (f"# PyInstaller's hook of the extension module {module}: the modules it imports\n"
+            "# while loading and in its operations, which the packager's analysis of\n"
+            "# bytecode cannot see. Written at build time by cmake/line_table.py from\n"
+            f"# {source_name}.\n"
+            f"hiddenimports = [\n{names}]\n")
+
+
 def write_unless_same(header, text):
     """Writes `text` to `header`; an unchanged file is left alone, so that
     nothing rebuilds for it."""
@@ -277,12 +318,17 @@ def main(argv=None):
     parser.add_argument("--operations", metavar="HEADER", help="also write the module's operation table there")
     parser.add_argument("--operations-namespace", help="the C++ namespace of the operation table, e.g. didired")
     parser.add_argument("--module", help="the module's name, as its traceback entries give it, e.g. Didired")
+    parser.add_argument("--hook", metavar="FILE", help="also write the module's PyInstaller hook there")
+    parser.add_argument("--hook-import", metavar="MODULE", action="append", default=[],
+                        help="a module the C++ imports by itself, for the hook (repeatable)")
     arguments = parser.parse_args(argv)
     for namespace in (arguments.namespace, arguments.operations_namespace):
         if namespace is not None and not re.fullmatch(r"[A-Za-z_]\w*(::[A-Za-z_]\w*)*", namespace):
             parser.error(f"not a C++ namespace: {namespace}")
     if arguments.operations and not (arguments.operations_namespace and arguments.module):
         parser.error("--operations needs --operations-namespace and --module")
+    if arguments.hook and not arguments.module:
+        parser.error("--hook needs --module")
     try:
         statement = read_statement(arguments.statement)
     except StatementError as error:
@@ -293,6 +339,8 @@ def main(argv=None):
     if arguments.operations:
         outputs.append((arguments.operations, operations_text(statement, arguments.operations_namespace,
                                                               arguments.namespace, arguments.module, source_name)))
+    if arguments.hook:
+        outputs.append((arguments.hook, hook_text(statement, arguments.module, source_name, arguments.hook_import)))
     for header, text in outputs:
         try:
             write_unless_same(header, text)
