@@ -15,18 +15,23 @@ import pytest
 
 from project_paths import ROOT, STANDIN_DIR, TESTS_DIR
 
-# One freeze serves the module: its tests go to one worker, beside the others.
-pytestmark = [pytest.mark.xdist_group("frozen_host"), pytest.mark.timeout(1200)]
+# One test, one freeze (tens of seconds): whichever worker takes it, the
+# others go on with the rest of the suite.
+pytestmark = pytest.mark.timeout(1200)
 
 PAGE_FILES = ("index.html", "scripts.js")
 
 
-def clean_environment(**extra):
+def clean_environment(work, **extra):
     """The environment without the test run's import path or preloaded
-    libraries: the host sees only what it is given."""
+    libraries, so that the host sees only what it is given, and with a home
+    in the test's folder: pip, the packager and the tools they start keep
+    their caches and settings there."""
     environment = {key: value for key, value in os.environ.items()
                    if key not in ("PYTHONPATH", "LD_PRELOAD", "PYTHONSTARTUP", "PYTHONHOME")}
-    environment.update(extra)
+    home = work / "home"
+    home.mkdir(exist_ok=True)
+    environment.update(HOME=str(home), PIP_NO_CACHE_DIR="1", PYINSTALLER_CONFIG_DIR=str(work / "packager"), **extra)
     return environment
 
 
@@ -41,19 +46,15 @@ def digest(folder):
     return {name: hashlib.sha256((folder / name).read_bytes()).hexdigest() for name in PAGE_FILES}
 
 
-@pytest.fixture(scope="module")
-def hosts(tmp_path_factory):
+def freeze_and_run(work):
     """The figures of the frozen host and of the same host unfrozen, and the
     page folders they started from."""
-    if os.environ.get("DIDIRED_PRELOAD"):
-        pytest.skip("the frozen host is built from a wheel of its own, without the sanitizers")
-    work = tmp_path_factory.mktemp("frozen_host")
     site = work / "site"
     run([sys.executable, "-m", "pip", "wheel", "-q", "--disable-pip-version-check", "--no-build-isolation",
-         "--no-deps", ROOT, "-w", work / "dist"], 900, env=clean_environment())
+         "--no-deps", ROOT, "-w", work / "dist"], 900, env=clean_environment(work))
     [wheel] = (work / "dist").glob("didired-*.whl")
     run([sys.executable, "-m", "pip", "install", "-q", "--disable-pip-version-check", "--no-deps", "--target", site,
-         wheel], 300, env=clean_environment())
+         wheel], 300, env=clean_environment(work))
 
     host = work / "host"
     host.mkdir()
@@ -69,11 +70,11 @@ def hosts(tmp_path_factory):
     add_data = [option for name in PAGE_FILES for option in ("--add-data", f"{page / name}{os.pathsep}.")]
     run([sys.executable, "-m", "PyInstaller", "--onefile", "--noconfirm", "--log-level", "WARN", "--name", "host",
          "--distpath", work / "bin", "--workpath", work / "build", "--specpath", work, *add_data, host / "host.py"],
-        1100, cwd=work, env=clean_environment(PYTHONPATH=path, PYINSTALLER_CONFIG_DIR=str(work / "config")))
+        1100, cwd=work, env=clean_environment(work, PYTHONPATH=path))
 
     elsewhere = work / "elsewhere"
     elsewhere.mkdir()
-    env = clean_environment()
+    env = clean_environment(work)
     env.pop("DISPLAY", None)
     run([work / "bin" / "host", work / "frozen.json"], 300, cwd=elsewhere, env=env)
 
@@ -86,28 +87,29 @@ def hosts(tmp_path_factory):
             "page": page, "page_before": before, "unfrozen_page": unpacked, "site": site}
 
 
-def test_the_frozen_host_starts_with_the_modules_imports_bundled(hosts):
-    frozen = hosts["frozen"]
-    assert frozen["frozen"] and not hosts["unfrozen"]["frozen"]
+FIGURES = ("simulator", "estimate", "search", "odds")
+
+
+def test_frozen_host_runs_as_the_unfrozen_one(tmp_path):
+    if os.environ.get("DIDIRED_PRELOAD"):
+        pytest.skip("the frozen host is built from a wheel of its own, without the sanitizers")
+    hosts = freeze_and_run(tmp_path)
+    frozen, unfrozen = hosts["frozen"], hosts["unfrozen"]
+    assert frozen["frozen"] and not unfrozen["frozen"]
+    # The modules' own imports were bundled by the hooks alone.
     assert (frozen["messagebox"], frozen["json"]) == ("tkinter.messagebox", "json")
 
-
-def test_panelgraft_edits_the_page_unpacked_into_meipass(hosts):
-    frozen = hosts["frozen"]
+    # Panelgraft edited the page unpacked into _MEIPASS, as the unfrozen
+    # module edits a copy of the same page; the bundle's input is untouched.
     assert frozen["panelgraft_folder"] == frozen["page_folder"]
     assert frozen["page_folder"] not in (str(hosts["page"]), str(hosts["site"]))
     assert not os.path.exists(frozen["page_folder"]), "the one-file host's unpacked folder outlives it"
     for name in PAGE_FILES:
-        original = (hosts["page"] / name).read_text(encoding="utf-8")
-        # The same edit as the unfrozen module's on a copy of the page.
-        assert frozen[name] == hosts["unfrozen"][name] == (hosts["unfrozen_page"] / name).read_text(encoding="utf-8")
-        assert frozen[name] != original
+        assert frozen[name] == unfrozen[name] == (hosts["unfrozen_page"] / name).read_text(encoding="utf-8")
+        assert frozen[name] != (hosts["page"] / name).read_text(encoding="utf-8")
     assert 'value="Didired"' in frozen["index.html"] and "toggleDidiredOptions" in frozen["scripts.js"]
     assert digest(hosts["page"]) == hosts["page_before"], "the bundle's input page was edited"
 
-
-@pytest.mark.parametrize("figure", ["simulator", "estimate", "search", "odds"])
-def test_figures_are_the_unfrozen_modules(hosts, figure):
-    frozen, unfrozen = hosts["frozen"][figure], hosts["unfrozen"][figure]
-    assert frozen == unfrozen
-    assert frozen not in (None, [], {})
+    # Every figure from the same seeds.
+    assert {figure: frozen[figure] for figure in FIGURES} == {figure: unfrozen[figure] for figure in FIGURES}
+    assert all(unfrozen[figure] not in (None, [], {}) for figure in FIGURES)
