@@ -74,7 +74,10 @@ def test_tkinter_without_messagebox_fails_as_the_statement_does(tmp_path):
     ("import tkinter; tkinter.__spec__._initializing = True",
      "cannot import name 'messagebox' from partially initialized module 'tkinter' "
      "(most likely due to a circular import) ({init})"),
-], ids=["no-file", "initializing"])
+    # Something else than a module in its place, whose name is no text.
+    ("import sys; sys.modules['tkinter'] = type('Odd', (), {'__name__': 3})()",
+     "cannot import name 'messagebox' from '<unknown module name>' (unknown location)"),
+], ids=["no-file", "initializing", "not-a-module"])
 def test_the_interpreters_other_wordings(tmp_path, prelude, expected):
     folder = copied_tkinter(tmp_path, keep=lambda name: name == "constants")
     statement, didired, _ = run(folder, prelude)
