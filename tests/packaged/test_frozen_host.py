@@ -51,7 +51,9 @@ def freeze_and_run(work):
     page folders they started from."""
     site = work / "site"
     run([sys.executable, "-m", "pip", "wheel", "-q", "--disable-pip-version-check", "--no-build-isolation",
-         "--no-deps", ROOT, "-w", work / "dist"], 900, env=clean_environment(work))
+         "--no-deps", ROOT, "-w", work / "dist"], 900,
+        # A few compilers at a time: the suite's other tests run beside it.
+        env=clean_environment(work, CMAKE_BUILD_PARALLEL_LEVEL="4"))
     [wheel] = (work / "dist").glob("didired-*.whl")
     run([sys.executable, "-m", "pip", "install", "-q", "--disable-pip-version-check", "--no-deps", "--target", site,
          wheel], 300, env=clean_environment(work))
