@@ -22,6 +22,16 @@ file of its subject), the names the module binds while loading
 (bound_imports, from the top-level imports in order) and the module's
 method table (method_table): an operation of one parameter takes exactly
 one positional argument (METH_O), the others bind by position or keyword.
+Each operation's doc is its text signature alone,
+"name($module, a, b)\n--\n\n" (with "/" after the parameter of a METH_O
+operation): inspect.signature and help() read the parameters from it, and
+the interpreter gives __doc__ None for a doc that holds nothing else.
+
+The hook (--hook) is the module's PyInstaller hook: its hiddenimports,
+the standard modules of the top-level imports (a host's own modules, such
+as Rotaplay, are the host's to bundle) and those named by --hook-import
+(what the C++ imports by itself), since the packager reads the imports of
+bytecode and an extension module has none it can see.
 
 The tests read the same file through read_statement(), so a line lives in
 one place. Standard library only: it runs at build time with the
@@ -30,6 +40,8 @@ interpreter the build was configured with.
 
 import argparse
 import ast
+import importlib.machinery
+import importlib.util
 import io
 import re
 import sys
@@ -206,6 +218,17 @@ def header_text(statement, namespace, source_name):
     return "\n".join(out) + "\n"
 
 
+def single_argument(names):
+    """Whether an operation of these parameters takes exactly one positional argument (METH_O)."""
+    return len(names) == 1
+
+
+def text_signature(operation, names):
+    """The doc of `operation`: its text signature and nothing after it."""
+    parameters = ["$module", *names, *(["/"] if single_argument(names) else [])]
+    return f"{operation}({', '.join(parameters)})\n--\n\n"
+
+
 def operations_text(statement, namespace, lines_namespace, module, source_name):
     """The operation table of `module`; included after the frame's headers."""
     out = [
@@ -226,7 +249,8 @@ def operations_text(statement, namespace, lines_namespace, module, source_name):
     for operation in statement.parameters:
         out.append(f"inline constexpr frame::OperationInfo {operation}{{{cpp_text(operation)}, "
                    f"{cpp_text(module + '.' + operation)}, module_name, {lines_namespace}::start::{operation}, "
-                   f"parameters::{operation}, {lines_namespace}::body::{operation}}};")
+                   f"parameters::{operation}, {lines_namespace}::body::{operation}, "
+                   f"{cpp_text(text_signature(operation, statement.parameters[operation]))}}};")
     out += ["}  // namespace info", "", "namespace body {"]
     for operation in statement.parameters:
         out.append(f"frame::Ref {operation}(frame::Frame& frame, PyObject* const* arguments);")
@@ -236,10 +260,43 @@ def operations_text(statement, namespace, lines_namespace, module, source_name):
         out.append(f"    {{{cpp_text(name)}, {cpp_text(source)}, {attribute_text}, {lines_namespace}::bound::{name}}},")
     out += ["};", "", "inline PyMethodDef method_table[] = {"]
     for operation, names in statement.parameters.items():
-        kind = "single_operation" if len(names) == 1 else "bound_operation"
+        kind = "single_operation" if single_argument(names) else "bound_operation"
         out.append(f"    frame::{kind}<info::{operation}, body::{operation}>(),")
     out += ["};", f"}}  // namespace {namespace}"]
     return "\n".join(out) + "\n"
+
+
+def is_submodule(package, name):
+    """Whether `name` is a submodule of the standard package `package`,
+    found on its path without running the package."""
+    spec = importlib.util.find_spec(package)
+    locations = spec and spec.submodule_search_locations
+    return bool(locations) and importlib.machinery.PathFinder.find_spec(f"{package}.{name}", list(locations)) is not None
+
+
+def hidden_imports(statement, also=()):
+    """The modules that the module's load and operations import, for the
+    packager: each standard module of the top-level imports (with a
+    submodule that `from package import name` binds), then `also`."""
+    found = []
+    for source, attribute in statement.sources.values():
+        if source.split(".")[0] not in sys.stdlib_module_names:
+            continue
+        found.append(source)
+        if attribute is not None and is_submodule(source, attribute):
+            found.append(f"{source}.{attribute}")
+    found += also
+    return list(dict.fromkeys(found))
+
+
+def hook_text(statement, module, source_name, also=()):
+    """The PyInstaller hook of `module`."""
+    names = "".join(f"    {name!r},\n" for name in hidden_imports(statement, also))
+    return (f"# PyInstaller's hook of the extension module {module}: the modules it imports\n"
+            "# while loading and in its operations, which the packager's analysis of\n"
+            "# bytecode cannot see. Written at build time by cmake/line_table.py from\n"
+            f"# {source_name}.\n"
+            f"hiddenimports = [\n{names}]\n")
 
 
 def write_unless_same(header, text):
@@ -261,12 +318,17 @@ def main(argv=None):
     parser.add_argument("--operations", metavar="HEADER", help="also write the module's operation table there")
     parser.add_argument("--operations-namespace", help="the C++ namespace of the operation table, e.g. didired")
     parser.add_argument("--module", help="the module's name, as its traceback entries give it, e.g. Didired")
+    parser.add_argument("--hook", metavar="FILE", help="also write the module's PyInstaller hook there")
+    parser.add_argument("--hook-import", metavar="MODULE", action="append", default=[],
+                        help="a module the C++ imports by itself, for the hook (repeatable)")
     arguments = parser.parse_args(argv)
     for namespace in (arguments.namespace, arguments.operations_namespace):
         if namespace is not None and not re.fullmatch(r"[A-Za-z_]\w*(::[A-Za-z_]\w*)*", namespace):
             parser.error(f"not a C++ namespace: {namespace}")
     if arguments.operations and not (arguments.operations_namespace and arguments.module):
         parser.error("--operations needs --operations-namespace and --module")
+    if arguments.hook and not arguments.module:
+        parser.error("--hook needs --module")
     try:
         statement = read_statement(arguments.statement)
     except StatementError as error:
@@ -277,6 +339,8 @@ def main(argv=None):
     if arguments.operations:
         outputs.append((arguments.operations, operations_text(statement, arguments.operations_namespace,
                                                               arguments.namespace, arguments.module, source_name)))
+    if arguments.hook:
+        outputs.append((arguments.hook, hook_text(statement, arguments.module, source_name, arguments.hook_import)))
     for header, text in outputs:
         try:
             write_unless_same(header, text)

@@ -1,5 +1,7 @@
 #include "module_frame.hpp"
 
+#include "import_from.hpp"
+
 #include <cstring>
 #include <string>
 
@@ -59,7 +61,7 @@ Ref import_bound(const BoundImport& bound, PyObject* globals) {
     Ref name = text(bound.module);
     Ref fromlist = Ref::steal(Py_BuildValue("(s)", bound.attribute));
     Ref module = Ref::steal(PyImport_ImportModuleLevelObject(name.get(), globals, nullptr, fromlist.get(), 0));
-    return attribute(module.get(), bound.attribute);
+    return import_from(module.get(), bound.attribute);
 }
 
 }  // namespace

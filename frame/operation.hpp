@@ -19,6 +19,9 @@ struct OperationInfo {
     int start_line;              // the line of argument errors
     std::span<const char* const> parameters;
     int body_line;               // the line of the body's first statement
+    // "name($module, a, b)\n--\n\n": the text signature that inspect.signature
+    // and help() read, and nothing after it, so that __doc__ stays None.
+    const char* text_signature;
 };
 
 // A module-level name as a statement of the module whose namespace is
@@ -118,13 +121,13 @@ PyObject* single_entry(PyObject* module, PyObject* argument) {
 template <const OperationInfo& info, OperationBody body>
 constexpr PyMethodDef bound_operation() {
     return {info.name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&bound_entry<info, body>)),
-            METH_FASTCALL | METH_KEYWORDS, nullptr};
+            METH_FASTCALL | METH_KEYWORDS, info.text_signature};
 }
 
 template <const OperationInfo& info, OperationBody body>
 constexpr PyMethodDef single_operation() {
     return {info.name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&single_entry<info, body>)), METH_O,
-            nullptr};
+            info.text_signature};
 }
 
 }  // namespace frame

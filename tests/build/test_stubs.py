@@ -1,4 +1,5 @@
-"""The type stubs shipped beside the modules name their operations and parameters as the modules take them."""
+"""The type stubs, one stub-only package <module>-stubs beside each module's sources, name the operations and
+parameters as the modules take them."""
 
 import ast
 import types
@@ -7,7 +8,16 @@ import pytest
 
 from project_paths import ROOT
 
-STUBS = sorted(path for folder in ("strategy", "installer", "odds") for path in (ROOT / folder).glob("*.pyi"))
+STUBS = sorted(path for folder in ("strategy", "installer", "odds") for path in (ROOT / folder).glob("*-stubs/*.pyi"))
+
+
+def module_of(stub):
+    """The module a stub-only package's __init__.pyi describes."""
+    return stub.parent.name.removesuffix("-stubs")
+
+
+def statement_of(stub):
+    return stub.parent.parent / "statement" / f"{module_of(stub)}.py"
 
 
 def signatures(path):
@@ -18,10 +28,13 @@ def signatures(path):
 
 
 def test_every_module_has_its_stub():
-    assert {"Didired.pyi", "Panelgraft.pyi"} <= {path.name for path in STUBS}
+    assert [(module_of(path), path.name) for path in STUBS] == [
+        ("Panelgraft", "__init__.pyi"), ("didired_odds", "__init__.pyi"), ("Didired", "__init__.pyi")]
+    loose = [path for folder in ("strategy", "installer", "odds") for path in (ROOT / folder).glob("*.pyi")]
+    assert not loose, "a loose stub beside a module is seen by some type checkers only"
 
 
-@pytest.mark.parametrize("stub", STUBS, ids=lambda path: path.stem)
+@pytest.mark.parametrize("stub", STUBS, ids=module_of)
 def test_stub_parses_and_is_typed(stub):
     tree = ast.parse(stub.read_text(), str(stub))
     for node in tree.body:
@@ -30,10 +43,9 @@ def test_stub_parses_and_is_typed(stub):
             assert all(a.annotation is not None for a in node.args.posonlyargs + node.args.args), node.name
 
 
-@pytest.mark.parametrize("stub", [s for s in STUBS if (s.parent / "statement" / f"{s.stem}.py").exists()],
-                         ids=lambda path: path.stem)
+@pytest.mark.parametrize("stub", [s for s in STUBS if statement_of(s).exists()], ids=module_of)
 def test_stub_matches_the_statement(stub):
-    statement = signatures(stub.parent / "statement" / f"{stub.stem}.py")
+    statement = signatures(statement_of(stub))
     stubbed = signatures(stub)
     assert list(stubbed) == list(statement)
     for name, (positional_only, parameters) in stubbed.items():
@@ -42,7 +54,7 @@ def test_stub_matches_the_statement(stub):
 
 # A "/" in the stub says keywords are refused; binding fails on the unknown
 # keyword before any operation body runs.
-@pytest.mark.parametrize("name, parameters", signatures(ROOT / "strategy" / "Didired.pyi").items(),
+@pytest.mark.parametrize("name, parameters", signatures(ROOT / "strategy" / "Didired-stubs" / "__init__.pyi").items(),
                          ids=lambda value: value if isinstance(value, str) else "")
 def test_didired_stub_keyword_rules(name, parameters):
     import Didired
@@ -53,8 +65,8 @@ def test_didired_stub_keyword_rules(name, parameters):
 
 
 # Panelgraft edits the host's page when imported; its statement stands in.
-@pytest.mark.parametrize("stub", [s for s in STUBS if s.stem != "Panelgraft"], ids=lambda path: path.stem)
+@pytest.mark.parametrize("stub", [s for s in STUBS if module_of(s) != "Panelgraft"], ids=module_of)
 def test_stub_names_every_operation(stub):
-    module = pytest.importorskip(stub.stem, reason=f"{stub.stem} is not built")
+    module = pytest.importorskip(module_of(stub), reason=f"{module_of(stub)} is not built")
     operations = {name for name, value in vars(module).items() if isinstance(value, types.BuiltinFunctionType)}
     assert set(signatures(stub)) == operations

@@ -2,6 +2,17 @@
 
 import os
 
+# What the install run leaves in the namespace: the folder of the host's
+# page (sys._MEIPASS in a packaged host, else the module's own folder), the
+# two files it edited there and the four blocks it inserted.
+base_path: str
+file_path_html: str
+file_path_js: str
+code1: str
+code2: str
+code3: str
+code4: str
+
 def add_code_after_line(
     file_path: str | bytes | os.PathLike[str] | os.PathLike[bytes], code_to_add: str, target_line: str
 ) -> None:

@@ -3,8 +3,8 @@
 from collections.abc import Iterable
 from typing import Any, Final, Literal, TypedDict
 
-Amount = int | float
-Option = Literal["Martingale", "Fibonacci"]
+_Amount = int | float
+_Option = Literal["Martingale", "Fibonacci"]
 
 # The game and the build settings, from the one game library.
 WHEEL_SIZE: Final[int]
@@ -18,8 +18,8 @@ EXCLUDED_SITE_KEY: Final[str]
 EXCLUDED_SITE_NAME: Final[str]
 SENDER_ADDRESS: Final[str]
 
-Odds = TypedDict(
-    "Odds",
+_Odds = TypedDict(
+    "_Odds",
     {
         "Won": float,
         "Lost": float,
@@ -32,17 +32,17 @@ Odds = TypedDict(
 )
 
 def odds(
-    base_unit: Amount,
-    initial_balance: Amount,
-    goal: Amount,
-    max_loss: Amount,
-    option: Option = "Martingale",
-    table_limit: Amount | None = None,
-) -> Odds:
+    base_unit: _Amount,
+    initial_balance: _Amount,
+    goal: _Amount,
+    max_loss: _Amount,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
+) -> _Odds:
     """The exact odds of one run of the strategy."""
 
-Distribution = TypedDict(
-    "Distribution",
+_Distribution = TypedDict(
+    "_Distribution",
     {
         "final_balances": dict[float, float],
         "net_sd": float,
@@ -53,45 +53,45 @@ Distribution = TypedDict(
 )
 
 def distribution(
-    base_unit: Amount,
-    initial_balance: Amount,
-    goal: Amount,
-    max_loss: Amount,
-    option: Option = "Martingale",
-    table_limit: Amount | None = None,
-) -> Distribution:
+    base_unit: _Amount,
+    initial_balance: _Amount,
+    goal: _Amount,
+    max_loss: _Amount,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
+) -> _Distribution:
     """The exact distribution of one run: final balances, spreads, the bets' quantiles, the mean net by outcome."""
 
 def loss_limit_for(
     target: float,
-    base_unit: Amount,
-    initial_balance: Amount,
-    goal: Amount,
-    option: Option = "Martingale",
-    table_limit: Amount | None = None,
+    base_unit: _Amount,
+    initial_balance: _Amount,
+    goal: _Amount,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
 ) -> float | None:
     """The smallest loss limit, in whole cents, at most initial_balance, whose exact chance of "Won" is at least target."""
 
-Cost = TypedDict("Cost", {"states": float, "bytes": float, "seconds": float})
+_Cost = TypedDict("_Cost", {"states": float, "bytes": float, "seconds": float})
 
 def cost(
-    base_unit: Amount,
-    initial_balance: Amount,
-    goal: Amount,
-    max_loss: Amount,
-    option: Option = "Martingale",
-    table_limit: Amount | None = None,
-) -> Cost:
+    base_unit: _Amount,
+    initial_balance: _Amount,
+    goal: _Amount,
+    max_loss: _Amount,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
+) -> _Cost:
     """What odds() of these settings would cost, figured without building the chain."""
 
 def best_base_unit(
-    base_units: Iterable[Amount],
-    initial_balance: Amount,
-    goal: Amount,
-    max_loss: Amount,
-    option: Option = "Martingale",
-    table_limit: Amount | None = None,
-) -> tuple[Amount, Odds]:
+    base_units: Iterable[_Amount],
+    initial_balance: _Amount,
+    goal: _Amount,
+    max_loss: _Amount,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
+) -> tuple[_Amount, _Odds]:
     """The chip value with the highest exact chance of "Won", and its odds."""
 
 def ineligibility(
