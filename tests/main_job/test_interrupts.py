@@ -151,13 +151,19 @@ def test_ctrl_c_while_the_report_is_written_does_not_build_it_again(tmp_path, mo
     assert len(read_csv(data / "records.csv")) == 30
 
 
-def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path):
+@pytest.mark.parametrize("options", [[], ["--wait", "3"]], ids=["waiting for a spin", "waiting for misses"])
+def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path, options):
+    # On the real clock the run spends nearly all its time waiting: for a
+    # spin of the table (30 s), a pause of its own, or a streak of misses.
     need_screen()
-    child = start_main(tmp_path, "--seed", "4", "--real-time", "--base-unit", "1", screen=True)
+    child = start_main(tmp_path, "--seed", "4", "--real-time", "--base-unit", "1", *options, screen=True)
     try:
         window = find_window("Live Stats", child)
+        time.sleep(1.5)  # not a guess at a moment: the run is at one of its waits whenever it is closed
+        asked = time.monotonic()
         ask_to_close(window)
         out, err = child.communicate(timeout=120)
+        seconds = time.monotonic() - asked
     finally:
         if child.poll() is None:
             child.kill()
@@ -165,3 +171,5 @@ def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path):
     assert_one_line(err, child.returncode)
     assert "interrupted: the run had seen" in out
     assert read_csv(tmp_path / "host-data" / "records.csv") == []
+    assert seconds < ANSWER_BOUND
+    print(f"answered the window's close during the run in {seconds:.3f} s")

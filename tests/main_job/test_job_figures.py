@@ -149,6 +149,26 @@ def test_runs_write_the_records_and_e_mail_only_with_mail(run_main, tmp_path, ma
     assert ("report e-mail" in done.stdout) == bool(emails)
 
 
+def test_the_json_of_many_runs_holds_what_they_did_beside_the_exact_odds(run_main, tmp_path):
+    import csv
+
+    document, output = figures_of(run_main, tmp_path, "--runs", "60", "--base-unit", "1")
+    with open(tmp_path / "host-data" / "records.csv", newline="", encoding="utf-8") as file:
+        outcomes = [row[8] for row in list(csv.reader(file))[1:]]  # the host's record: the result after 7 fields
+    observed = document["observed"]
+    assert (observed["runs"], observed["requested"], observed["complete"]) == (60, 60, True)
+    odds = didired_odds.odds(1, 100, 10, 50, "Martingale", 500)
+    for name in didired_odds.OUTCOMES:
+        entry = observed["outcomes"][name]
+        assert entry["count"] == outcomes.count(name)
+        assert entry["share"] == outcomes.count(name) / 60 and entry["exact"] == odds[name]
+        low, high = entry["interval"]
+        assert low <= entry["share"] <= high
+        assert f"{name:<13} {100 * entry['share']:7.2f} % ({100 * low:5.2f}-{100 * high:5.2f})" in output
+    assert observed["per_run"]["bets"]["exact"] == odds["bets"]
+    assert re.search(rf"bets per run: {observed['per_run']['bets']['mean']:,.2f} ", output)
+
+
 def test_a_single_run_e_mails_as_the_strategy_does(run_main, tmp_path):
     done = run_main("--no-window", "--seed", "4")
     assert done.returncode == 0, done.stderr
