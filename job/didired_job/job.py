@@ -234,12 +234,12 @@ class Job:
 
     def write_report(self, charts=True):
         args = self.args
-        curve, loss_curves = [], {}
+        curve, loss_curves = None, {}
         if charts and self.settings is not None and self.odds is not None:
             curve = goal_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss, args.progression,
                                args.table_limit)
-            loss_curves = {option: loss_limit_curve(self.settings.base_unit, args.balance, args.goal, option,
-                                                    args.table_limit) for option in PROGRESSIONS}
+            loss_curves = {option: loss_limit_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss,
+                                                    option, args.table_limit) for option in PROGRESSIONS}
         data = ReportData(args=args, seed=self.seed, table=self.table, settings=self.settings, odds=self.odds,
                           odds_reason=self.odds_reason, goal_curve=curve, runs=self.runs,
                           complete=self.phase in ("report", "done"), partial=self.partial, figures=self.figures,

@@ -8,6 +8,7 @@ the table's history, later from the previous bet's own result), and every
 pass that does not complete it lets one spin go by.
 """
 
+import dataclasses
 import functools
 import math
 import time
@@ -98,6 +99,83 @@ def plural(number, word, words=None):
     return f"{number:,} {word if number == 1 else words}"
 
 
+# The chance of the goal is a step function of an amount: settings are whole
+# cents, and it moves only where a cent more changes what some run does.
+# Two chances this close are one step (the solves of neighbouring settings
+# differ in their last bits; a step this small cannot be drawn).
+SAME_STEP = 1e-9
+
+
+@dataclasses.dataclass
+class StepCurve:
+    """The exact chance of the goal against one amount (in cents), as steps.
+    `points`: (amount, chance) in order, every one solved; between two
+    neighbours the chance is the left one's up to the right one
+    (`settled[i]`: True), or somewhere between the two it changes and the
+    time for the curve ran out before that cent was found (False).
+    `played`: (amount, chance) of the run played, when it lies on the
+    curve: the same solve as the run's printed chance."""
+
+    points: list
+    settled: list
+    played: tuple = None
+
+    def __bool__(self):
+        return bool(self.points)
+
+
+def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coarse=24):
+    """The StepCurve of the chance of settings_of(amount) for amounts from
+    low_cents to high_cents, the played amount (as given) among them. The
+    chance never rises or never falls along an amount of the run (a looser
+    loss limit or a nearer goal keeps every winning run), so two equal
+    neighbours hold it between them; a change between two neighbours is
+    found by halving the cents between them, the largest change first,
+    as long as the next solve's price fits in what is left of
+    `budget_seconds`."""
+    started = time.perf_counter()
+    solved = {}
+
+    def solve(cents, amount=None):
+        amount = round(cents / 100, 2) if amount is None else amount
+        settings = settings_of(amount)
+        if priced_seconds(*settings) > budget_seconds - (time.perf_counter() - started):
+            return False
+        odds, _ = odds_or_reason(*settings)
+        if odds is None:
+            return False
+        solved[cents] = (amount, odds["Won"])
+        return True
+
+    played_cents = round(100 * played)
+    if low_cents <= played_cents <= high_cents:
+        solve(played_cents, played)
+    for k in range(coarse + 1):
+        cents = low_cents + (high_cents - low_cents) * k // coarse
+        if cents not in solved and not solve(cents):
+            break
+    while True:
+        order = sorted(solved)
+        gaps = [(abs(solved[b][1] - solved[a][1]), a, b) for a, b in zip(order, order[1:])
+                if b - a > 1 and abs(solved[b][1] - solved[a][1]) > SAME_STEP]
+        if not gaps:
+            break
+        _, a, b = max(gaps)
+        if not solve((a + b) // 2):
+            break
+    order = sorted(solved)
+    settled = [b - a <= 1 or abs(solved[b][1] - solved[a][1]) <= SAME_STEP for a, b in zip(order, order[1:])]
+    return StepCurve([solved[c] for c in order], settled,
+                     solved[played_cents] if played_cents in solved else None)
+
+
+def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=1.0):
+    """The StepCurve of the chance against the goal, from one cent up to
+    three times `goal`, for one base unit."""
+    return step_curve(1, round(300 * goal), goal,
+                      lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds)
+
+
 def priced_seconds(*settings):
     """What didired_odds.cost prices the solve of these settings at (inf when
     it cannot say)."""
@@ -107,31 +185,6 @@ def priced_seconds(*settings):
         return didired_odds.cost(*settings)["seconds"]
     except (ImportError, MemoryError, ValueError, TypeError, OverflowError):
         return math.inf
-
-
-def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=25, budget_seconds=1.0):
-    """[(goal, chance of reaching it)] for goals from one cent up to three
-    times `goal`, exact, for one base unit; stops where the next chain is
-    priced beyond what is left of `budget_seconds`."""
-    top = 3 * goal
-    goals = sorted({round(max(0.01, top * k / points), 2) for k in range(1, points + 1)} | {goal})
-    return chance_curve(goals, lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds)
-
-
-def chance_curve(values, settings_of, budget_seconds):
-    """[(value, chance of the goal)] for the runs settings_of(value) gives,
-    in order, exact; stops where the next chain is priced beyond what is
-    left of `budget_seconds`."""
-    curve, started = [], time.perf_counter()
-    for value in values:
-        settings = settings_of(value)
-        left = budget_seconds - (time.perf_counter() - started)
-        if priced_seconds(*settings) > left:
-            break
-        odds, _ = odds_or_reason(*settings)
-        if odds is not None:
-            curve.append((value, odds["Won"]))
-    return curve
 
 
 # -- the run played, in full ----------------------------------------------------
@@ -286,13 +339,12 @@ def side_by_side_lines(both, currency):
     return lines
 
 
-def loss_limit_curve(base_unit, balance, goal, option, table_limit, points=20, budget_seconds=0.5):
-    """[(loss limit, chance of the goal)] for loss limits from the first
-    stake up to the balance, exact; stops where the next chain is priced
-    beyond what is left of `budget_seconds`."""
+def loss_limit_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=0.5):
+    """The StepCurve of the chance against the loss limit, from the first
+    stake up to the balance, `max_loss` (the one played) among them."""
     low = min(balance, max(0.01, first_stake(base_unit)))
-    limits = sorted({round(low + (balance - low) * k / (points - 1), 2) for k in range(points)})
-    return chance_curve(limits, lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds)
+    return step_curve(round(100 * low), round(100 * balance), max_loss,
+                      lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds)
 
 
 def target_rows(chips, target, balance, goal, option, table_limit, wait, spin_seconds, no_bet=lambda chip: None):

@@ -30,13 +30,13 @@ class ReportData:
     settings: object  # live_run.RunSettings, or None
     odds: dict | None  # of the run played
     odds_reason: str | None
-    goal_curve: list  # [(goal, chance)]
+    goal_curve: object  # odds_summary.StepCurve against the goal (or empty)
     runs: list  # finished live_run.LiveRun
     complete: bool = True
     partial: object = None  # the live_run.LiveRun stopped before its end, if any
     figures: dict = None  # odds_summary.run_figures of the run played
     both: dict = None  # {progression: run_figures, or the reason there are none}
-    loss_curves: dict = None  # {progression: [(loss limit, chance)]}
+    loss_curves: dict = None  # {progression: odds_summary.StepCurve against the loss limit}
     targets: list = None  # odds_summary.target_rows of --target
     spin_seconds: float = 30.0  # a spin of the table
 
@@ -83,19 +83,28 @@ def outcomes_by_chip(table, currency):
     return drawn
 
 
-def chance_by_goal(curve, goal, base_unit, currency):
-    drawn = chart(f"goal ({currency})", "chance of the goal (%)", ylim=(0, 100))
-    drawn.line([aim for aim, _ in curve], [100 * chance for _, chance in curve], colour=EXACT, marker=True,
-               label=f"exact, base unit {base_unit}")
-    marked = [100 * chance for aim, chance in curve if aim == goal]
-    if marked:
-        drawn.points([goal], marked, colour=CURVE, size=6, label=f"the goal played, {goal}")
+PLAYED_MARK = "played-setting"  # the gid of the marker at the setting played, in the SVG
+
+
+def mark_played(drawn, curve, what):
+    """The marker at the setting played: the run's own printed chance."""
+    if curve.played is not None:
+        amount, chance = curve.played
+        drawn.points([amount], [100 * chance], colour=CURVE, size=7, gid=PLAYED_MARK,
+                     label=f"{what} played, {amount}: {100 * chance:.2f} %")
+
+
+def chance_by_goal(curve, base_unit, currency):
+    drawn = chart(f"goal ({currency})", "chance of reaching the goal (%)", ylim=(0, 100))
+    drawn.steps([(aim, 100 * chance) for aim, chance in curve.points], curve.settled, colour=EXACT,
+                label=f"exact, base unit {base_unit}")
+    mark_played(drawn, curve, "the goal")
     return drawn
 
 
 def balance_curve(run, currency):
     settings = run.settings
-    drawn = chart("bet", f"balance ({currency})", integer_x=True)
+    drawn = chart("bets placed", f"balance ({currency})", integer_x=True)
     drawn.line(run.spins, run.balances, colour=CURVE, marker=len(run.spins) < 60, label="balance")
     drawn.hline(settings.goal_line, colour=COLOURS["Won"], label=f"goal line {settings.goal_line}")
     drawn.hline(settings.loss_floor, colour=COLOURS["Lost"], label=f"loss floor {settings.loss_floor}")
@@ -103,15 +112,16 @@ def balance_curve(run, currency):
     return drawn
 
 
-def chance_by_loss_limit(curves, max_loss, base_unit, currency):
-    drawn = chart(f"loss limit ({currency}), base unit {base_unit}", "chance of the goal (%)", ylim=(0, 100))
+def chance_by_loss_limit(curves, played, base_unit, currency):
+    drawn = chart(f"loss limit ({currency}), base unit {base_unit}", "chance of reaching the goal (%)",
+                  ylim=(0, 100))
     colours = [EXACT, CURVE, ESTIMATE]
     for index, (option, curve) in enumerate(curves.items()):
         if curve:
-            drawn.line([limit for limit, _ in curve], [100 * chance for _, chance in curve],
-                       colour=colours[index % 3], dash=["-", "--", ":"][index % 3], marker=True,
-                       label=f"{option}, exact")
-    drawn.vline(max_loss, colour="#616161", dash=":", label=f"the loss limit played, {max_loss}")
+            drawn.steps([(limit, 100 * chance) for limit, chance in curve.points], curve.settled,
+                        colour=colours[index % 3], dash=["-", "--", ":"][index % 3], label=f"{option}, exact")
+    if curves.get(played):
+        mark_played(drawn, curves[played], f"the loss limit ({played})")
     return drawn
 
 
@@ -166,11 +176,13 @@ def final_balances(figures, runs, settings, currency):
 def session_length(figures, runs):
     """The chance that a run is over within n bets: the exact quantiles and
     mean, and the live runs' own curve."""
-    drawn = chart("bets in the run", "runs over within that (%)", ylim=(0, 100), integer_x=True)
+    drawn = chart("bets in the run", "share of runs ended within that many bets (%)", ylim=(0, 100),
+                  integer_x=True)
     if figures is not None:
+        # Three exact points of the curve; what lies between them is not known here, so nothing joins them.
         quantiles = sorted(figures["bets_quantiles"].items())
-        drawn.line([n for _, n in quantiles], [100 * q for q, _ in quantiles], colour=EXACT, marker=True,
-                   label="exact: median, 90 %, 99 %")
+        drawn.points([n for _, n in quantiles], [100 * q for q, _ in quantiles], colour=EXACT,
+                     label="exact: median, 90 %, 99 %")
         drawn.vline(figures["bets"], colour=EXACT, dash=":", label=f"exact mean {figures['bets']:,.2f}")
     if runs:
         bets = sorted(run.bets for run in runs)
@@ -217,13 +229,17 @@ def charts(data):
                           outcomes_by_chip(data.table, currency)))
     if data.goal_curve:
         found.append(("chance-by-goal", "Chance of the goal against the goal",
-                      "Exact, for the base unit played: aiming lower wins more often.",
-                      chance_by_goal(data.goal_curve, data.args.goal, data.settings.base_unit, currency)))
+                      "Exact, for the base unit played: aiming lower wins more often. The chance moves only where "
+                      "a cent more changes a run: each step is drawn at its cent (a gap: the job's time for the "
+                      "curve ran out before that step was located). The dot: the goal played, at the run's own "
+                      "chance.", chance_by_goal(data.goal_curve, data.settings.base_unit, currency)))
     if data.loss_curves and any(data.loss_curves.values()):
         found.append(("chance-by-loss-limit", "Chance of the goal against the loss limit",
                       "Exact, for the base unit played, both progressions: a looser loss limit never lowers the "
-                      "chance.", chance_by_loss_limit(data.loss_curves, data.args.max_loss, data.settings.base_unit,
-                                                      currency)))
+                      "chance. Each step is drawn at its cent (a gap: not located within the job's time for the "
+                      "curve). The dot: the loss limit played, at the run's own chance.",
+                      chance_by_loss_limit(data.loss_curves, data.args.progression, data.settings.base_unit,
+                                           currency)))
     if data.figures is not None or len(data.runs) > 1:
         observed = f", beside where {len(data.runs):,} live runs ended" if len(data.runs) > 1 else ""
         found.append(("final-balances", "Final balances",
