@@ -8,7 +8,7 @@ import sys
 from didired_job.interrupts import interrupt_early
 
 # The packages of the extra [job] (pip install 'didired[job]').
-NEEDED = ("matplotlib", "tqdm")
+NEEDED = ("matplotlib", "numpy", "tqdm")
 
 
 def missing_packages():

@@ -80,7 +80,8 @@ class Job:
             print(headline_of_run(self.odds, base_unit=base_unit, currency=args.currency,
                                   progression=args.progression, table_limit=args.table_limit))
             self.figures, missing = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss,
-                                                      args.progression, args.table_limit, args.wait, SPIN_SECONDS)
+                                                      args.progression, args.table_limit, args.wait, SPIN_SECONDS,
+                                                      seed=self.seed)
             for line in run_odds_lines(self.odds, base_unit=base_unit, currency=args.currency,
                                        progression=args.progression, table_limit=args.table_limit, wait=args.wait,
                                        spin_seconds=SPIN_SECONDS, figures=self.figures):
@@ -90,7 +91,7 @@ class Job:
             self.both = {}
             for option in PROGRESSIONS:
                 figures, reason = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, option,
-                                                    args.table_limit, args.wait, SPIN_SECONDS)
+                                                    args.table_limit, args.wait, SPIN_SECONDS, seed=self.seed)
                 self.both[option] = figures if figures is not None else reason
             print()
             for line in side_by_side_lines(self.both, args.currency):

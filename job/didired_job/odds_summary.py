@@ -269,18 +269,92 @@ def run_figures(base_unit, balance, goal, max_loss, option, table_limit, wait, s
     }
 
 
+def simulated_run_figures(base_unit, balance, goal, max_loss, option, table_limit, wait, spin_seconds, seed):
+    """run_figures(...) where the exact spread is beyond the bounds: the
+    exact odds where the module answers them, the rest from simulated runs
+    of the same run (simulated_runs), each such figure named in
+    figures["simulated"] with its 95 % interval. Raises OddsUnavailable."""
+    from .simulated_runs import SimulationRefused, simulated_figures
+
+    odds, reason = odds_or_reason(base_unit, balance, goal, max_loss, option, table_limit)
+    try:
+        found = simulated_figures(base_unit, balance, goal, max_loss, option, table_limit, seed=seed,
+                                  expected_bets=None if odds is None else odds["bets"], bets_quantiles=BETS_QUANTILES,
+                                  balance_quantiles=BALANCE_QUANTILES)
+    except SimulationRefused as error:
+        raise OddsUnavailable(f"{reason or 'the exact spread is beyond the bounds'}; simulated runs: {error}") from None
+    intervals = {}
+
+    def simulated(key, value, interval):
+        intervals[key] = list(interval)
+        return value
+
+    outcomes = {}
+    for name in OUTCOMES:
+        entry = found["outcomes"][name]
+        chance = odds[name] if odds is not None else simulated(f"{name} chance", entry["chance"], entry["interval"])
+        mean_net = entry["mean_net"]
+        if mean_net is not None:
+            mean_net = simulated(f"{name} mean net", mean_net, entry["mean_net_interval"])
+        outcomes[name] = {"chance": chance, "mean_net": mean_net}
+    means = {key: odds[key] if odds is not None else simulated(key, found[key]["mean"], found[key]["interval"])
+             for key in ("bets", "staked", "net")}
+    exact_odds_or_means = odds if odds is not None else dict(means, **{n: outcomes[n]["chance"] for n in OUTCOMES})
+    bets_quantiles = {q: simulated(f"bets {percent(q)}", entry["value"], entry["interval"])
+                      for q, entry in found["bets_quantiles"].items()}
+    return {
+        "progression": option, "base_unit": base_unit, "table_limit": table_limit,
+        "outcomes": outcomes, **means,
+        "net_sd": simulated("net_sd", found["net_sd"]["value"], found["net_sd"]["interval"]),
+        "bets_sd": simulated("bets_sd", found["bets_sd"]["value"], found["bets_sd"]["interval"]),
+        "bets_quantiles": bets_quantiles,
+        "final_balance_quantiles": {q: simulated(f"final balance {percent(q)}", entry["value"], entry["interval"])
+                                    for q, entry in found["final_balance_quantiles"].items()},
+        "at_loss_floor": simulated("at_loss_floor", found["at_loss_floor"]["chance"],
+                                   found["at_loss_floor"]["interval"]),
+        "final_balances": found["final_balances"],
+        "table_seconds": {"mean": table_seconds(means["bets"], exact_odds_or_means, wait, spin_seconds),
+                          **{q: table_seconds(n, exact_odds_or_means, wait, spin_seconds)
+                             for q, n in bets_quantiles.items()}},
+        "simulated": {"runs": found["runs"], "seed": seed, "why": reason or "the exact spread is beyond the bounds",
+                      "intervals": intervals},
+    }
+
+
 @functools.lru_cache(maxsize=16)
-def _figures_or_reason(*settings):
+def _figures_or_reason(*settings, seed=None):
     try:
         return run_figures(*settings), None
+    except OddsUnavailable as error:
+        if seed is None:
+            return None, str(error)
+        exact_reason = str(error)
+    try:
+        figures = simulated_run_figures(*settings, seed)
+        figures["simulated"]["why"] = exact_reason
+        return figures, None
     except OddsUnavailable as error:
         return None, str(error)
 
 
-def figures_or_reason(*settings):
-    """(run_figures(...), None) or (None, the reason); each set of settings
+def figures_or_reason(*settings, seed=None):
+    """(run_figures(...), None) or (None, the reason); with `seed`, where
+    the exact figures are beyond the bounds, those of simulated runs
+    (simulated_run_figures) instead of a reason. Each set of settings
     worked out once (the figures are not to be changed)."""
-    return _figures_or_reason(*settings)
+    return _figures_or_reason(*settings, seed=seed)
+
+
+def simulated_lines(name, figures, currency):
+    """What of a progression's figures was simulated, with the intervals."""
+    simulated = figures.get("simulated")
+    if not simulated:
+        return []
+    shown = "; ".join(f"{key.replace('_', ' ')} {low:,.2f} to {high:,.2f}" if "chance" not in key and "floor" not in key
+                      else f"{key.replace('_', ' ')} {100 * low:.2f} to {100 * high:.2f} %"
+                      for key, (low, high) in simulated["intervals"].items())
+    return [f"  {name} *: simulated, {simulated['runs']:,} runs of the same run (seed {simulated['seed']}) where the "
+            f"exact figure is beyond the bounds ({simulated['why']}); 95 % intervals ({currency}): {shown}"]
 
 
 def signed(value, currency):
@@ -308,33 +382,43 @@ def figures_lines(figures, currency, wait):
     about = "about " if wait else ""
     lines.append(f"  session length: {figures['bets']:,.2f} bets on average ({bets}); at the table "
                  f"{about}{duration_text(seconds['mean'])} on average ({about}{times})")
+    if figures.get("simulated"):
+        lines.append(f"  the spread and the length's quantiles (and the outcomes' mean nets) are simulated: "
+                     f"{figures['simulated']['runs']:,} runs of this run; their 95 % intervals below, at *")
+        lines += simulated_lines(figures["progression"], figures, currency)
     return lines
 
 
 def side_by_side_lines(both, currency):
     """Both progressions for the same settings: {progression: figures or reason}."""
     names = list(both)
-    lines = ["both progressions, the same settings (exact):",
+    lines = ["both progressions, the same settings (exact; * simulated, below):",
              f"  {'':<26}" + "".join(f"{name:>16}" for name in names)]
 
-    def row(label, cell):
+    def row(label, cell, *keys):
         values = []
         for name in names:
             figures = both[name]
-            values.append("-" if isinstance(figures, str) else cell(figures))
+            mark = " *" if not isinstance(figures, str) and set(keys) & set(figures.get("simulated", {}).get(
+                "intervals", ())) else ""
+            values.append("-" if isinstance(figures, str) else cell(figures) + mark)
         lines.append(f"  {label:<26}" + "".join(f"{value:>16}" for value in values))
 
     for outcome in OUTCOMES:
-        row(f"{outcome} (chance)", lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %")
-    row("net per run", lambda f: f"{f['net']:+,.2f}")
-    row("standard deviation, net", lambda f: f"{f['net_sd']:,.2f}")
-    row("staked per run", lambda f: f"{f['staked']:,.2f}")
-    row("bets per run", lambda f: f"{f['bets']:,.2f}")
-    row("bets, median / 90 %", lambda f: f"{f['bets_quantiles'][0.5]:,} / {f['bets_quantiles'][0.9]:,}")
-    row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %")
+        row(f"{outcome} (chance)", lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %",
+            f"{outcome} chance")
+    row("net per run", lambda f: f"{f['net']:+,.2f}", "net")
+    row("standard deviation, net", lambda f: f"{f['net_sd']:,.2f}", "net_sd")
+    row("staked per run", lambda f: f"{f['staked']:,.2f}", "staked")
+    row("bets per run", lambda f: f"{f['bets']:,.2f}", "bets")
+    row("bets, median / 90 %", lambda f: f"{f['bets_quantiles'][0.5]:,} / {f['bets_quantiles'][0.9]:,}",
+        "bets 50 %", "bets 90 %")
+    row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %", "at_loss_floor")
     for name in names:
         if isinstance(both[name], str):
             lines.append(f"  {name}: exact odds unavailable: {both[name]}")
+        else:
+            lines += simulated_lines(name, both[name], currency)
     lines.append(f"  (amounts in {currency})")
     return lines
 

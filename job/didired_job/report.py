@@ -14,7 +14,7 @@ from . import paths  # noqa: F401  (the stand-in host on the import path)
 from .chart_workers import ChartWorkers
 from .estimates import REPETITIONS
 from .intervals import mean_interval, wilson
-from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text
+from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text, simulated_lines
 from standin_host import safe_files
 
 
@@ -327,7 +327,11 @@ def odds_table(odds, currency, figures=None):
         means += [[f"bets, {100 * q:g} % quantile", f"{n:,} (at the table {duration_text(figures['table_seconds'][q])})"]
                   for q, n in figures["bets_quantiles"].items()]
         means += [["time at the table per run", duration_text(figures["table_seconds"]["mean"])]]
-    parts.append(table_of(["measure", "exact"], means))
+    parts.append(table_of(["measure", "exact" if figures is None or not figures.get("simulated")
+                           else "exact (the spread, the quantiles and the mean nets simulated)"], means))
+    if figures is not None:
+        parts += [f"<p class='note'>{html.escape(line.strip())}</p>"
+                  for line in simulated_lines(figures["progression"], figures, currency)]
     return "".join(parts)
 
 
@@ -346,7 +350,11 @@ def both_table(both, currency):
     row("bets per run", lambda f: f"{f['bets']:,.2f}")
     row("bets, median / 90 % / 99 %", lambda f: " / ".join(f"{n:,}" for n in f["bets_quantiles"].values()))
     row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %")
-    return table_of([""] + names, rows)
+    notes = [line.strip() for name in names if not isinstance(both[name], str)
+             for line in simulated_lines(name, both[name], currency)]
+    return table_of([""] + [f"{n} *" if not isinstance(both[n], str) and both[n].get("simulated") else n
+                             for n in names], rows) + "".join(f"<p class='note'>{html.escape(note)}</p>"
+                                                               for note in notes)
 
 
 def targets_table(targets, currency):
