@@ -146,6 +146,7 @@ def final_balances(figures, runs, settings, currency):
     of the live runs (more than one)."""
     drawn = chart(f"final balance ({currency})", "share of runs (%)")
     exact = dict(figures["final_balances"]) if figures is not None else {}
+    source = source_of(figures)
     observed = shares_of([float(run.end_balance) for run in runs]) if len(runs) > 1 else {}
     values = sorted(set(exact) | set(observed) | {float(settings.goal_line), float(settings.loss_floor)})
     low, high = values[0], values[-1]
@@ -154,7 +155,7 @@ def final_balances(figures, runs, settings, currency):
         shift = width / 2 if observed else 0.0
         if exact:
             drawn.bars([v - shift for v in exact], [100 * p for p in exact.values()], width=width, colour=EXACT,
-                       label="exact")
+                       label=source)
         if observed:
             drawn.bars([v + shift for v in observed], [100 * p for p in observed.values()], width=width,
                        colour=ESTIMATE, label=f"observed, {len(runs):,} runs")
@@ -162,7 +163,7 @@ def final_balances(figures, runs, settings, currency):
         if exact:
             centres, sums, width = binned(exact, low, high)
             drawn.bars(centres, [100 * p for p in sums], width=width * 0.9, colour=EXACT, opacity=0.7,
-                       label="exact")
+                       label=source)
         if observed:
             centres, sums, width = binned(observed, low, high)
             drawn.line([c - width / 2 for c in centres] + [centres[-1] + width / 2],
@@ -171,6 +172,12 @@ def final_balances(figures, runs, settings, currency):
     drawn.vline(settings.goal_line, colour=COLOURS["Won"], label=f"goal line {settings.goal_line}")
     drawn.vline(settings.loss_floor, colour=COLOURS["Lost"], label=f"loss floor {settings.loss_floor}")
     return drawn
+
+
+def source_of(figures):
+    """Where a run's spread comes from, as its charts name it."""
+    simulated = figures.get("simulated") if figures is not None else None
+    return "exact" if not simulated else f"simulated, {simulated['runs']:,} runs of this run"
 
 
 def session_length(figures, runs):
@@ -182,7 +189,7 @@ def session_length(figures, runs):
         # Three exact points of the curve; what lies between them is not known here, so nothing joins them.
         quantiles = sorted(figures["bets_quantiles"].items())
         drawn.points([n for _, n in quantiles], [100 * q for q, _ in quantiles], colour=EXACT,
-                     label="exact: median, 90 %, 99 %")
+                     label=f"{source_of(figures)}: median, 90 %, 99 %")
         drawn.vline(figures["bets"], colour=EXACT, dash=":", label=f"exact mean {figures['bets']:,.2f}")
     if runs:
         bets = sorted(run.bets for run in runs)
@@ -243,7 +250,8 @@ def charts(data):
     if data.figures is not None or len(data.runs) > 1:
         observed = f", beside where {len(data.runs):,} live runs ended" if len(data.runs) > 1 else ""
         found.append(("final-balances", "Final balances",
-                      f"The exact distribution of the run's final balance{observed}.",
+                      f"The {'exact' if source_of(data.figures) == 'exact' else 'simulated'} distribution of the "
+                      f"run's final balance{observed}.",
                       final_balances(data.figures, data.runs, data.settings, currency)))
     if data.figures is not None or data.runs:
         found.append(("session-length", "The session's length",

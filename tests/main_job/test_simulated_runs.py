@@ -100,5 +100,9 @@ def test_the_job_shows_both_progressions_at_every_chip_for_the_readme_s_settings
     for name, runs in simulated:
         assert int(runs.replace(",", "")) >= 1_000
         assert f"{name} *" in (tmp_path / "host-data" / "report.html").read_text(encoding="utf-8")
-    # The played progression's distribution is shown, exact or simulated.
+    # The played progression's distribution is shown, exact or simulated, and its charts say which.
     assert re.search(r"^  spread: final balance 1 % ", out, re.MULTILINE)
+    page = (tmp_path / "host-data" / "report.html").read_text(encoding="utf-8")
+    for chart in ("final-balances", "session-length"):
+        svg = re.search(rf"id='{chart}'>(<svg.*?</svg>)", page, re.DOTALL).group(1)
+        assert ("simulated, " in svg) == ("Fibonacci" in dict(simulated)), chart
