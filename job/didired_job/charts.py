@@ -42,19 +42,23 @@ class Chart:
         """Markers alone; `gid` names their group in the SVG (for readers of the file)."""
         self.items.append(("points", (list(xs), list(ys), colour, label, size, gid)))
 
-    def steps(self, points, settled, *, colour, dash="-", label=None):
-        """A step function from its exact points [(x, y)]: y holds from each
-        x up to the next, where it steps; where `settled[i]` is False (the
-        step between points i and i + 1 was not located) the curve is left
-        open there instead of drawn at a guessed place."""
-        xs, ys = [], []
+    def steps(self, points, settled, *, colour, dash="-", label=None, unsettled_label=None):
+        """A monotone step function from its exact points [(x, y)]: y holds
+        from each x up to the next, where it steps; where `settled[i]` is
+        False (the steps between points i and i + 1 were not located) the
+        curve is left open and the box it lies in is shaded instead of a
+        line drawn at a guessed place."""
+        xs, ys, boxes = [], [], []
         for index, (x, y) in enumerate(points):
             xs.append(x)
             ys.append(y)
             if index < len(settled) and not settled[index]:
                 xs.append(x)
                 ys.append(float("nan"))
+                boxes.append((x, points[index + 1][0], y, points[index + 1][1]))
         self.items.append(("line", (xs, ys, colour, dash, False, label, True)))
+        if boxes:
+            self.items.append(("boxes", (boxes, colour, unsettled_label)))
 
     def vline(self, x, *, colour, dash="--", label=None):
         self.items.append(("vline", (x, colour, dash, label)))
@@ -130,6 +134,12 @@ class Chart:
             axes.step(xs, ys, where="post", **style)
         else:
             axes.plot(xs, ys, **style)
+
+    @staticmethod
+    def _draw_boxes(axes, boxes, colour, label):
+        for index, (x0, x1, y0, y1) in enumerate(boxes):
+            axes.fill_between([x0, x1], [min(y0, y1)] * 2, [max(y0, y1)] * 2, color=colour, alpha=0.22,
+                              linewidth=0.6, edgecolor=colour, label=_shown(label) if index == 0 else None)
 
     @staticmethod
     def _draw_points(axes, xs, ys, colour, label, size, gid):

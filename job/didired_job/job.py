@@ -237,10 +237,13 @@ class Job:
         args = self.args
         curve, loss_curves = None, {}
         if charts and self.settings is not None and self.odds is not None:
+            # The setting played at the run's own chance, as printed.
             curve = goal_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss, args.progression,
-                               args.table_limit)
+                               args.table_limit, played_chance=self.odds["Won"])
             loss_curves = {option: loss_limit_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss,
-                                                    option, args.table_limit) for option in PROGRESSIONS}
+                                                    option, args.table_limit,
+                                                    played_chance=self.odds["Won"] if option == args.progression
+                                                    else None) for option in PROGRESSIONS}
         data = ReportData(args=args, seed=self.seed, table=self.table, settings=self.settings, odds=self.odds,
                           odds_reason=self.odds_reason, goal_curve=curve, runs=self.runs,
                           complete=self.phase in ("report", "done"), partial=self.partial, figures=self.figures,

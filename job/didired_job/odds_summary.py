@@ -124,7 +124,7 @@ class StepCurve:
         return bool(self.points)
 
 
-def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coarse=24):
+def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coarse=24, played_chance=None):
     """The StepCurve of the chance of settings_of(amount) for amounts from
     low_cents to high_cents, the played amount (as given) among them. The
     chance never rises or never falls along an amount of the run (a looser
@@ -132,7 +132,8 @@ def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coars
     neighbours hold it between them; a change between two neighbours is
     found by halving the cents between them, the largest change first,
     as long as the next solve's price fits in what is left of
-    `budget_seconds`."""
+    `budget_seconds`. `played_chance`: the chance of the played amount,
+    already solved (the run's own odds), taken as it is."""
     started = time.perf_counter()
     solved = {}
 
@@ -149,7 +150,10 @@ def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coars
 
     played_cents = round(100 * played)
     if low_cents <= played_cents <= high_cents:
-        solve(played_cents, played)
+        if played_chance is not None:
+            solved[played_cents] = (played, played_chance)
+        else:
+            solve(played_cents, played)
     for k in range(coarse + 1):
         cents = low_cents + (high_cents - low_cents) * k // coarse
         if cents not in solved and not solve(cents):
@@ -169,11 +173,12 @@ def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coars
                      solved[played_cents] if played_cents in solved else None)
 
 
-def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=1.0):
+def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=1.0, played_chance=None):
     """The StepCurve of the chance against the goal, from one cent up to
     three times `goal`, for one base unit."""
     return step_curve(1, round(300 * goal), goal,
-                      lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds)
+                      lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds,
+                      played_chance=played_chance)
 
 
 def priced_seconds(*settings):
@@ -423,12 +428,14 @@ def side_by_side_lines(both, currency):
     return lines
 
 
-def loss_limit_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=0.5):
+def loss_limit_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=0.5,
+                     played_chance=None):
     """The StepCurve of the chance against the loss limit, from the first
     stake up to the balance, `max_loss` (the one played) among them."""
     low = min(balance, max(0.01, first_stake(base_unit)))
     return step_curve(round(100 * low), round(100 * balance), max_loss,
-                      lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds)
+                      lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds,
+                      played_chance=played_chance)
 
 
 def target_rows(chips, target, balance, goal, option, table_limit, wait, spin_seconds, no_bet=lambda chip: None):

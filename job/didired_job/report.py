@@ -97,7 +97,7 @@ def mark_played(drawn, curve, what):
 def chance_by_goal(curve, base_unit, currency):
     drawn = chart(f"goal ({currency})", "chance of reaching the goal (%)", ylim=(0, 100))
     drawn.steps([(aim, 100 * chance) for aim, chance in curve.points], curve.settled, colour=EXACT,
-                label=f"exact, base unit {base_unit}")
+                label=f"exact, base unit {base_unit}", unsettled_label="its steps lie in the shade")
     mark_played(drawn, curve, "the goal")
     return drawn
 
@@ -119,7 +119,8 @@ def chance_by_loss_limit(curves, played, base_unit, currency):
     for index, (option, curve) in enumerate(curves.items()):
         if curve:
             drawn.steps([(limit, 100 * chance) for limit, chance in curve.points], curve.settled,
-                        colour=colours[index % 3], dash=["-", "--", ":"][index % 3], label=f"{option}, exact")
+                        colour=colours[index % 3], dash=["-", "--", ":"][index % 3], label=f"{option}, exact",
+                        unsettled_label=f"{option}: its steps lie in the shade")
     if curves.get(played):
         mark_played(drawn, curves[played], f"the loss limit ({played})")
     return drawn
@@ -237,14 +238,14 @@ def charts(data):
     if data.goal_curve:
         found.append(("chance-by-goal", "Chance of the goal against the goal",
                       "Exact, for the base unit played: aiming lower wins more often. The chance moves only where "
-                      "a cent more changes a run: each step is drawn at its cent (a gap: the job's time for the "
-                      "curve ran out before that step was located). The dot: the goal played, at the run's own "
+                      "a cent more changes a run: each step is drawn at its cent (a shaded box: the job's time for "
+                      "the curve ran out before the steps within it were located; the curve lies in it). The dot: the goal played, at the run's own "
                       "chance.", chance_by_goal(data.goal_curve, data.settings.base_unit, currency)))
     if data.loss_curves and any(data.loss_curves.values()):
         found.append(("chance-by-loss-limit", "Chance of the goal against the loss limit",
                       "Exact, for the base unit played, both progressions: a looser loss limit never lowers the "
-                      "chance. Each step is drawn at its cent (a gap: not located within the job's time for the "
-                      "curve). The dot: the loss limit played, at the run's own chance.",
+                      "chance. Each step is drawn at its cent (a shaded box: steps not located within the job's time "
+                      "for the curve; the curve lies in it). The dot: the loss limit played, at the run's own chance.",
                       chance_by_loss_limit(data.loss_curves, data.args.progression, data.settings.base_unit,
                                            currency)))
     if data.figures is not None or len(data.runs) > 1:

@@ -38,6 +38,9 @@ def marked_percent(svg):
     (["--seed", "7", "--progression", "Fibonacci", "--base-unit", "0.5"], "Fibonacci", 500),
     (["--seed", "2", "--balance", "200", "--goal", "25", "--max-loss", "120", "--table-limit", "20"],
      "Martingale", 20),
+    # A run whose own solve is priced beyond the curve's time: the marker is the printed chance all the same.
+    (["--seed", "7", "--balance", "1000", "--goal", "100", "--max-loss", "500", "--progression", "Fibonacci",
+      "--base-unit", "0.1"], "Fibonacci", 500),
 ])
 def test_the_marker_stands_at_the_printed_chance(run_main, tmp_path, options, option, limit):
     done = run_main("--no-window", *options)
@@ -61,6 +64,8 @@ def test_the_marker_stands_at_the_printed_chance(run_main, tmp_path, options, op
      lambda cents: (1, 100, 10, cents / 100, "Martingale", 500)),
     (lambda: loss_limit_curve(0.2, 100, 10, 50, "Fibonacci", 500),
      lambda cents: (0.2, 100, 10, cents / 100, "Fibonacci", 500)),
+    (lambda: loss_limit_curve(0.1, 1000, 100, 500, "Martingale", 500, budget_seconds=0.2),
+     lambda cents: (0.1, 1000, 100, cents / 100, "Martingale", 500)),
 ])
 def test_every_drawn_step_is_exact_to_the_cent(curve_of, settings_of):
     curve = curve_of()
@@ -68,10 +73,13 @@ def test_every_drawn_step_is_exact_to_the_cent(curve_of, settings_of):
     draw = random.Random(5)
     cents = [round(100 * amount) for amount, _ in curve.points]
     for index, settled in enumerate(curve.settled):
-        if not settled:
-            continue
         left, right = cents[index], cents[index + 1]
         chance = curve.points[index][1]
+        if not settled:  # the steps not located lie in the box the chart shades
+            low, high = sorted((chance, curve.points[index + 1][1]))
+            probe = didired_odds.odds(*settings_of(draw.randrange(left, right)))["Won"]
+            assert low - SAME_STEP <= probe <= high + SAME_STEP, (index, probe)
+            continue
         # Held from its cent up to the next point's, where it steps (or holds on).
         for probe in {left, right - 1, draw.randrange(left, right)}:
             assert abs(didired_odds.odds(*settings_of(probe))["Won"] - chance) <= SAME_STEP, (index, probe)
