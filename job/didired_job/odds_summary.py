@@ -104,6 +104,11 @@ def plural(number, word, words=None):
 # Two chances this close are one step (the solves of neighbouring settings
 # differ in their last bits; a step this small cannot be drawn).
 SAME_STEP = 1e-9
+# The steps in a box of the charts smaller than this many pixels (a plot
+# of about 450 x 270 for the whole range and 0 to 100 %) are not looked for
+# one by one: the chart shades the box they lie in.
+SEEN_PIXELS = 2.0
+PLOT_PIXELS = 450 * 270
 
 
 @dataclasses.dataclass
@@ -130,8 +135,9 @@ def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coars
     chance never rises or never falls along an amount of the run (a looser
     loss limit or a nearer goal keeps every winning run), so two equal
     neighbours hold it between them; a change between two neighbours is
-    found by halving the cents between them, the largest change first,
-    as long as the next solve's price fits in what is left of
+    found by halving the cents between them, the largest box on the chart
+    first, down to boxes of SEEN_PIXELS, as long as the next solve's price
+    fits in what is left of
     `budget_seconds`. `played_chance`: the chance of the played amount,
     already solved (the run's own odds), taken as it is."""
     started = time.perf_counter()
@@ -160,8 +166,10 @@ def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coars
             break
     while True:
         order = sorted(solved)
-        gaps = [(abs(solved[b][1] - solved[a][1]), a, b) for a, b in zip(order, order[1:])
-                if b - a > 1 and abs(solved[b][1] - solved[a][1]) > SAME_STEP]
+        span = max(1, high_cents - low_cents)
+        gaps = [(abs(solved[b][1] - solved[a][1]) * (b - a) / span * PLOT_PIXELS, a, b)
+                for a, b in zip(order, order[1:]) if b - a > 1 and abs(solved[b][1] - solved[a][1]) > SAME_STEP]
+        gaps = [gap for gap in gaps if gap[0] >= SEEN_PIXELS]
         if not gaps:
             break
         _, a, b = max(gaps)
