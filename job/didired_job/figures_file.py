@@ -4,6 +4,12 @@ before any work (options.written_file_problem: no folder, no file of the
 host's, no link); it is written as the report is, whole in a new file
 beside it, then moved into place.
 
+With --runs it is written after the runs (after what was finished, when
+interrupted), holding under "observed" their outcomes and means with 95 %
+intervals beside the exact ones. A figure taken from simulated runs (where
+the exact one is beyond the bounds) is named, with its interval, under its
+figures' "simulated".
+
 Numbers are JSON numbers; a figure that is not finite (a run that waits
 for ever) is null; chances are fractions from 0 to 1; quantiles are keyed
 by their level as text ("0.5")."""
