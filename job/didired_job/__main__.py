@@ -8,7 +8,7 @@ import sys
 from didired_job.interrupts import interrupt_early
 
 # The packages of the extra [job] (pip install 'didired[job]').
-NEEDED = ("matplotlib", "numpy", "tqdm")
+NEEDED = ("matplotlib", "tqdm")
 
 
 def missing_packages():
