@@ -6,6 +6,8 @@ the settings the README plays."""
 
 import re
 
+from hypothesis import assume, given, settings, strategies as st
+
 import pytest
 
 from didired_job.simulated_runs import simulate, simulated_figures
@@ -18,6 +20,7 @@ didired_odds = pytest.importorskip("didired_odds", reason="the exact-odds module
 ANSWERED = [
     (1, 100, 10, 50, "Martingale", 500),
     (1, 100, 10, 50, "Martingale", 2),
+    (1, 100, 10, 50, "Martingale", 2.12),  # a unit stake of 2.125, which the run rounds to 2.12
     (0.1, 1000, 100, 500, "Martingale", 500),
     (0.5, 100, 10, 50, "Fibonacci", 500),
     (1, 100, 10, 50, "Fibonacci", 2),
@@ -106,3 +109,25 @@ def test_the_job_shows_both_progressions_at_every_chip_for_the_readme_s_settings
     for chart in ("final-balances", "session-length"):
         svg = re.search(rf"id='{chart}'>(<svg.*?</svg>)", page, re.DOTALL).group(1)
         assert ("simulated, " in svg) == ("Fibonacci" in dict(simulated)), chart
+
+
+@settings(max_examples=40, deadline=None)
+@given(chip=st.sampled_from([0.1, 0.2, 0.5, 1, 2]), balance=st.integers(20, 300), goal=st.integers(1, 60),
+       loss_share=st.floats(0.05, 1.0), cents=st.integers(0, 99), option=st.sampled_from(["Martingale", "Fibonacci"]),
+       table_limit=st.sampled_from([None, 1, 2, 2.12, 4.25, 5, 500]))
+def test_simulated_runs_play_the_exact_odds_run_on_arbitrary_settings(chip, balance, goal, loss_share, cents,
+                                                                      option, table_limit):
+    from didired_job.intervals import wilson
+    from didired_job.play_rules import places_no_bet
+
+    max_loss = round(max(0.01, balance * loss_share - cents / 100), 2)  # any cent, the whole balance at most
+    settings_ = (chip, balance, goal, max_loss, option, table_limit)
+    assume(not places_no_bet(chip, max_loss, table_limit))
+    assume(didired_odds.cost(*settings_)["seconds"] < 0.05)
+    odds = didired_odds.odds(*settings_)
+    assume(odds["bets"] < 200)
+    runs = 20_000
+    _, _, _, outcome = simulate(*settings_, runs, balance, 100_000)
+    for index, name in enumerate(didired_odds.OUTCOMES):
+        low, high = wilson(int((outcome == index).sum()), runs, z=4.5)
+        assert low <= odds[name] <= high, (name, odds[name], low, high)
