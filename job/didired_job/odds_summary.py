@@ -405,17 +405,19 @@ def figures_lines(figures, currency, wait):
 def side_by_side_lines(both, currency):
     """Both progressions for the same settings: {progression: figures or reason}."""
     names = list(both)
-    lines = ["both progressions, the same settings (exact; * simulated, below):",
-             f"  {'':<26}" + "".join(f"{name:>16}" for name in names)]
+    marked = any(not isinstance(figures, str) and figures.get("simulated") for figures in both.values())
+    lines = ["both progressions, the same settings (exact" + ("; * simulated, below):" if marked else "):"),
+             f"  {'':<26}" + " ".join(f"{name:>16}" + ("  " if marked else "") for name in names).rstrip()]
 
     def row(label, cell, *keys):
         values = []
         for name in names:
             figures = both[name]
-            mark = " *" if not isinstance(figures, str) and set(keys) & set(figures.get("simulated", {}).get(
-                "intervals", ())) else ""
-            values.append("-" if isinstance(figures, str) else cell(figures) + mark)
-        lines.append(f"  {label:<26}" + "".join(f"{value:>16}" for value in values))
+            simulated = not isinstance(figures, str) and set(keys) & set(figures.get("simulated", {}).get(
+                "intervals", ()))
+            mark = " *" if simulated else "  " if marked else ""
+            values.append(("-" if isinstance(figures, str) else cell(figures)).rjust(16) + mark)
+        lines.append((f"  {label:<26}" + " ".join(values)).rstrip())
 
     for outcome in OUTCOMES:
         row(f"{outcome} (chance)", lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %",
