@@ -13,8 +13,10 @@ unit: the same --seed gives the same figures.
 
 Priced before it starts: the runs are as many as SIMULATED_BETS allows at
 the run's expected bets (exact where known, else from a first batch), at
-most RUNS, and every run is bounded in bets; a run beyond its bound makes
-the figures unavailable, never a guess."""
+most RUNS; and the steps are bounded, at 30 times the expected bets (at
+least 1,000), since a step costs about the same however few runs are still
+going. A run beyond that bound makes the figures unavailable, never a
+guess."""
 
 import math
 
@@ -139,7 +141,7 @@ def simulated_figures(base_unit, balance, goal, max_loss, option, table_limit, *
         raise SimulationRefused(f"{FEWEST_RUNS:,} simulated runs of {expected_bets:,.0f} bets each are beyond the "
                                 f"job's {SIMULATED_BETS:,} simulated bets")
     cents, bets, staked, outcome = simulate(base_unit, balance, goal, max_loss, option, table_limit, runs, seed,
-                                            max(1_000, int(100 * expected_bets)))
+                                            max(1_000, int(30 * expected_bets)))
     net = (cents - round(100 * balance)) / 100
     figures = {"runs": runs, "seed": seed, "outcomes": {}}
     for index, name in enumerate(OUTCOMES):
