@@ -49,8 +49,6 @@ class Job:
         if self.seed is None:
             self.seed = args.seed if args.seed is not None else secrets.randbits(32)
         self.chips = list(DEFAULT_CHIPS)
-        for line in opening_lines(args, self.seed, self.chips):
-            print(line)
 
         self.phase = "estimating"
         random.seed(self.seed)
@@ -60,13 +58,13 @@ class Job:
         base_unit = args.base_unit if args.base_unit is not None else self.table.picked.chip
         if args.base_unit is None:
             problem = pick_problem(args, base_unit, self.chips)
-            if problem:
-                print()
-                for line in table_lines(self.table, args.currency, played=base_unit):
-                    print(line)
+            if problem:  # a refusal, in its one line (it names the chips that can be played)
                 self.table = None  # nothing to report: refused
                 print(f"{PROG}: error: {problem}", file=sys.stderr)
                 return EXIT_REFUSED
+        # The first lines once the run is known to be played.
+        for line in opening_lines(args, self.seed, self.chips):
+            print(line)
 
         self.settings = RunSettings(base_unit=base_unit, balance=args.balance, goal=args.goal,
                                     max_loss=args.max_loss, progression=args.progression, wait=args.wait,

@@ -130,7 +130,7 @@ def test_chips_that_cannot_bet_say_so_and_are_not_played(run_main, tmp_path):
 ])
 def test_a_run_that_would_place_no_bet_is_refused(run_main, tmp_path, options, words):
     done = run_main("--no-window", "--seed", "7", *options)
-    assert done.returncode == 2
+    assert done.returncode == 2 and done.stdout == ""
     assert words in done.stderr and len(done.stderr.splitlines()) == 1
     data = tmp_path / "host-data"
     assert not (data / "records.csv").exists() and not (data / "report.html").exists()
