@@ -19,7 +19,9 @@ window's events are handled (keep_alive, which the run calls as it plays),
 SIGINT's Python handler runs in the main thread (a KeyboardInterrupt, or
 whatever handler the host installed), outside Tk's callback, so the run
 ends there the way an interrupted run ends. Closed after the run, run()
-simply returns.
+simply returns. A host that waits (a pause, a spin of the table) calls
+handle_events() as it waits, so that a close is answered within its slice
+of the wait rather than at the run's next call.
 """
 
 import _thread
@@ -27,6 +29,7 @@ import math
 import os
 import signal
 import tkinter as tk
+import weakref
 
 import Rotaplay
 
@@ -41,6 +44,17 @@ BACKGROUND = "#ffffff"
 
 CANVAS_WIDTH, CANVAS_HEIGHT = 640, 360
 MARGIN_LEFT, MARGIN_RIGHT, MARGIN_TOP, MARGIN_BOTTOM = 70, 20, 20, 40
+
+# The windows up now: handle_events() answers them during a host's waits.
+_open_windows = weakref.WeakSet()
+
+
+def handle_events():
+    """Handles the pending events of every window that is up, and stops the
+    run (as keep_alive does) when one of them was closed during it. For a
+    host's waits: it returns at once, and records no call."""
+    for graph in list(_open_windows):
+        graph._handle_events()
 
 
 class LiveGraph:
@@ -87,11 +101,15 @@ class LiveGraph:
     def keep_alive(self):
         """Handles the window's pending events and returns at once."""
         self.calls.append(("keep_alive", ()))
+        self._handle_events()
+
+    def _handle_events(self):
         if self.has_window:
             try:
                 self.root.update()
             except tk.TclError:  # the window went away meanwhile
                 self.root = self.canvas = None
+                _open_windows.discard(self)
         if self.stop_asked and not self.stopped_run:
             self.stopped_run = True
             _thread.interrupt_main(signal.SIGINT)
@@ -106,11 +124,13 @@ class LiveGraph:
             finally:
                 self.in_run = False
             self.root = self.canvas = None
+            _open_windows.discard(self)
 
     def close(self):
         """Closes the window, as the user's close button does."""
         if self.has_window:
             root, self.root, self.canvas = self.root, None, None
+            _open_windows.discard(self)
             root.destroy()
 
     def closed_by_user(self):
@@ -146,6 +166,7 @@ class LiveGraph:
         self._status = tk.Label(root, text="")
         self._status.pack(side="top", pady=(0, 6))
         self.root = root
+        _open_windows.add(self)
         self._draw()
 
     def _draw(self):

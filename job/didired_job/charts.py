@@ -38,8 +38,27 @@ class Chart:
     def line(self, xs, ys, *, colour, dash="-", marker=False, label=None, step=False):
         self.items.append(("line", (list(xs), list(ys), colour, dash, marker, label, step)))
 
-    def points(self, xs, ys, *, colour, label=None, size=5):
-        self.items.append(("points", (list(xs), list(ys), colour, label, size)))
+    def points(self, xs, ys, *, colour, label=None, size=5, gid=None):
+        """Markers alone; `gid` names their group in the SVG (for readers of the file)."""
+        self.items.append(("points", (list(xs), list(ys), colour, label, size, gid)))
+
+    def steps(self, points, settled, *, colour, dash="-", label=None, unsettled_label=None):
+        """A monotone step function from its exact points [(x, y)]: y holds
+        from each x up to the next, where it steps; where `settled[i]` is
+        False (the steps between points i and i + 1 were not located) the
+        curve is left open and the box it lies in is shaded instead of a
+        line drawn at a guessed place."""
+        xs, ys, boxes = [], [], []
+        for index, (x, y) in enumerate(points):
+            xs.append(x)
+            ys.append(y)
+            if index < len(settled) and not settled[index]:
+                xs.append(x)
+                ys.append(float("nan"))
+                boxes.append((x, points[index + 1][0], y, points[index + 1][1]))
+        self.items.append(("line", (xs, ys, colour, dash, False, label, True)))
+        if boxes:
+            self.items.append(("boxes", (boxes, colour, unsettled_label)))
 
     def vline(self, x, *, colour, dash="--", label=None):
         self.items.append(("vline", (x, colour, dash, label)))
@@ -62,9 +81,10 @@ class Chart:
             # The SVG names its texts' fonts and carries no glyphs: a glyph
             # missing from matplotlib's own font only measures roughly.
             warnings.filterwarnings("ignore", message="Glyph .* missing from", category=UserWarning)
-            figure = Figure(figsize=(WIDTH, HEIGHT), dpi=100)
+            figure = Figure(figsize=(WIDTH, HEIGHT), dpi=100, layout="constrained")
             FigureCanvasSVG(figure)
-            axes = figure.add_axes((0.09, 0.16, 0.62, 0.8))
+            axes = figure.subplots()
+            axes.patch.set_gid("plot-area")  # the axes' box: where a reader of the SVG finds the scale
             for kind, data in self.items:
                 getattr(self, "_draw_" + kind)(axes, *data)
             axes.set_xlabel(str(self.xlabel))
@@ -81,7 +101,9 @@ class Chart:
             axes.grid(axis="y", color="#e0e0e0")
             axes.set_axisbelow(True)
             if axes.get_legend_handles_labels()[0]:
-                axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), fontsize=8, frameon=False)
+                # Beside the plot, inside the figure: the layout gives it the room its labels take.
+                legend = figure.legend(loc="outside right upper", fontsize=8, frameon=False)
+                legend.set_gid("legend")
             buffer = io.StringIO()
             figure.savefig(buffer, format="svg", metadata={"Date": None})
         text = buffer.getvalue()
@@ -114,8 +136,15 @@ class Chart:
             axes.plot(xs, ys, **style)
 
     @staticmethod
-    def _draw_points(axes, xs, ys, colour, label, size):
-        axes.plot(xs, ys, linestyle="none", marker="o", markersize=size, color=colour, label=_shown(label))
+    def _draw_boxes(axes, boxes, colour, label):
+        for index, (x0, x1, y0, y1) in enumerate(boxes):
+            axes.fill_between([x0, x1], [min(y0, y1)] * 2, [max(y0, y1)] * 2, color=colour, alpha=0.22,
+                              linewidth=0.6, edgecolor=colour, label=_shown(label) if index == 0 else None)
+
+    @staticmethod
+    def _draw_points(axes, xs, ys, colour, label, size, gid):
+        [drawn] = axes.plot(xs, ys, linestyle="none", marker="o", markersize=size, color=colour, label=_shown(label))
+        drawn.set_gid(gid)
 
     @staticmethod
     def _draw_vline(axes, x, colour, dash, label):

@@ -14,9 +14,7 @@ import secrets
 import signal
 import sys
 
-from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME
-from .options import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_REFUSED, PROG, parse_options
-from standin_host.simulated_table import DEFAULT_CHIPS
+from .options import EXIT_FAILED, EXIT_INTERRUPTED, PROG, parse_options
 
 
 def screen_available():
@@ -37,17 +35,6 @@ def opening_lines(args, seed, chips):
             f"loss limit {args.max_loss} (loss floor {args.balance - args.max_loss})"]
 
 
-def casino_refusal_lines(args):
-    """What the strategy does at the casino it does not serve, and what is
-    done without a screen to show its refusal on."""
-    return [f"{args.casino} is {EXCLUDED_SITE_NAME}, which Didired does not serve: it refuses the run in a message "
-            f"box and ends the process", "no screen to show the refusal on: nothing is played"]
-
-
-def casino_refusal_error(args):
-    return f"{PROG}: error: --casino {args.casino} is {EXCLUDED_SITE_NAME}, which Didired does not serve: nothing is played"
-
-
 def main(argv=None):
     sys.stdout.reconfigure(line_buffering=True)  # lines appear as they are made, also in a pipe
     try:
@@ -61,19 +48,13 @@ def main(argv=None):
         signal.signal(signal.SIGINT, signal.default_int_handler)  # the server stops on KeyboardInterrupt
         return page.run_page(args)
     seed = args.seed if args.seed is not None else secrets.randbits(32)
-    if args.casino == EXCLUDED_SITE_KEY and not screen_available():
-        # Refused at once: without a screen the strategy has no refusal to show.
-        for line in opening_lines(args, seed, DEFAULT_CHIPS) + casino_refusal_lines(args):
-            print(line)
-        print(casino_refusal_error(args), file=sys.stderr)
-        return EXIT_REFUSED
     # The report's charts are drawn by workers that start now, to import the
     # chart library while the job works; not for a run that is watched (in
     # its window or in real time), which leaves the time to draw them after.
     from .chart_workers import ChartWorkers
 
     watched = args.real_time or (args.runs == 1 and window_shown(args))
-    workers = ChartWorkers() if args.casino != EXCLUDED_SITE_KEY and not watched else None
+    workers = ChartWorkers() if not watched else None
     # Only now the strategy, the table and the charts' helpers: --help and
     # the refusals never load them.
     from .job import GATE, Job

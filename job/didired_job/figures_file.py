@@ -4,6 +4,12 @@ before any work (options.written_file_problem: no folder, no file of the
 host's, no link); it is written as the report is, whole in a new file
 beside it, then moved into place.
 
+With --runs it is written after the runs (after what was finished, when
+interrupted), holding under "observed" their outcomes and means with 95 %
+intervals beside the exact ones. A figure taken from simulated runs (where
+the exact one is beyond the bounds) is named, with its interval, under its
+figures' "simulated".
+
 Numbers are JSON numbers; a figure that is not finite (a run that waits
 for ever) is null; chances are fractions from 0 to 1; quantiles are keyed
 by their level as text ("0.5")."""
@@ -14,6 +20,8 @@ import pathlib
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from .estimates import REPETITIONS
+from .game import OUTCOMES
+from .intervals import mean_interval, wilson
 from standin_host import safe_files
 
 FORMAT = 1  # the layout's version, raised when a key changes meaning
@@ -45,8 +53,29 @@ def chip_entry(index, row, table):
     }
 
 
-def job_figures(args, seed, table, settings, odds, odds_reason, figures, both, targets):
-    """The JSON document of the job's figures."""
+def observed_outcomes(runs, odds, requested):
+    """What the live runs of --runs did, beside the exact odds: each
+    outcome's count and share with its 95 % interval and the exact chance,
+    the means per run with theirs."""
+    count = len(runs)
+    outcomes = {}
+    for name in OUTCOMES:
+        seen = sum(run.outcome == name for run in runs)
+        outcomes[name] = {"count": seen, "share": seen / count if count else None,
+                          "interval": list(wilson(seen, count)) if count else None,
+                          "exact": None if odds is None else odds[name]}
+    means = {}
+    for key, values in (("bets", [run.bets for run in runs]), ("staked", [run.staked_cents / 100 for run in runs]),
+                        ("net", [run.run_change_cents / 100 for run in runs])):
+        mean, low, high = mean_interval(values)
+        means[key] = {"mean": mean, "interval": [low, high], "exact": None if odds is None else odds[key]}
+    return {"runs": count, "requested": requested, "complete": count == requested, "outcomes": outcomes,
+            "per_run": means}
+
+
+def job_figures(args, seed, table, settings, odds, odds_reason, figures, both, targets, runs=None):
+    """The JSON document of the job's figures; with `runs` (the finished
+    runs of --runs) what they did."""
     document = {
         "format": FORMAT,
         "settings": {
@@ -63,6 +92,8 @@ def job_figures(args, seed, table, settings, odds, odds_reason, figures, both, t
         "chips": [] if table is None else [chip_entry(i, row, table) for i, row in enumerate(table.rows)],
         "target": None if targets is None else {"chance": args.target, "chips": targets},
     }
+    if runs is not None:
+        document["observed"] = observed_outcomes(runs, odds, args.runs)
     return plain(document)
 
 

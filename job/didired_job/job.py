@@ -3,7 +3,6 @@ exact odds of the run to be played, the live run (or many), the records,
 the JSON figures and the report (didired_job.cli runs it)."""
 
 import dataclasses
-import os
 import random
 import secrets
 import sys
@@ -11,7 +10,7 @@ import sys
 from . import paths  # noqa: F401  (the built modules on the import path)
 from .estimates import chip_table, estimate_chips, table_lines
 from .intervals import mean_interval, wilson
-from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME, PROGRESSIONS
+from .game import PROGRESSIONS
 from .live_run import GATE, Interrupted, RunSettings, play_live_run, play_runs
 from .figures_file import job_figures, write_json
 from .odds_summary import (OUTCOMES, duration_text, figures_or_reason, goal_curve, headline_of_run, loss_limit_curve,
@@ -21,26 +20,10 @@ from .progress import RunsProgress, SpinProgress, bar
 from .records import record_lines
 from .report import ReportData, write_report  # light: the chart library loads when a chart is drawn
 
-from .cli import casino_refusal_error, casino_refusal_lines, opening_lines, screen_available, window_shown
+from .cli import opening_lines, window_shown
 
-import Didired
 from standin_host.money import to_cents
 from standin_host.simulated_table import DEFAULT_CHIPS, SPIN_SECONDS
-
-
-class StrategyOs:
-    """The strategy's `os` while it refuses the excluded casino: its refusal
-    ends the process with os._exit(0); here that only ends the refusal, so
-    that the job can exit with the status of a refusal."""
-
-    def __init__(self):
-        self.exit_status = None
-
-    def __getattr__(self, name):
-        return getattr(os, name)
-
-    def _exit(self, status):
-        self.exit_status = status
 
 
 @dataclasses.dataclass
@@ -66,10 +49,6 @@ class Job:
         if self.seed is None:
             self.seed = args.seed if args.seed is not None else secrets.randbits(32)
         self.chips = list(DEFAULT_CHIPS)
-        for line in opening_lines(args, self.seed, self.chips):
-            print(line)
-        if args.casino == EXCLUDED_SITE_KEY:
-            return self.refused(EXCLUDED_SITE_NAME)
 
         self.phase = "estimating"
         random.seed(self.seed)
@@ -79,13 +58,13 @@ class Job:
         base_unit = args.base_unit if args.base_unit is not None else self.table.picked.chip
         if args.base_unit is None:
             problem = pick_problem(args, base_unit, self.chips)
-            if problem:
-                print()
-                for line in table_lines(self.table, args.currency, played=base_unit):
-                    print(line)
+            if problem:  # a refusal, in its one line (it names the chips that can be played)
                 self.table = None  # nothing to report: refused
                 print(f"{PROG}: error: {problem}", file=sys.stderr)
                 return EXIT_REFUSED
+        # The first lines once the run is known to be played.
+        for line in opening_lines(args, self.seed, self.chips):
+            print(line)
 
         self.settings = RunSettings(base_unit=base_unit, balance=args.balance, goal=args.goal,
                                     max_loss=args.max_loss, progression=args.progression, wait=args.wait,
@@ -99,7 +78,8 @@ class Job:
             print(headline_of_run(self.odds, base_unit=base_unit, currency=args.currency,
                                   progression=args.progression, table_limit=args.table_limit))
             self.figures, missing = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss,
-                                                      args.progression, args.table_limit, args.wait, SPIN_SECONDS)
+                                                      args.progression, args.table_limit, args.wait, SPIN_SECONDS,
+                                                      seed=self.seed)
             for line in run_odds_lines(self.odds, base_unit=base_unit, currency=args.currency,
                                        progression=args.progression, table_limit=args.table_limit, wait=args.wait,
                                        spin_seconds=SPIN_SECONDS, figures=self.figures):
@@ -109,7 +89,7 @@ class Job:
             self.both = {}
             for option in PROGRESSIONS:
                 figures, reason = figures_or_reason(base_unit, args.balance, args.goal, args.max_loss, option,
-                                                    args.table_limit, args.wait, SPIN_SECONDS)
+                                                    args.table_limit, args.wait, SPIN_SECONDS, seed=self.seed)
                 self.both[option] = figures if figures is not None else reason
             print()
             for line in side_by_side_lines(self.both, args.currency):
@@ -125,8 +105,8 @@ class Job:
             print()
             for line in target_lines(self.targets, args.target, args.currency, args.progression, args.table_limit):
                 print(line)
-        if args.json is not None:
-            print(f"figures: {shown(write_json(args.json, self.json_figures()))}")
+        if args.json is not None and args.runs == 1:  # those of many runs hold what the runs did, after them
+            self.write_figures()
 
         self.phase = "playing"
         print()
@@ -145,25 +125,10 @@ class Job:
 
     def json_figures(self):
         return job_figures(self.args, self.seed, self.table, self.settings, self.odds, self.odds_reason, self.figures,
-                           self.both, self.targets)
+                           self.both, self.targets, runs=self.runs if self.args.runs > 1 else None)
 
-    def refused(self, name):
-        args = self.args
-        print(casino_refusal_lines(args)[0])
-        if screen_available():
-            # The strategy's own refusal: its message box, then its end of
-            # the process, which here ends only the refusal.
-            saved, Didired.os = Didired.os, StrategyOs()
-            try:
-                Didired.Didired_Strategy(args.casino, args.table, args.currency, self.chips[0], args.balance,
-                                         args.goal, args.max_loss, [args.progression, args.wait], args.to,
-                                         "stand-in host", False)
-            finally:
-                Didired.os = saved
-        else:
-            print(casino_refusal_lines(args)[1])
-        print(casino_refusal_error(args), file=sys.stderr)
-        return EXIT_REFUSED
+    def write_figures(self):
+        print(f"figures: {shown(write_json(self.args.json, self.json_figures()))}")
 
     def describe(self, count=1):
         wait = f"waiting for {plural(self.args.wait, 'miss')} in a row before each bet" if self.args.wait else \
@@ -224,6 +189,8 @@ class Job:
         if self.runs:
             for line in record_lines(self.runs):
                 print(line)
+        if self.args.json is not None and self.args.runs > 1:
+            self.write_figures()
         self.write_report(charts=True)
 
     def interrupted(self):
@@ -257,6 +224,8 @@ class Job:
                         else "no run finished")
             unrecorded = "; the run under way was stopped and not recorded" if self.partial is not None else ""
             said = recorded + unrecorded
+        if self.phase == "playing" and args.json is not None and args.runs > 1:
+            self.write_figures()  # the runs finished so far
         if self.phase != "report" and self.table is not None:
             self.write_report(charts=False)
             said += f"; report without charts: {shown(args.report)}"
@@ -264,12 +233,15 @@ class Job:
 
     def write_report(self, charts=True):
         args = self.args
-        curve, loss_curves = [], {}
+        curve, loss_curves = None, {}
         if charts and self.settings is not None and self.odds is not None:
+            # The setting played at the run's own chance, as printed.
             curve = goal_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss, args.progression,
-                               args.table_limit)
-            loss_curves = {option: loss_limit_curve(self.settings.base_unit, args.balance, args.goal, option,
-                                                    args.table_limit) for option in PROGRESSIONS}
+                               args.table_limit, played_chance=self.odds["Won"])
+            loss_curves = {option: loss_limit_curve(self.settings.base_unit, args.balance, args.goal, args.max_loss,
+                                                    option, args.table_limit,
+                                                    played_chance=self.odds["Won"] if option == args.progression
+                                                    else None) for option in PROGRESSIONS}
         data = ReportData(args=args, seed=self.seed, table=self.table, settings=self.settings, odds=self.odds,
                           odds_reason=self.odds_reason, goal_curve=curve, runs=self.runs,
                           complete=self.phase in ("report", "done"), partial=self.partial, figures=self.figures,

@@ -14,6 +14,7 @@ import time
 from . import paths  # noqa: F401  (the built modules on the import path)
 
 import Didired
+import Live_Graph
 import Rotaplay
 from .game import PROGRESSIONS
 from standin_host.host_records import FileMemory
@@ -182,19 +183,32 @@ class JobTable(PlayedTable):
 
 
 class RealClock:
-    """The table's clock in real time: its waits really wait."""
+    """The table's clock in real time: its waits really wait, in slices of
+    at most SLICE seconds with `between()` after each (the statistics
+    window's events: closed during a 30 s spin, it stops the run at once)."""
+
+    SLICE = 0.05
+
+    def __init__(self, between=None):
+        self.between = between
 
     def time(self):
         return time.time()
 
     def sleep(self, seconds):
-        time.sleep(seconds)
+        self.advance_to(time.time() + seconds)
 
     def advance(self, seconds):
-        time.sleep(seconds)
+        self.advance_to(time.time() + seconds)
 
     def advance_to(self, moment):
-        time.sleep(max(0.0, moment - time.time()))
+        while True:
+            left = moment - time.time()
+            if left <= 0:
+                return
+            time.sleep(min(left, self.SLICE) if self.between is not None else left)
+            if self.between is not None:
+                self.between()
 
 
 @contextlib.contextmanager
@@ -224,7 +238,7 @@ def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=Fals
     `records_memory`: the host_records.FileMemory of the runs before."""
     if table is None:
         if real_time:
-            clock = RealClock()
+            clock = RealClock(between=Live_Graph.handle_events if window else None)
         elif clock is None:
             clock = VirtualClock()
         table = make_table(settings, seed=seed, clock=clock, data_dir=data_dir, observer=observer,
@@ -233,7 +247,7 @@ def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=Fals
     previous = Rotaplay.install(table)
     try:
         with contextlib.ExitStack() as stack:
-            if not real_time:
+            if not real_time or isinstance(table.clock, RealClock):  # its pauses answer the window too
                 stack.enter_context(strategy_clock(table.clock))
             Didired.Didired_Strategy(settings.casino, settings.table, settings.currency, settings.base_unit,
                                      settings.balance, settings.goal, settings.max_loss,

@@ -8,6 +8,7 @@ the table's history, later from the previous bet's own result), and every
 pass that does not complete it lets one spin go by.
 """
 
+import dataclasses
 import functools
 import math
 import time
@@ -98,6 +99,96 @@ def plural(number, word, words=None):
     return f"{number:,} {word if number == 1 else words}"
 
 
+# The chance of the goal is a step function of an amount: settings are whole
+# cents, and it moves only where a cent more changes what some run does.
+# Two chances this close are one step (the solves of neighbouring settings
+# differ in their last bits; a step this small cannot be drawn).
+SAME_STEP = 1e-9
+# The steps in a box of the charts smaller than this many pixels (a plot
+# of about 450 x 270 for the whole range and 0 to 100 %) are not looked for
+# one by one: the chart shades the box they lie in.
+SEEN_PIXELS = 2.0
+PLOT_PIXELS = 450 * 270
+
+
+@dataclasses.dataclass
+class StepCurve:
+    """The exact chance of the goal against one amount (in cents), as steps.
+    `points`: (amount, chance) in order, every one solved; between two
+    neighbours the chance is the left one's up to the right one
+    (`settled[i]`: True), or somewhere between the two it changes and the
+    time for the curve ran out before that cent was found (False).
+    `played`: (amount, chance) of the run played, when it lies on the
+    curve: the same solve as the run's printed chance."""
+
+    points: list
+    settled: list
+    played: tuple = None
+
+    def __bool__(self):
+        return bool(self.points)
+
+
+def step_curve(low_cents, high_cents, played, settings_of, budget_seconds, coarse=24, played_chance=None):
+    """The StepCurve of the chance of settings_of(amount) for amounts from
+    low_cents to high_cents, the played amount (as given) among them. The
+    chance never rises or never falls along an amount of the run (a looser
+    loss limit or a nearer goal keeps every winning run), so two equal
+    neighbours hold it between them; a change between two neighbours is
+    found by halving the cents between them, the largest box on the chart
+    first, down to boxes of SEEN_PIXELS, as long as the next solve's price
+    fits in what is left of
+    `budget_seconds`. `played_chance`: the chance of the played amount,
+    already solved (the run's own odds), taken as it is."""
+    started = time.perf_counter()
+    solved = {}
+
+    def solve(cents, amount=None):
+        amount = round(cents / 100, 2) if amount is None else amount
+        settings = settings_of(amount)
+        if priced_seconds(*settings) > budget_seconds - (time.perf_counter() - started):
+            return False
+        odds, _ = odds_or_reason(*settings)
+        if odds is None:
+            return False
+        solved[cents] = (amount, odds["Won"])
+        return True
+
+    played_cents = round(100 * played)
+    if low_cents <= played_cents <= high_cents:
+        if played_chance is not None:
+            solved[played_cents] = (played, played_chance)
+        else:
+            solve(played_cents, played)
+    for k in range(coarse + 1):
+        cents = low_cents + (high_cents - low_cents) * k // coarse
+        if cents not in solved and not solve(cents):
+            break
+    while True:
+        order = sorted(solved)
+        span = max(1, high_cents - low_cents)
+        gaps = [(abs(solved[b][1] - solved[a][1]) * (b - a) / span * PLOT_PIXELS, a, b)
+                for a, b in zip(order, order[1:]) if b - a > 1 and abs(solved[b][1] - solved[a][1]) > SAME_STEP]
+        gaps = [gap for gap in gaps if gap[0] >= SEEN_PIXELS]
+        if not gaps:
+            break
+        _, a, b = max(gaps)
+        if not solve((a + b) // 2):
+            break
+    order = sorted(solved)
+    settled = [b - a <= 1 or abs(solved[b][1] - solved[a][1]) <= SAME_STEP for a, b in zip(order, order[1:])]
+    return StepCurve([solved[c] for c in order], settled,
+                     solved[played_cents] if played_cents in solved else None)
+
+
+def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=1.0, played_chance=None):
+    """The StepCurve of the chance against the goal, from one cent up to
+    three times `goal`, for one base unit."""
+    return step_curve(1, round(300 * goal), goal,
+                      lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds,
+                      played_chance=played_chance)
+
+
 def priced_seconds(*settings):
     """What didired_odds.cost prices the solve of these settings at (inf when
     it cannot say)."""
@@ -107,31 +198,6 @@ def priced_seconds(*settings):
         return didired_odds.cost(*settings)["seconds"]
     except (ImportError, MemoryError, ValueError, TypeError, OverflowError):
         return math.inf
-
-
-def goal_curve(base_unit, balance, goal, max_loss, option, table_limit, points=25, budget_seconds=1.0):
-    """[(goal, chance of reaching it)] for goals from one cent up to three
-    times `goal`, exact, for one base unit; stops where the next chain is
-    priced beyond what is left of `budget_seconds`."""
-    top = 3 * goal
-    goals = sorted({round(max(0.01, top * k / points), 2) for k in range(1, points + 1)} | {goal})
-    return chance_curve(goals, lambda aim: (base_unit, balance, aim, max_loss, option, table_limit), budget_seconds)
-
-
-def chance_curve(values, settings_of, budget_seconds):
-    """[(value, chance of the goal)] for the runs settings_of(value) gives,
-    in order, exact; stops where the next chain is priced beyond what is
-    left of `budget_seconds`."""
-    curve, started = [], time.perf_counter()
-    for value in values:
-        settings = settings_of(value)
-        left = budget_seconds - (time.perf_counter() - started)
-        if priced_seconds(*settings) > left:
-            break
-        odds, _ = odds_or_reason(*settings)
-        if odds is not None:
-            curve.append((value, odds["Won"]))
-    return curve
 
 
 # -- the run played, in full ----------------------------------------------------
@@ -216,18 +282,92 @@ def run_figures(base_unit, balance, goal, max_loss, option, table_limit, wait, s
     }
 
 
+def simulated_run_figures(base_unit, balance, goal, max_loss, option, table_limit, wait, spin_seconds, seed):
+    """run_figures(...) where the exact spread is beyond the bounds: the
+    exact odds where the module answers them, the rest from simulated runs
+    of the same run (simulated_runs), each such figure named in
+    figures["simulated"] with its 95 % interval. Raises OddsUnavailable."""
+    from .simulated_runs import SimulationRefused, simulated_figures
+
+    odds, reason = odds_or_reason(base_unit, balance, goal, max_loss, option, table_limit)
+    try:
+        found = simulated_figures(base_unit, balance, goal, max_loss, option, table_limit, seed=seed,
+                                  expected_bets=None if odds is None else odds["bets"], bets_quantiles=BETS_QUANTILES,
+                                  balance_quantiles=BALANCE_QUANTILES)
+    except SimulationRefused as error:
+        raise OddsUnavailable(f"{reason or 'the exact spread is beyond the bounds'}; simulated runs: {error}") from None
+    intervals = {}
+
+    def simulated(key, value, interval):
+        intervals[key] = list(interval)
+        return value
+
+    outcomes = {}
+    for name in OUTCOMES:
+        entry = found["outcomes"][name]
+        chance = odds[name] if odds is not None else simulated(f"{name} chance", entry["chance"], entry["interval"])
+        mean_net = entry["mean_net"]
+        if mean_net is not None:
+            mean_net = simulated(f"{name} mean net", mean_net, entry["mean_net_interval"])
+        outcomes[name] = {"chance": chance, "mean_net": mean_net}
+    means = {key: odds[key] if odds is not None else simulated(key, found[key]["mean"], found[key]["interval"])
+             for key in ("bets", "staked", "net")}
+    exact_odds_or_means = odds if odds is not None else dict(means, **{n: outcomes[n]["chance"] for n in OUTCOMES})
+    bets_quantiles = {q: simulated(f"bets {percent(q)}", entry["value"], entry["interval"])
+                      for q, entry in found["bets_quantiles"].items()}
+    return {
+        "progression": option, "base_unit": base_unit, "table_limit": table_limit,
+        "outcomes": outcomes, **means,
+        "net_sd": simulated("net_sd", found["net_sd"]["value"], found["net_sd"]["interval"]),
+        "bets_sd": simulated("bets_sd", found["bets_sd"]["value"], found["bets_sd"]["interval"]),
+        "bets_quantiles": bets_quantiles,
+        "final_balance_quantiles": {q: simulated(f"final balance {percent(q)}", entry["value"], entry["interval"])
+                                    for q, entry in found["final_balance_quantiles"].items()},
+        "at_loss_floor": simulated("at_loss_floor", found["at_loss_floor"]["chance"],
+                                   found["at_loss_floor"]["interval"]),
+        "final_balances": found["final_balances"],
+        "table_seconds": {"mean": table_seconds(means["bets"], exact_odds_or_means, wait, spin_seconds),
+                          **{q: table_seconds(n, exact_odds_or_means, wait, spin_seconds)
+                             for q, n in bets_quantiles.items()}},
+        "simulated": {"runs": found["runs"], "seed": seed, "why": reason or "the exact spread is beyond the bounds",
+                      "intervals": intervals},
+    }
+
+
 @functools.lru_cache(maxsize=16)
-def _figures_or_reason(*settings):
+def _figures_or_reason(*settings, seed=None):
     try:
         return run_figures(*settings), None
+    except OddsUnavailable as error:
+        if seed is None:
+            return None, str(error)
+        exact_reason = str(error)
+    try:
+        figures = simulated_run_figures(*settings, seed)
+        figures["simulated"]["why"] = exact_reason
+        return figures, None
     except OddsUnavailable as error:
         return None, str(error)
 
 
-def figures_or_reason(*settings):
-    """(run_figures(...), None) or (None, the reason); each set of settings
+def figures_or_reason(*settings, seed=None):
+    """(run_figures(...), None) or (None, the reason); with `seed`, where
+    the exact figures are beyond the bounds, those of simulated runs
+    (simulated_run_figures) instead of a reason. Each set of settings
     worked out once (the figures are not to be changed)."""
-    return _figures_or_reason(*settings)
+    return _figures_or_reason(*settings, seed=seed)
+
+
+def simulated_lines(name, figures, currency):
+    """What of a progression's figures was simulated, with the intervals."""
+    simulated = figures.get("simulated")
+    if not simulated:
+        return []
+    shown = "; ".join(f"{key.replace('_', ' ')} {low:,.2f} to {high:,.2f}" if "chance" not in key and "floor" not in key
+                      else f"{key.replace('_', ' ')} {100 * low:.2f} to {100 * high:.2f} %"
+                      for key, (low, high) in simulated["intervals"].items())
+    return [f"  {name} *: simulated, {simulated['runs']:,} runs of the same run (seed {simulated['seed']}) where the "
+            f"exact figure is beyond the bounds ({simulated['why']}); 95 % intervals ({currency}): {shown}"]
 
 
 def signed(value, currency):
@@ -255,44 +395,57 @@ def figures_lines(figures, currency, wait):
     about = "about " if wait else ""
     lines.append(f"  session length: {figures['bets']:,.2f} bets on average ({bets}); at the table "
                  f"{about}{duration_text(seconds['mean'])} on average ({about}{times})")
+    if figures.get("simulated"):
+        lines.append(f"  the spread and the length's quantiles (and the outcomes' mean nets) are simulated: "
+                     f"{figures['simulated']['runs']:,} runs of this run; their 95 % intervals below, at *")
+        lines += simulated_lines(figures["progression"], figures, currency)
     return lines
 
 
 def side_by_side_lines(both, currency):
     """Both progressions for the same settings: {progression: figures or reason}."""
     names = list(both)
-    lines = ["both progressions, the same settings (exact):",
-             f"  {'':<26}" + "".join(f"{name:>16}" for name in names)]
+    marked = any(not isinstance(figures, str) and figures.get("simulated") for figures in both.values())
+    lines = ["both progressions, the same settings (exact" + ("; * simulated, below):" if marked else "):"),
+             f"  {'':<26}" + " ".join(f"{name:>16}" + ("  " if marked else "") for name in names).rstrip()]
 
-    def row(label, cell):
+    def row(label, cell, *keys):
         values = []
         for name in names:
             figures = both[name]
-            values.append("-" if isinstance(figures, str) else cell(figures))
-        lines.append(f"  {label:<26}" + "".join(f"{value:>16}" for value in values))
+            simulated = not isinstance(figures, str) and set(keys) & set(figures.get("simulated", {}).get(
+                "intervals", ()))
+            mark = " *" if simulated else "  " if marked else ""
+            values.append(("-" if isinstance(figures, str) else cell(figures)).rjust(16) + mark)
+        lines.append((f"  {label:<26}" + " ".join(values)).rstrip())
 
     for outcome in OUTCOMES:
-        row(f"{outcome} (chance)", lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %")
-    row("net per run", lambda f: f"{f['net']:+,.2f}")
-    row("standard deviation, net", lambda f: f"{f['net_sd']:,.2f}")
-    row("staked per run", lambda f: f"{f['staked']:,.2f}")
-    row("bets per run", lambda f: f"{f['bets']:,.2f}")
-    row("bets, median / 90 %", lambda f: f"{f['bets_quantiles'][0.5]:,} / {f['bets_quantiles'][0.9]:,}")
-    row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %")
+        row(f"{outcome} (chance)", lambda f, o=outcome: f"{100 * f['outcomes'][o]['chance']:.2f} %",
+            f"{outcome} chance")
+    row("net per run", lambda f: f"{f['net']:+,.2f}", "net")
+    row("standard deviation, net", lambda f: f"{f['net_sd']:,.2f}", "net_sd")
+    row("staked per run", lambda f: f"{f['staked']:,.2f}", "staked")
+    row("bets per run", lambda f: f"{f['bets']:,.2f}", "bets")
+    row("bets, median / 90 %", lambda f: f"{f['bets_quantiles'][0.5]:,} / {f['bets_quantiles'][0.9]:,}",
+        "bets 50 %", "bets 90 %")
+    row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %", "at_loss_floor")
     for name in names:
         if isinstance(both[name], str):
             lines.append(f"  {name}: exact odds unavailable: {both[name]}")
+        else:
+            lines += simulated_lines(name, both[name], currency)
     lines.append(f"  (amounts in {currency})")
     return lines
 
 
-def loss_limit_curve(base_unit, balance, goal, option, table_limit, points=20, budget_seconds=0.5):
-    """[(loss limit, chance of the goal)] for loss limits from the first
-    stake up to the balance, exact; stops where the next chain is priced
-    beyond what is left of `budget_seconds`."""
+def loss_limit_curve(base_unit, balance, goal, max_loss, option, table_limit, budget_seconds=0.5,
+                     played_chance=None):
+    """The StepCurve of the chance against the loss limit, from the first
+    stake up to the balance, `max_loss` (the one played) among them."""
     low = min(balance, max(0.01, first_stake(base_unit)))
-    limits = sorted({round(low + (balance - low) * k / (points - 1), 2) for k in range(points)})
-    return chance_curve(limits, lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds)
+    return step_curve(round(100 * low), round(100 * balance), max_loss,
+                      lambda limit: (base_unit, balance, goal, limit, option, table_limit), budget_seconds,
+                      played_chance=played_chance)
 
 
 def target_rows(chips, target, balance, goal, option, table_limit, wait, spin_seconds, no_bet=lambda chip: None):

@@ -13,7 +13,7 @@ import unicodedata
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from . import play_rules
-from .game import PROGRESSIONS, first_stake, ineligibility
+from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME, PROGRESSIONS, first_stake, ineligibility
 from .play_rules import LARGEST_AMOUNT  # noqa: F401  (the table's largest amount, for the page and the tests)
 from standin_host.host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, default_data_dir, host_owned
 from standin_host import simulated_table
@@ -69,7 +69,8 @@ in whole cents up to {play_rules.LARGEST_AMOUNT:,}; a loss limit within the bala
 unit that is a chip of the table; a wait of at most {play_rules.MAX_WAIT:,} misses; a job
 whose expected length, from the exact odds, stays within {play_rules.MAX_JOB_SECONDS:.0f} s of job
 time; a report path that is no file of the host's and no folder; a report
-and a data folder that can be written.
+and a data folder that can be written; a casino the strategy serves.
+The report and the JSON replace a file already at their paths.
 
 exit status:
   0    the job was done
@@ -138,10 +139,15 @@ def chance(text):
 
 
 def seed(text):
+    """A seed: a whole number from 0 (random.seed would take -n as n, so a
+    negative seed would only play another seed's run)."""
     try:
-        return int(text) if len(text) <= 40 else int("x")
+        value = int(text) if len(text) <= 40 else int("x")
     except ValueError:
         raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a whole number") from None
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"{text} is negative: a seed is a whole number from 0")
+    return value
 
 
 def plain_text(text):
@@ -165,7 +171,8 @@ def build_parser():
     table.add_argument("--table-limit", type=money, default=DEFAULT_STAKE_LIMIT, metavar="AMOUNT",
                        help="the table's stake limit per number (a run stops before a bet above it)")
     table.add_argument("--seed", type=seed, default=None,
-                       help="seed of the estimates' generator and of the table's wheel (default: a fresh one)")
+                       help="seed of the estimates' generator, of the table's wheel and of the simulated runs, a whole "
+                             "number from 0 (default: a fresh one)")
 
     run = parser.add_argument_group("the run")
     run.add_argument("--balance", type=money, default=100, metavar="AMOUNT", help="the starting balance")
@@ -196,9 +203,11 @@ def build_parser():
     output.add_argument("--data-dir", type=pathlib.Path, default=None, metavar="DIR",
                         help=f"where the stand-in host writes its records and e-mails (default: {shown(default_data_dir())})")
     output.add_argument("--report", type=pathlib.Path, default=None, metavar="PATH",
-                        help="the HTML report (default: report.html in the data folder)")
+                        help="the HTML report (default: report.html in the data folder); an existing file there is "
+                             "replaced")
     output.add_argument("--json", type=pathlib.Path, default=None, metavar="PATH",
-                        help="also write every figure of the table and of the run's odds as JSON, for scripts")
+                        help="also write every figure of the table and of the run's odds (and with --runs the observed "
+                             "outcomes) as JSON, for scripts; an existing file there is replaced")
 
     page = parser.add_argument_group("the stand-in host's page")
     page.add_argument("--page", action="store_true", help="serve the stand-in host's web page instead of playing")
@@ -236,6 +245,9 @@ def check(parser, args, chips):
         parser.error(problem)
     if args.page:
         return
+    if args.casino == EXCLUDED_SITE_KEY:
+        parser.error(f"--casino {args.casino} is {EXCLUDED_SITE_NAME}, which Didired does not serve (it refuses "
+                     f"such a run and ends the process): nothing is played")
     if args.runs > 1 and args.real_time:
         parser.error("--runs plays on the table's clock; --real-time is for a single run")
     if args.max_loss > args.balance:

@@ -20,7 +20,7 @@ STREAK_SHOWN = 100
 
 def run_page(args):
     """Serves the page until Ctrl-C; the exit status (0 after Ctrl-C, 1
-    when the page cannot be served, 2 for a port out of range). Errors are
+    when the page cannot be served, 2 for a port out of range or taken). Errors are
     one line each, "<prog>: error: ..."."""
     from standin_host import page_server
 

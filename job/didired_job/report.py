@@ -14,7 +14,7 @@ from . import paths  # noqa: F401  (the stand-in host on the import path)
 from .chart_workers import ChartWorkers
 from .estimates import REPETITIONS
 from .intervals import mean_interval, wilson
-from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text
+from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text, simulated_lines
 from standin_host import safe_files
 
 
@@ -30,13 +30,13 @@ class ReportData:
     settings: object  # live_run.RunSettings, or None
     odds: dict | None  # of the run played
     odds_reason: str | None
-    goal_curve: list  # [(goal, chance)]
+    goal_curve: object  # odds_summary.StepCurve against the goal (or empty)
     runs: list  # finished live_run.LiveRun
     complete: bool = True
     partial: object = None  # the live_run.LiveRun stopped before its end, if any
     figures: dict = None  # odds_summary.run_figures of the run played
     both: dict = None  # {progression: run_figures, or the reason there are none}
-    loss_curves: dict = None  # {progression: [(loss limit, chance)]}
+    loss_curves: dict = None  # {progression: odds_summary.StepCurve against the loss limit}
     targets: list = None  # odds_summary.target_rows of --target
     spin_seconds: float = 30.0  # a spin of the table
 
@@ -83,19 +83,28 @@ def outcomes_by_chip(table, currency):
     return drawn
 
 
-def chance_by_goal(curve, goal, base_unit, currency):
-    drawn = chart(f"goal ({currency})", "chance of the goal (%)", ylim=(0, 100))
-    drawn.line([aim for aim, _ in curve], [100 * chance for _, chance in curve], colour=EXACT, marker=True,
-               label=f"exact, base unit {base_unit}")
-    marked = [100 * chance for aim, chance in curve if aim == goal]
-    if marked:
-        drawn.points([goal], marked, colour=CURVE, size=6, label=f"the goal played, {goal}")
+PLAYED_MARK = "played-setting"  # the gid of the marker at the setting played, in the SVG
+
+
+def mark_played(drawn, curve, what):
+    """The marker at the setting played: the run's own printed chance."""
+    if curve.played is not None:
+        amount, chance = curve.played
+        drawn.points([amount], [100 * chance], colour=CURVE, size=7, gid=PLAYED_MARK,
+                     label=f"{what} played, {amount}: {100 * chance:.2f} %")
+
+
+def chance_by_goal(curve, base_unit, currency):
+    drawn = chart(f"goal ({currency})", "chance of reaching the goal (%)", ylim=(0, 100))
+    drawn.steps([(aim, 100 * chance) for aim, chance in curve.points], curve.settled, colour=EXACT,
+                label=f"exact, base unit {base_unit}", unsettled_label="its steps lie in the shade")
+    mark_played(drawn, curve, "the goal")
     return drawn
 
 
 def balance_curve(run, currency):
     settings = run.settings
-    drawn = chart("bet", f"balance ({currency})", integer_x=True)
+    drawn = chart("bets placed", f"balance ({currency})", integer_x=True)
     drawn.line(run.spins, run.balances, colour=CURVE, marker=len(run.spins) < 60, label="balance")
     drawn.hline(settings.goal_line, colour=COLOURS["Won"], label=f"goal line {settings.goal_line}")
     drawn.hline(settings.loss_floor, colour=COLOURS["Lost"], label=f"loss floor {settings.loss_floor}")
@@ -103,15 +112,17 @@ def balance_curve(run, currency):
     return drawn
 
 
-def chance_by_loss_limit(curves, max_loss, base_unit, currency):
-    drawn = chart(f"loss limit ({currency}), base unit {base_unit}", "chance of the goal (%)", ylim=(0, 100))
+def chance_by_loss_limit(curves, played, base_unit, currency):
+    drawn = chart(f"loss limit ({currency}), base unit {base_unit}", "chance of reaching the goal (%)",
+                  ylim=(0, 100))
     colours = [EXACT, CURVE, ESTIMATE]
     for index, (option, curve) in enumerate(curves.items()):
         if curve:
-            drawn.line([limit for limit, _ in curve], [100 * chance for _, chance in curve],
-                       colour=colours[index % 3], dash=["-", "--", ":"][index % 3], marker=True,
-                       label=f"{option}, exact")
-    drawn.vline(max_loss, colour="#616161", dash=":", label=f"the loss limit played, {max_loss}")
+            drawn.steps([(limit, 100 * chance) for limit, chance in curve.points], curve.settled,
+                        colour=colours[index % 3], dash=["-", "--", ":"][index % 3], label=f"{option}, exact",
+                        unsettled_label=f"{option}: its steps lie in the shade")
+    if curves.get(played):
+        mark_played(drawn, curves[played], f"the loss limit ({played})")
     return drawn
 
 
@@ -136,6 +147,7 @@ def final_balances(figures, runs, settings, currency):
     of the live runs (more than one)."""
     drawn = chart(f"final balance ({currency})", "share of runs (%)")
     exact = dict(figures["final_balances"]) if figures is not None else {}
+    source = source_of(figures)
     observed = shares_of([float(run.end_balance) for run in runs]) if len(runs) > 1 else {}
     values = sorted(set(exact) | set(observed) | {float(settings.goal_line), float(settings.loss_floor)})
     low, high = values[0], values[-1]
@@ -144,7 +156,7 @@ def final_balances(figures, runs, settings, currency):
         shift = width / 2 if observed else 0.0
         if exact:
             drawn.bars([v - shift for v in exact], [100 * p for p in exact.values()], width=width, colour=EXACT,
-                       label="exact")
+                       label=source)
         if observed:
             drawn.bars([v + shift for v in observed], [100 * p for p in observed.values()], width=width,
                        colour=ESTIMATE, label=f"observed, {len(runs):,} runs")
@@ -152,7 +164,7 @@ def final_balances(figures, runs, settings, currency):
         if exact:
             centres, sums, width = binned(exact, low, high)
             drawn.bars(centres, [100 * p for p in sums], width=width * 0.9, colour=EXACT, opacity=0.7,
-                       label="exact")
+                       label=source)
         if observed:
             centres, sums, width = binned(observed, low, high)
             drawn.line([c - width / 2 for c in centres] + [centres[-1] + width / 2],
@@ -163,14 +175,22 @@ def final_balances(figures, runs, settings, currency):
     return drawn
 
 
+def source_of(figures):
+    """Where a run's spread comes from, as its charts name it."""
+    simulated = figures.get("simulated") if figures is not None else None
+    return "exact" if not simulated else f"simulated, {simulated['runs']:,} runs of this run"
+
+
 def session_length(figures, runs):
     """The chance that a run is over within n bets: the exact quantiles and
     mean, and the live runs' own curve."""
-    drawn = chart("bets in the run", "runs over within that (%)", ylim=(0, 100), integer_x=True)
+    drawn = chart("bets in the run", "share of runs ended within that many bets (%)", ylim=(0, 100),
+                  integer_x=True)
     if figures is not None:
+        # Three exact points of the curve; what lies between them is not known here, so nothing joins them.
         quantiles = sorted(figures["bets_quantiles"].items())
-        drawn.line([n for _, n in quantiles], [100 * q for q, _ in quantiles], colour=EXACT, marker=True,
-                   label="exact: median, 90 %, 99 %")
+        drawn.points([n for _, n in quantiles], [100 * q for q, _ in quantiles], colour=EXACT,
+                     label=f"{source_of(figures)}: median, 90 %, 99 %")
         drawn.vline(figures["bets"], colour=EXACT, dash=":", label=f"exact mean {figures['bets']:,.2f}")
     if runs:
         bets = sorted(run.bets for run in runs)
@@ -217,17 +237,22 @@ def charts(data):
                           outcomes_by_chip(data.table, currency)))
     if data.goal_curve:
         found.append(("chance-by-goal", "Chance of the goal against the goal",
-                      "Exact, for the base unit played: aiming lower wins more often.",
-                      chance_by_goal(data.goal_curve, data.args.goal, data.settings.base_unit, currency)))
+                      "Exact, for the base unit played: aiming lower wins more often. The chance moves only where "
+                      "a cent more changes a run: each step is drawn at its cent (a shaded box: the job's time for "
+                      "the curve ran out before the steps within it were located; the curve lies in it). The dot: the goal played, at the run's own "
+                      "chance.", chance_by_goal(data.goal_curve, data.settings.base_unit, currency)))
     if data.loss_curves and any(data.loss_curves.values()):
         found.append(("chance-by-loss-limit", "Chance of the goal against the loss limit",
                       "Exact, for the base unit played, both progressions: a looser loss limit never lowers the "
-                      "chance.", chance_by_loss_limit(data.loss_curves, data.args.max_loss, data.settings.base_unit,
-                                                      currency)))
+                      "chance. Each step is drawn at its cent (a shaded box: steps not located within the job's time "
+                      "for the curve; the curve lies in it). The dot: the loss limit played, at the run's own chance.",
+                      chance_by_loss_limit(data.loss_curves, data.args.progression, data.settings.base_unit,
+                                           currency)))
     if data.figures is not None or len(data.runs) > 1:
         observed = f", beside where {len(data.runs):,} live runs ended" if len(data.runs) > 1 else ""
         found.append(("final-balances", "Final balances",
-                      f"The exact distribution of the run's final balance{observed}.",
+                      f"The {'exact' if source_of(data.figures) == 'exact' else 'simulated'} distribution of the "
+                      f"run's final balance{observed}.",
                       final_balances(data.figures, data.runs, data.settings, currency)))
     if data.figures is not None or data.runs:
         found.append(("session-length", "The session's length",
@@ -311,7 +336,11 @@ def odds_table(odds, currency, figures=None):
         means += [[f"bets, {100 * q:g} % quantile", f"{n:,} (at the table {duration_text(figures['table_seconds'][q])})"]
                   for q, n in figures["bets_quantiles"].items()]
         means += [["time at the table per run", duration_text(figures["table_seconds"]["mean"])]]
-    parts.append(table_of(["measure", "exact"], means))
+    parts.append(table_of(["measure", "exact" if figures is None or not figures.get("simulated")
+                           else "exact (the spread, the quantiles and the mean nets simulated)"], means))
+    if figures is not None:
+        parts += [f"<p class='note'>{html.escape(line.strip())}</p>"
+                  for line in simulated_lines(figures["progression"], figures, currency)]
     return "".join(parts)
 
 
@@ -330,7 +359,11 @@ def both_table(both, currency):
     row("bets per run", lambda f: f"{f['bets']:,.2f}")
     row("bets, median / 90 % / 99 %", lambda f: " / ".join(f"{n:,}" for n in f["bets_quantiles"].values()))
     row("ended at the loss floor", lambda f: f"{100 * f['at_loss_floor']:.2f} %")
-    return table_of([""] + names, rows)
+    notes = [line.strip() for name in names if not isinstance(both[name], str)
+             for line in simulated_lines(name, both[name], currency)]
+    return table_of([""] + [f"{n} *" if not isinstance(both[n], str) and both[n].get("simulated") else n
+                             for n in names], rows) + "".join(f"<p class='note'>{html.escape(note)}</p>"
+                                                               for note in notes)
 
 
 def targets_table(targets, currency):

@@ -804,9 +804,9 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, hooks=
           stake_limit=None, rules=None, prog=None, idle_timeout=IDLE_TIMEOUT, max_connections=MAX_CONNECTIONS,
           out=None, err=None):
     """Installs the page, serves it until Ctrl-C and returns the exit
-    status: 0 after a clean stop, 1 when the page cannot be served (the
-    port is taken, another server serves the data folder, a folder others
-    may write to), 2 for a port out of range. Each error is one line,
+    status: 0 after a clean stop, 1 when the page cannot be served
+    (another server serves the data folder, a folder others may write to),
+    2 for a port that cannot be had (out of range, or taken). Each error is one line,
     "error: ...", after "<prog>: " when `prog` is given.
 
     rules: the rule set that decides what the page can play (see validate;
@@ -863,7 +863,7 @@ def _serve(port, open_browser, data_dir, seed, hooks, report_path, stake_limit, 
     except OSError as error:
         if error.errno == errno.EADDRINUSE or getattr(error, "winerror", None) in (10048, 10013):
             return fail(f"port {port} on 127.0.0.1 is taken (is the page already served?); "
-                        f"choose another with --port N")
+                        f"choose another with --port N", 2)
         return fail(f"cannot serve on 127.0.0.1 port {port}: {error.strerror or error}")
     lock = safe_files.FolderLock(data_dir, LOCK_FILE)
     try:

@@ -8,6 +8,7 @@ Each interrupt is sent at a moment the test sees the child reach (a module
 loaded, a line printed, rows in the records), never after a guessed time."""
 
 import csv
+import json
 import re
 import signal
 import sys
@@ -110,7 +111,8 @@ def test_ctrl_c_during_a_run_adds_up_and_records_nothing_of_it(tmp_path):
 @pytest.mark.parametrize("rows", [1, 7, 40])
 def test_ctrl_c_during_many_runs_leaves_records_e_mails_and_summary_agreeing(tmp_path, rows):
     data = tmp_path / "host-data"
-    child = start_main(tmp_path, "--no-window", "--seed", str(rows), "--runs", "1500", "--base-unit", "1", "--mail")
+    child = start_main(tmp_path, "--no-window", "--seed", str(rows), "--runs", "1500", "--base-unit", "1", "--mail",
+                       "--json", str(tmp_path / "figures.json"))
     wait_until(lambda: len(read_csv(data / "records.csv")) >= rows, child)
     out, err, seconds = interrupt(child)
     assert_one_line(err, child.returncode)
@@ -125,6 +127,9 @@ def test_ctrl_c_during_many_runs_leaves_records_e_mails_and_summary_agreeing(tmp
         assert f"records (runs 1 to {finished})" in out
     report = (data / "report.html").read_text(encoding="utf-8")
     assert "Interrupted" in report and "<svg" not in report  # of what was done, without the charts' seconds
+    observed = json.loads((tmp_path / "figures.json").read_text(encoding="utf-8"))["observed"]
+    assert (observed["runs"], observed["requested"], observed["complete"]) == (finished, 1500, False)
+    assert sum(entry["count"] for entry in observed["outcomes"].values()) == finished
 
 
 def test_ctrl_c_while_the_report_is_written_does_not_build_it_again(tmp_path, monkeypatch, capsys):
@@ -151,13 +156,19 @@ def test_ctrl_c_while_the_report_is_written_does_not_build_it_again(tmp_path, mo
     assert len(read_csv(data / "records.csv")) == 30
 
 
-def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path):
+@pytest.mark.parametrize("options", [[], ["--wait", "3"]], ids=["waiting for a spin", "waiting for misses"])
+def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path, options):
+    # On the real clock the run spends nearly all its time waiting: for a
+    # spin of the table (30 s), a pause of its own, or a streak of misses.
     need_screen()
-    child = start_main(tmp_path, "--seed", "4", "--real-time", "--base-unit", "1", screen=True)
+    child = start_main(tmp_path, "--seed", "4", "--real-time", "--base-unit", "1", *options, screen=True)
     try:
         window = find_window("Live Stats", child)
+        time.sleep(1.5)  # not a guess at a moment: the run is at one of its waits whenever it is closed
+        asked = time.monotonic()
         ask_to_close(window)
         out, err = child.communicate(timeout=120)
+        seconds = time.monotonic() - asked
     finally:
         if child.poll() is None:
             child.kill()
@@ -165,3 +176,5 @@ def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(tmp_path):
     assert_one_line(err, child.returncode)
     assert "interrupted: the run had seen" in out
     assert read_csv(tmp_path / "host-data" / "records.csv") == []
+    assert seconds < ANSWER_BOUND
+    print(f"answered the window's close during the run in {seconds:.3f} s")

@@ -130,7 +130,7 @@ def test_chips_that_cannot_bet_say_so_and_are_not_played(run_main, tmp_path):
 ])
 def test_a_run_that_would_place_no_bet_is_refused(run_main, tmp_path, options, words):
     done = run_main("--no-window", "--seed", "7", *options)
-    assert done.returncode == 2
+    assert done.returncode == 2 and done.stdout == ""
     assert words in done.stderr and len(done.stderr.splitlines()) == 1
     data = tmp_path / "host-data"
     assert not (data / "records.csv").exists() and not (data / "report.html").exists()
@@ -147,6 +147,26 @@ def test_runs_write_the_records_and_e_mail_only_with_mail(run_main, tmp_path, ma
     written = sorted(outbox.iterdir()) if outbox.exists() else []
     assert len(written) == emails
     assert ("report e-mail" in done.stdout) == bool(emails)
+
+
+def test_the_json_of_many_runs_holds_what_they_did_beside_the_exact_odds(run_main, tmp_path):
+    import csv
+
+    document, output = figures_of(run_main, tmp_path, "--runs", "60", "--base-unit", "1")
+    with open(tmp_path / "host-data" / "records.csv", newline="", encoding="utf-8") as file:
+        outcomes = [row[8] for row in list(csv.reader(file))[1:]]  # the host's record: the result after 7 fields
+    observed = document["observed"]
+    assert (observed["runs"], observed["requested"], observed["complete"]) == (60, 60, True)
+    odds = didired_odds.odds(1, 100, 10, 50, "Martingale", 500)
+    for name in didired_odds.OUTCOMES:
+        entry = observed["outcomes"][name]
+        assert entry["count"] == outcomes.count(name)
+        assert entry["share"] == outcomes.count(name) / 60 and entry["exact"] == odds[name]
+        low, high = entry["interval"]
+        assert low <= entry["share"] <= high
+        assert f"{name:<13} {100 * entry['share']:7.2f} % ({100 * low:5.2f}-{100 * high:5.2f})" in output
+    assert observed["per_run"]["bets"]["exact"] == odds["bets"]
+    assert re.search(rf"bets per run: {observed['per_run']['bets']['mean']:,.2f} ", output)
 
 
 def test_a_single_run_e_mails_as_the_strategy_does(run_main, tmp_path):

@@ -6,6 +6,7 @@ import os
 import pytest
 from hypothesis import given, settings, strategies as st
 
+from didired_job.game import EXCLUDED_SITE_KEY
 from didired_job.options import parse_options
 
 BAD = [
@@ -16,7 +17,8 @@ BAD = [
     ["--progression", "Labouchere"], ["--port", "70000"], ["--runs", "2", "--real-time"], ["--no-such-option"],
     ["--wait", "2000"], ["--wait", "9" * 5000], ["--wait", "20", "--base-unit", "1"], ["--base-unit", "0.3"],
     ["--balance", "1e9", "--goal", "1e9", "--max-loss", "1e9"], ["--runs", "1000000"], ["--currency", "a\nb"],
-    ["--casino", "x\x1b[2Jy"], ["--to", "a@b.example\r\nBcc: c@d.example"],
+    ["--casino", "x\x1b[2Jy"], ["--to", "a@b.example\r\nBcc: c@d.example"], ["--seed", "-1"], ["--seed=-0x1"],
+    ["--casino", EXCLUDED_SITE_KEY],
 ]
 
 
@@ -48,6 +50,8 @@ def test_bad_input_ends_in_one_line_and_status_2(capsys, tmp_path, argv):
     (["--runs", "1000000"], "runs would take about"),
     (["--balance", "1e9", "--goal", "1e9", "--max-loss", "1e9"], "beyond the bound of 1 GiB"),
     (["--currency", "a\nb"], "control character U+000A"),
+    (["--seed", "-1"], "-1 is negative"),
+    (["--casino", EXCLUDED_SITE_KEY], "which Didired does not serve"),
 ])
 def test_the_line_says_why(capsys, argv, words):
     assert words in refusal(capsys, argv)[2].splitlines()[-1]
@@ -97,10 +101,14 @@ def test_no_value_of_an_option_gives_anything_but_a_parse_or_a_refusal(tmp_path_
 def test_the_help_tells_the_exit_statuses_and_the_bound(capsys):
     with pytest.raises(SystemExit):
         parse_options(["--help"])
-    text = " ".join(capsys.readouterr().out.split())
+    printed = capsys.readouterr().out
+    text = " ".join(printed.split())
     for words in ("exit status:", "0 the job was done", "1 a failure during the work", "2 refused before anything "
                   "was played", "130 interrupted", "within 120 s"):
         assert words in text
+    for option in ("--report", "--json"):  # each option's own help, up to the next option
+        said = printed[printed.index(f"\n  {option} PATH"):]
+        assert "an existing file there is replaced" in " ".join(said[:said.index("\n  --", 3)].split())
 
 
 def host_data(tmp_path):

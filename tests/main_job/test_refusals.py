@@ -33,9 +33,9 @@ def test_the_excluded_casino_is_a_refusal(run_main, tmp_path):
 
     key, name = didired_odds.EXCLUDED_SITE_KEY, didired_odds.EXCLUDED_SITE_NAME
     done = run_main("--casino", key, timeout=120)
-    assert done.returncode == 2
-    assert f"{key} is {name}, which Didired does not serve" in done.stdout
-    assert done.stderr.startswith(f"tools/main: error: --casino {key}") and len(done.stderr.splitlines()) == 1
+    assert done.returncode == 2 and done.stdout == ""
+    assert done.stderr.startswith(f"tools/main: error: --casino {key} is {name}, which Didired does not serve")
+    assert len(done.stderr.splitlines()) == 1
     assert not (tmp_path / "host-data" / "records.csv").exists()
 
 

@@ -68,6 +68,16 @@ def test_the_report_shows_every_chart(run_main, tmp_path, browser, options, char
             width, height, paths = drawing_of(page, chart)
             assert width > 200 and height > 100, chart
             assert paths >= 5, chart
+            # Every text, the legend's included, whole inside its chart.
+            outside = page.eval_on_selector(f"figure#{chart} svg", """svg => {
+                const box = svg.getBoundingClientRect();
+                return [...svg.querySelectorAll('text')].filter(t => {
+                    const r = t.getBoundingClientRect();
+                    return r.width > 0 && (r.left < box.left - 0.5 || r.right > box.right + 0.5
+                                           || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5);
+                }).map(t => t.textContent);
+            }""")
+            assert outside == [], chart
         # The chips that cannot bet say so in the charts by chip value.
         for chart in ("chance-by-chip", "outcomes-by-chip"):
             notes = page.eval_on_selector_all(f"figure#{chart} svg text", "ts => ts.map(t => t.textContent)")

@@ -111,7 +111,7 @@ def test_a_taken_port_gives_a_one_line_error(tmp_path):
         server = PageServerProcess(tmp_path, "--port", str(port))
         returncode = server.process.wait(timeout=120)
         err = server.process.stderr.read()
-    assert returncode == 1
+    assert returncode == 2
     assert err.splitlines() == [f"error: port {port} on 127.0.0.1 is taken (is the page already served?); "
                                 f"choose another with --port N"]
     assert server.next_line() is None
@@ -161,7 +161,7 @@ def test_the_main_jobs_page_option_gives_the_one_line_error_of_a_taken_port(tmp_
         finished = subprocess.run([sys.executable, "-c", MAIN_JOB_PAGE, str(port), str(tmp_path / "data")],
                                   capture_output=True, text=True, timeout=120,
                                   env=dict(os.environ, APPDATA=str(tmp_path / "appdata")))
-    assert finished.returncode == 1 and finished.stdout == ""
+    assert finished.returncode == 2 and finished.stdout == ""
     assert finished.stderr.splitlines() == [f"tools/main: error: port {port} on 127.0.0.1 is taken (is the page "
                                             f"already served?); choose another with --port N"]
     assert not (tmp_path / "data").exists()

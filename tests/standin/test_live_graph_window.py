@@ -173,6 +173,20 @@ def test_closing_the_window_during_the_run_stops_it_as_ctrl_c_does(window):
     window.update_graph("Didired", [0, 1], [100, 101], 1.6)
 
 
+def test_a_host_s_wait_answers_the_close_in_its_own_slice(window):
+    # The host waits in slices and handles the window's events between them
+    # (handle_events): the close stops the run there, not at its next call.
+    calls = list(window.calls)
+    window.root.after_idle(window.root.tk.call, window.root.protocol("WM_DELETE_WINDOW"))
+    with pytest.raises(KeyboardInterrupt):
+        for _ in range(3):
+            time.sleep(0.01)
+            Live_Graph.handle_events()
+    assert not window.has_window and window.stopped_run
+    assert window.calls == calls  # the host's waits are no calls of the run
+    Live_Graph.handle_events()  # the closed window is no longer handled
+
+
 def test_closing_the_window_goes_through_the_interrupt_handler(window):
     seen = []
     previous = signal.signal(signal.SIGINT, lambda signum, frame: seen.append(signum))
