@@ -21,6 +21,9 @@ import pytest
 from project_paths import ROOT
 
 SEED_OPTION = "hypothesis_seed"
+# Set for the processes a run starts: a run of the suite inside a test (the
+# draw paths') has its home and its checks from the run around it.
+GUARDED = "DIDIRED_TEST_RUN_GUARDED"
 
 # Files of tests of tens of seconds each, started first so that no worker is
 # left alone with one at the end of the run.
@@ -58,8 +61,10 @@ def pytest_configure(config):
     if _is_controller(config):
         if config.getoption(SEED_OPTION) is None:
             setattr(config.option, SEED_OPTION, str(random.SystemRandom().randrange(2 ** 32)))
-        _start_home(config)
-        _snapshot(config)
+        if not os.environ.get(GUARDED):
+            _start_home(config)
+            _snapshot(config)
+            os.environ[GUARDED] = "1"
     else:
         setattr(config.option, SEED_OPTION, config.workerinput[SEED_OPTION])
     _start_screen(config)
@@ -164,16 +169,16 @@ def _source_tree_listing():
     return _listing(ROOT, lambda name: name in _TOOLS_OWN_AT_TOP or name.startswith("build"))
 
 
-def _snapshot(config):
-    config._didired_source_tree = _source_tree_listing()
-
-
 def _changes(before, after):
     lines = [f"  written: {path}" for path in sorted(after) if path not in before]
     lines += [f"  removed: {path}" for path in sorted(before) if path not in after]
     lines += [f"  changed: {path}" for path in sorted(before) if path in after and before[path] != after[path]
               and before[path][0] == "file"]
     return lines
+
+
+def _snapshot(config):
+    config._didired_source_tree = _source_tree_listing()
 
 
 @pytest.hookimpl(tryfirst=True)
@@ -184,7 +189,8 @@ def pytest_sessionfinish(session):
     found = []
     tree = _changes(config._didired_source_tree, _source_tree_listing())
     if tree:
-        found += [f"the run changed the source tree {ROOT} (only tests' own folders are theirs to write):", *tree]
+        found += [f"the source tree {ROOT} changed during the run (only the tests' own folders are theirs to"
+                  " write; a file you saved meanwhile counts too):", *tree]
     home = _changes({}, _listing(config._didired_home, lambda name: False))
     if home:
         found += ["the run wrote into the home (HOME, which stands for the user's):", *home]
