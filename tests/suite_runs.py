@@ -130,10 +130,13 @@ def pytest_unconfigure(config):
 def _start_home(config):
     """An empty home for the run, which its tests and their children must
     leave empty: what a program writes under ~ would be written into the
-    user's own. (pyenv keeps finding its interpreters at the real home.)"""
+    user's own. (The installers that keep their tools in the real home,
+    pyenv's interpreters and rustup's rustc that pip asks for its version,
+    keep finding them there.)"""
     real = pathlib.Path.home()
-    if not os.environ.get("PYENV_ROOT") and (real / ".pyenv").is_dir():
-        os.environ["PYENV_ROOT"] = str(real / ".pyenv")
+    for variable, folder in (("PYENV_ROOT", ".pyenv"), ("RUSTUP_HOME", ".rustup"), ("CARGO_HOME", ".cargo")):
+        if not os.environ.get(variable) and (real / folder).is_dir():
+            os.environ[variable] = str(real / folder)
     for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
         os.environ.pop(name, None)
     work = pathlib.Path(tempfile.mkdtemp(prefix="didired-test-run-"))
