@@ -7,6 +7,7 @@ import traceback
 import pytest
 
 from live_run_support import Call, full_placement, loop_test, settlement
+from standin_host.scripted_table import Always
 from statement_lines import line as tagged_line, start_line
 
 CASINO, TABLE = "stand-in casino", "roulette 1"
@@ -22,6 +23,15 @@ def test_loop_that_does_not_run(play, arguments, script):
     run = play(script, **arguments).raised()
     assert "can_I_bet" not in run.names()
     assert [c.args[0] for c in run.table.calls_to("save_balance")] == [[0], [1000]]
+
+
+@pytest.mark.parametrize("limit, outcome", [(1, "Tied"), (0.99, "Table Limit")])
+def test_a_run_that_places_no_bet_is_table_limit_only_above_the_limit(compare_with_reference, limit, outcome):
+    # The loss limit stops it before its first bet; a unit stake equal to the
+    # table's limit is within it.
+    run = compare_with_reference(dict(max_bets=Always([limit])), max_loss=15).raised()
+    assert "can_I_bet" not in run.names()
+    assert run.only("save_data").args[0][7] == outcome
 
 
 def test_bet_that_leaves_exactly_the_loss_floor_is_played(play):
