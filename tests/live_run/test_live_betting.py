@@ -6,6 +6,7 @@ import traceback
 
 import pytest
 
+import didired_odds
 from live_run_support import Call, full_placement, loop_test, settlement
 from standin_host.scripted_table import Always
 from statement_lines import line as tagged_line, start_line
@@ -71,7 +72,7 @@ def test_breakdown_is_walked_in_the_mappings_order_with_each_count(play):
     assert placement == (
         [select(2), six(4), six(4), select(0.5), six(4), six(4)]
         + [select(2), six(8), six(8), select(0.5), six(8), six(8)]
-        + [select(1)] + [("click_on_number", (n,)) for n in (3, 7, 19, 30, 34, 36)])
+        + [select(1)] + [("click_on_number", (n,)) for n in didired_odds.STRAIGHT_UP_NUMBERS])
     assert run.names().count("sleep") == 4 + 4 + 6 + 1
 
 
