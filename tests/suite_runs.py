@@ -1,8 +1,8 @@
 """How a run of the suite goes, whether in one process or on every core
 (pytest-xdist): the one seed of its property tests, a screen of its own for
-each process, a home of its own, the long tests started first, and the
-check that no test wrote the source tree (with the stand-in's default data
-folder var/host-data) or the home.
+each process, a home of its own, Ctrl-C answered in every process, the long
+tests started first, and the check that no test wrote the source tree (with
+the stand-in's default data folder var/host-data) or the home.
 
 The controller (the one process of a plain run, the coordinator of a
 parallel one) picks the seed and the home before its workers start; the
@@ -13,6 +13,7 @@ import os
 import pathlib
 import random
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -38,8 +39,12 @@ LONG_FIRST = (
     "simulation/test_exactness.py",
     "odds/test_odds_simulated.py",
     "main_job/test_many_runs.py",
-    "odds/test_odds_bounds.py",
     "odds/test_distribution.py",
+)
+# Files of tests whose chains are solved against the module's bound on the
+# time on the clock: started last, when the machine has quietened down.
+LAST = (
+    "odds/test_odds_bounds.py",
 )
 
 # What the tools write into the source tree by design: the environment,
@@ -67,7 +72,16 @@ def pytest_configure(config):
             os.environ[GUARDED] = "1"
     else:
         setattr(config.option, SEED_OPTION, config.workerinput[SEED_OPTION])
+    _answer_ctrl_c()
     _start_screen(config)
+
+
+def _answer_ctrl_c():
+    """Ctrl-C as an interactive interpreter answers it, for the tests of
+    interrupts and the children they start: a run started in the background
+    (by a script, by CI) is handed SIGINT ignored, and children inherit that."""
+    if hasattr(signal, "SIGINT") and signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
 
 
 @pytest.hookimpl(optionalhook=True)
@@ -212,6 +226,8 @@ def pytest_collection_modifyitems(items):
         for index, name in enumerate(LONG_FIRST):
             if path.endswith("/tests/" + name):
                 return index
+        if any(path.endswith("/tests/" + name) for name in LAST):
+            return len(LONG_FIRST) + 1
         return len(LONG_FIRST)
 
     items.sort(key=rank)  # stable: the order within each file is kept
