@@ -1,14 +1,15 @@
 """The job's arithmetic where a slip would still print plausible figures:
-the 95 % intervals, the base unit matched to a chip to the cent, and the
-check of the table's ledger against the run."""
+the 95 % intervals, the base unit matched to a chip to the cent, the check
+of the table's ledger against the run, and the chips that place no bet."""
 
 import math
 
 import pytest
 
+import didired_odds
 from didired_job import intervals
 from didired_job.live_run import LiveRun
-from didired_job.play_rules import refusals
+from didired_job.play_rules import places_no_bet, refusals
 
 # The 97.5 % point of the standard normal distribution, as printed in the
 # tables (restated on purpose: the oracle of the module's own quantile).
@@ -59,3 +60,13 @@ def live_run(start, end, table_change_cents):
 def test_the_ledger_agrees_only_when_the_table_moved_by_the_runs_balance_change(start, end, table_change_cents,
                                                                                 agrees):
     assert live_run(start, end, table_change_cents).ledger_agrees is agrees
+
+
+@pytest.mark.parametrize("chip, max_loss, table_limit", [
+    (1, 16, None), (1, 15.99, None), (0.5, 8, None), (0.07, 1.12, None), (0.07, 1.11, None),
+    (1, 50, 1), (1, 50, 0.99), (2.5, 40, 2.5), (2.5, 40, 2.49),
+])
+def test_a_chip_places_no_bet_exactly_when_its_exact_run_has_none(chip, max_loss, table_limit):
+    # The exact odds of the run (didired_odds) say whether it bets at all.
+    bets = didired_odds.odds(chip, 100, 10, max_loss, table_limit=table_limit)["bets"]
+    assert (places_no_bet(chip, max_loss, table_limit) is None) == (bets > 0)
