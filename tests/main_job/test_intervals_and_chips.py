@@ -1,6 +1,7 @@
 """The job's arithmetic where a slip would still print plausible figures:
 the 95 % intervals, the base unit matched to a chip to the cent, the check
-of the table's ledger against the run, and the chips that place no bet."""
+of the table's ledger against the run, the chips that place no bet, the
+quantiles."""
 
 import math
 
@@ -9,6 +10,7 @@ import pytest
 import didired_odds
 from didired_job import intervals
 from didired_job.live_run import LiveRun
+from didired_job.odds_summary import quantile_of
 from didired_job.play_rules import places_no_bet, refusals
 
 # The 97.5 % point of the standard normal distribution, as printed in the
@@ -70,3 +72,9 @@ def test_a_chip_places_no_bet_exactly_when_its_exact_run_has_none(chip, max_loss
     # The exact odds of the run (didired_odds) say whether it bets at all.
     bets = didired_odds.odds(chip, 100, 10, max_loss, table_limit=table_limit)["bets"]
     assert (places_no_bet(chip, max_loss, table_limit) is None) == (bets > 0)
+
+
+@pytest.mark.parametrize("q, expected", [(0.25, 0), (0.3, 1), (0.5, 1), (0.5000001, 2), (0.75, 2), (1.0, 2)])
+def test_a_quantile_is_the_least_value_whose_chance_of_at_most_it_reaches_q(q, expected):
+    # P(X <= 0) = 1/4, P(X <= 1) = 1/2, P(X <= 2) = 1: sums a float holds exactly.
+    assert quantile_of({2: 0.5, 0: 0.25, 1: 0.25}, q) == expected
