@@ -13,6 +13,8 @@ import pathlib
 
 import pytest
 
+from project_paths import ROOT
+
 HERE = pathlib.Path(__file__).resolve().parent
 EXACTNESS = ["test_exactness.py", "test_cents_runs.py", "test_shared_generator.py"]
 
@@ -67,8 +69,9 @@ def test_a_path_not_known_is_said_and_the_best_taken():
 def test_the_path_gives_the_plain_statements_draws(path, test, request):
     # The run's own seed, so that a failure here is repeated as the run is.
     seed = request.config.getoption("hypothesis_seed")
+    # From the project's folder, where Hypothesis keeps its examples.
     child = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist",
-                            f"--hypothesis-seed={seed}", test], cwd=HERE, env=child_env(path), capture_output=True,
-                           text=True, timeout=1800)
+                            f"--hypothesis-seed={seed}", str(HERE.relative_to(ROOT) / test)], cwd=ROOT,
+                           env=child_env(path), capture_output=True, text=True, timeout=1800)
     assert child.returncode == 0, child.stdout[-4000:] + child.stderr[-2000:]
     print(f"{path} path, {test}: {child.stdout.strip().splitlines()[-1]}")
