@@ -23,10 +23,12 @@ os.environ["PYTHONPATH"] = os.pathsep.join(_paths + [p for p in os.environ.get("
 # time of one example is no test's business (the machine may be loaded).
 # Under CI (CI set, or HYPOTHESIS_PROFILE=ci) no example database is read or
 # written; elsewhere failures are kept in .hypothesis/ and tried first.
+# (derandomize is said outright: Hypothesis's own profile for CI, which it
+# loads when it sees CI set and which ours would inherit, derandomizes.)
 from hypothesis import settings  # noqa: E402
 
-settings.register_profile("dev", print_blob=True, deadline=None)
-settings.register_profile("ci", print_blob=True, deadline=None, database=None)
+settings.register_profile("dev", print_blob=True, deadline=None, derandomize=False)
+settings.register_profile("ci", print_blob=True, deadline=None, derandomize=False, database=None)
 settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE") or ("ci" if os.environ.get("CI") else "dev"))
 
 pytest_plugins = ["suite_runs"]
