@@ -17,16 +17,21 @@ for _path in reversed(_paths):
         sys.path.insert(0, _path)
 os.environ["PYTHONPATH"] = os.pathsep.join(_paths + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
 
-# Hypothesis: every failure prints the blob that replays it
-# (@reproduce_failure). Under CI (CI set, or HYPOTHESIS_PROFILE=ci) the
-# examples come from each test's name instead of a random seed, and no
-# example database is read or written, so a run can be repeated exactly;
-# elsewhere the search is random and failures are kept in .hypothesis/.
+# Hypothesis, everywhere alike: fresh examples on every run from one seed
+# for the whole run (said at its end; --hypothesis-seed=N repeats it), and
+# every failure prints the blob that replays it (@reproduce_failure). The
+# time of one example is no test's business (the machine may be loaded).
+# Under CI (CI set, or HYPOTHESIS_PROFILE=ci) no example database is read or
+# written; elsewhere failures are kept in .hypothesis/ and tried first.
+# (derandomize is said outright: Hypothesis's own profile for CI, which it
+# loads when it sees CI set and which ours would inherit, derandomizes.)
 from hypothesis import settings  # noqa: E402
 
-settings.register_profile("dev", print_blob=True)
-settings.register_profile("ci", print_blob=True, derandomize=True, database=None)
+settings.register_profile("dev", print_blob=True, deadline=None, derandomize=False)
+settings.register_profile("ci", print_blob=True, deadline=None, derandomize=False, database=None)
 settings.load_profile(os.environ.get("HYPOTHESIS_PROFILE") or ("ci" if os.environ.get("CI") else "dev"))
+
+pytest_plugins = ["suite_runs"]
 
 
 @pytest.fixture(scope="session")

@@ -4,14 +4,18 @@ the page, report and installer tests open their pages in."""
 import contextlib
 import os
 import shutil
+import tempfile
 
 import pytest
 
 
-def browser_environment():
+def browser_environment(home):
     """This process's environment without the sanitizer preload of the
-    sanitized test run: the browser and Playwright's driver must not load it."""
-    return {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    sanitized test run (the browser and Playwright's driver must not load
+    it), and with a home of the browser's own, where it keeps its settings
+    and crash reports."""
+    environment = {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+    return {**environment, "HOME": home}
 
 
 @contextlib.contextmanager
@@ -29,10 +33,12 @@ def launched_chromium():
         patch.delenv("LD_PRELOAD", raising=False)
         playwright = sync_api.sync_playwright().start()
     try:
-        # As root Chromium runs only without its sandbox.
-        launched = playwright.chromium.launch(executable_path=chromium, headless=True, env=browser_environment(),
-                                              args=["--no-sandbox"] if os.geteuid() == 0 else [])
-        yield launched
-        launched.close()
+        with tempfile.TemporaryDirectory(prefix="chromium-home-") as home:
+            # As root Chromium runs only without its sandbox.
+            launched = playwright.chromium.launch(executable_path=chromium, headless=True,
+                                                  env=browser_environment(home),
+                                                  args=["--no-sandbox"] if os.geteuid() == 0 else [])
+            yield launched
+            launched.close()
     finally:
         playwright.stop()

@@ -14,6 +14,7 @@ import multiprocessing
 import os
 import signal
 import sys
+import threading
 
 
 def worker_count():
@@ -28,7 +29,7 @@ def worker_count():
 
 def _serve(connection):
     signal.signal(signal.SIGINT, signal.SIG_IGN)
-    if hasattr(signal, "pthread_sigmask"):  # born with it blocked (_start)
+    if hasattr(signal, "pthread_sigmask"):  # blocked where _start could not ignore it
         signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGINT})
     from .charts import load_library
 
@@ -104,10 +105,12 @@ class ChartWorkers:
 
 
 def _start(process):
-    """Starts the worker with Ctrl-C blocked, as it is until its first line
-    ignores it: a Ctrl-C while its interpreter starts is not a traceback. (A
-    Ctrl-C meanwhile here is held and taken as the block ends.)"""
-    if not hasattr(signal, "pthread_sigmask"):
+    """Starts the worker with Ctrl-C ignored, as it is until its first line
+    ignores it too: a Ctrl-C while its interpreter starts is not a
+    traceback. (A spawned interpreter inherits an ignored signal, not a
+    blocked one. A Ctrl-C meanwhile here, held by the block, is taken as
+    the block ends.)"""
+    if not hasattr(signal, "pthread_sigmask") or threading.current_thread() is not threading.main_thread():
         process.start()
         return
     # The first start of a process also starts the interpreter's resource
@@ -118,7 +121,14 @@ def _start(process):
     resource_tracker.ensure_running()
     blocked = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
     try:
-        process.start()
+        held = signal.SIGINT in signal.sigpending()  # ignoring it would discard it
+        previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+        try:
+            process.start()
+        finally:
+            signal.signal(signal.SIGINT, previous)
+        if held:
+            signal.raise_signal(signal.SIGINT)  # pending again, for the handler the block lets it reach
     finally:
         signal.pthread_sigmask(signal.SIG_SETMASK, blocked)
 

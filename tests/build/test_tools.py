@@ -105,3 +105,32 @@ def test_build_uses_the_pinned_cmake_of_the_venv_never_the_one_on_path(project, 
     assert result.returncode == 2 and len(result.stderr.splitlines()) == 1, result.stderr
     assert "the pinned cmake is missing" in result.stderr and "requirements-build.txt" in result.stderr
     assert not (tmp_path / "path-cmake-ran").exists() and not (project / "build-x").exists()
+
+
+@pytest.fixture
+def buildable(project):
+    """The project with a .venv of this interpreter holding the pinned cmake and ninja, and a CMake
+    project of nothing to build (its target developer_tools, which tools/build asks for, is empty)."""
+    assert run(project / "tools" / "venv", "main", DIDIRED_PYTHON=sys.executable, DIDIRED_QUIET="1").returncode == 0
+    for tool in ("cmake", "ninja"):
+        (project / ".venv" / "bin" / tool).symlink_to(ROOT / ".venv" / "bin" / tool)
+    (project / "CMakeLists.txt").write_text("cmake_minimum_required(VERSION 3.20)\nproject(probe LANGUAGES NONE)\n"
+                                            "add_custom_target(developer_tools)\n")
+    return project
+
+
+def generator_of(folder):
+    return next(line.split("=", 1)[1] for line in (folder / "CMakeCache.txt").read_text().splitlines()
+                if line.startswith("CMAKE_GENERATOR:INTERNAL="))
+
+
+@pytest.mark.parametrize("arguments", [["build"], ["--main"]], ids=" ".join)
+def test_build_makes_a_folder_of_another_generator_afresh_with_ninja(buildable, arguments):
+    folder = buildable / "build"
+    configured = subprocess.run([str(ROOT / ".venv" / "bin" / "cmake"), "-G", "Unix Makefiles", "-S", str(buildable),
+                                 "-B", str(folder)], capture_output=True, text=True, timeout=300)
+    assert configured.returncode == 0 and generator_of(folder) == "Unix Makefiles", configured.stderr
+    (folder / ".didired-configured").touch()  # as tools/build leaves a folder it configured
+    result = run(buildable / "tools" / "build", *arguments, DIDIRED_PYTHON=sys.executable, DIDIRED_QUIET="1")
+    assert result.returncode == 0, result.stderr
+    assert generator_of(folder) == "Ninja" and (folder / "build.ninja").is_file()

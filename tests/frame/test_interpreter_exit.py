@@ -15,9 +15,11 @@ import pytest
 # Each child starts `operation` in a daemon thread, lets it run for a while
 # (a different while in every repetition, so that the exit meets the
 # operation at different statements) and returns from the main thread.
+# Its folder, the stand-in's data folder among them, is the test's own.
 CHILD = """
-import os, sys, tempfile, threading, time
-folder = tempfile.mkdtemp()
+import os, sys, threading, time
+folder = sys.argv[1]
+os.environ["DIDIRED_STANDIN_DATA"] = os.path.join(folder, "host-data")
 {prepare}
 thread = threading.Thread(target=operation, daemon=True)
 thread.start()
@@ -97,9 +99,12 @@ REPETITIONS = 10
 
 
 @pytest.mark.parametrize("name", OPERATIONS)
-def test_the_process_leaves_cleanly_while_a_thread_is_inside_the_operation(name):
+def test_the_process_leaves_cleanly_while_a_thread_is_inside_the_operation(name, tmp_path):
     for repetition in range(REPETITIONS):
         delay = 0.15 + 0.037 * repetition
         code = CHILD.format(prepare=textwrap.dedent(OPERATIONS[name]), delay=delay)
-        finished = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+        folder = tmp_path / f"repetition{repetition}"
+        folder.mkdir()
+        finished = subprocess.run([sys.executable, "-c", code, str(folder)], capture_output=True, text=True,
+                                  timeout=120)
         assert (finished.returncode, finished.stderr) == (0, ""), f"repetition {repetition} (delay {delay:.3f} s)"

@@ -7,6 +7,7 @@ import pathlib
 
 import pytest
 
+from parameter_ids import value_id
 from statement_lines import line
 
 OPERATIONS = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
@@ -209,7 +210,7 @@ def test_folder_is_reported(panelgraft, tmp_path, capsys):
     assert capsys.readouterr().out == expected_error_message(lambda: open(str(tmp_path)))
 
 
-@pytest.mark.parametrize("file_path", [None, 3.5, True, object(), ["page.txt"]], ids=repr)
+@pytest.mark.parametrize("file_path", [None, 3.5, True, object(), ["page.txt"]], ids=value_id)
 def test_non_path_file_path_is_reported(panelgraft, capsys, file_path):
     run(panelgraft, "add_code_after_line", file_path, "X", "A")
     assert capsys.readouterr().out == expected_error_message(lambda: os.fspath(file_path))

@@ -9,7 +9,7 @@ import pathlib
 import tempfile
 
 import pytest
-from hypothesis import HealthCheck, assume, given, settings, strategies as st
+from hypothesis import HealthCheck, assume, example, given, settings, strategies as st
 
 from oracles import installer as installer_oracle
 
@@ -95,6 +95,8 @@ any_value = st.one_of(
 @settings(max_examples=300, suppress_health_check=[HealthCheck.function_scoped_fixture])
 @given(operation=st.sampled_from(OPERATIONS), file_path=st.one_of(any_value, st.just("page.txt")),
        code_to_add=any_value, target_line=st.one_of(any_value, st.sampled_from(["", "B", "C\n"])))
+# A "\r" added stays a "\r" in the file (read as text it would be a line end).
+@example(operation="add_code_after_line", file_path="page.txt", code_to_add="\r", target_line="")
 def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, operation, file_path, code_to_add,
                                                         target_line):
     work = folder / "any"
@@ -102,7 +104,9 @@ def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, oper
     for leftover in work.iterdir():
         leftover.unlink()
     page = work / "page.txt"
-    page.write_text("A\nB\nC\n")
+    # Compared as bytes: the page as the module wrote it, line ends and all.
+    original = "A\nB\nC\n".replace("\n", os.linesep).encode(ENCODING)
+    page.write_bytes(original)
 
     output = io.StringIO()
     with contextlib.chdir(work), contextlib.redirect_stdout(output):
@@ -118,8 +122,8 @@ def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, oper
         assert printed == "" or (printed.startswith("An error occurred: ") and printed.endswith("\n")
                                  and printed.count("\n") == 1)
     if printed:
-        assert page.read_text() == "A\nB\nC\n"
+        assert page.read_bytes() == original
     else:
         expected = installer_oracle.edit(operation, ["A\n", "B\n", "C\n"], code_to_add, target_line)
-        assert page.read_text() == "".join(expected)
+        assert page.read_bytes() == "".join(expected).replace("\n", os.linesep).encode(ENCODING)
     assert os.listdir(work) == ["page.txt"]

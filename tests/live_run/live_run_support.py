@@ -7,6 +7,7 @@ import decimal
 import fractions
 
 import Didired
+import didired_odds
 import Rotaplay
 from oracles import live_run as live_run_oracle
 from standin_host.scripted_table import Call, ScriptedTable
@@ -99,12 +100,12 @@ def full_placement(six_line_amount, number_amount, balance, chip=1, casino="stan
     select = Call("click_at_base_unit", (casino, table, "EUR", chip, balance, 1000, version), {})
     pause = Call("sleep", (0.01,), {})
     calls = [Call("find_best_combination", (casino, table, "EUR", six_line_amount, version), {})]
-    for six in (4, 8):
+    for six in didired_odds.SIX_LINES:
         calls.append(select)
         for _ in range(int(six_line_amount / chip)):
             calls += [Call("click_on_six", (casino, table, six), {}), pause]
     calls += [Call("find_best_combination", (casino, table, "EUR", number_amount, version), {}), select]
-    for number in (3, 7, 19, 30, 34, 36):
+    for number in didired_odds.STRAIGHT_UP_NUMBERS:
         for _ in range(int(number_amount / chip)):
             calls += [Call("click_on_number", (casino, table, number), {}), pause]
     return calls

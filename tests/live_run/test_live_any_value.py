@@ -14,6 +14,7 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 import Didired
+import didired_odds
 from live_run_support import ARGUMENTS
 
 
@@ -78,7 +79,7 @@ ODD_VALUES = [EqualToEverything(), Hostile(), BadRepr(), Truthless(1.0), WrongBo
               FunnyText("Paroli"), FunnyText("Martingale"), object(), type, print, sys, NotImplemented, Ellipsis,
               float("nan"), float("inf"), -float("inf"), -0.0, 10**30, -(10**30), 2**63, 1e300, 5e-324,
               decimal.Decimal("NaN"), decimal.Decimal("sNaN"), decimal.Decimal("1E+1000"), decimal.Decimal("-0"),
-              fractions.Fraction(1, 3), 1j, b"quorvex", "quorvex", "Martingale", "Fibonacci", "", "0", [], {}, (),
+              fractions.Fraction(1, 3), 1j, didired_odds.EXCLUDED_SITE_KEY.encode(), didired_odds.EXCLUDED_SITE_KEY, "Martingale", "Fibonacci", "", "0", [], {}, (),
               [0, 0], {0: "Fibonacci", 1: 1}, range(3), None, True, False]
 
 ANY_VALUE = st.one_of(
@@ -162,7 +163,7 @@ def run_with(compare_with_reference, form_dir, position, value):
 
 
 @pytest.mark.parametrize("arguments", [
-    {}, dict(number=["Fibonacci", 1], liveStats=True), dict(number=0), dict(casino="quorvex"),
+    {}, dict(number=["Fibonacci", 1], liveStats=True), dict(number=0), dict(casino=didired_odds.EXCLUDED_SITE_KEY),
     dict(number=[Hostile(), 0]), dict(base_unit=0), dict(goal=Hostile()), dict(base_unit=decimal.Decimal("0.1")),
 ], ids=["won", "window", "form data", "refused site", "unknown progression", "no stake", "hostile goal",
         "Decimal"])

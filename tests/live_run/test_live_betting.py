@@ -6,7 +6,9 @@ import traceback
 
 import pytest
 
+import didired_odds
 from live_run_support import Call, full_placement, loop_test, settlement
+from standin_host.scripted_table import Always
 from statement_lines import line as tagged_line, start_line
 
 CASINO, TABLE = "stand-in casino", "roulette 1"
@@ -22,6 +24,15 @@ def test_loop_that_does_not_run(play, arguments, script):
     run = play(script, **arguments).raised()
     assert "can_I_bet" not in run.names()
     assert [c.args[0] for c in run.table.calls_to("save_balance")] == [[0], [1000]]
+
+
+@pytest.mark.parametrize("limit, outcome", [(1, "Tied"), (0.99, "Table Limit")])
+def test_a_run_that_places_no_bet_is_table_limit_only_above_the_limit(compare_with_reference, limit, outcome):
+    # The loss limit stops it before its first bet; a unit stake equal to the
+    # table's limit is within it.
+    run = compare_with_reference(dict(max_bets=Always([limit])), max_loss=15).raised()
+    assert "can_I_bet" not in run.names()
+    assert run.only("save_data").args[0][7] == outcome
 
 
 def test_bet_that_leaves_exactly_the_loss_floor_is_played(play):
@@ -61,7 +72,7 @@ def test_breakdown_is_walked_in_the_mappings_order_with_each_count(play):
     assert placement == (
         [select(2), six(4), six(4), select(0.5), six(4), six(4)]
         + [select(2), six(8), six(8), select(0.5), six(8), six(8)]
-        + [select(1)] + [("click_on_number", (n,)) for n in (3, 7, 19, 30, 34, 36)])
+        + [select(1)] + [("click_on_number", (n,)) for n in didired_odds.STRAIGHT_UP_NUMBERS])
     assert run.names().count("sleep") == 4 + 4 + 6 + 1
 
 

@@ -8,10 +8,12 @@ import time
 
 import pytest
 
+import didired_odds
 from live_run_support import Call
 from x_windows import find_window, need_screen, press_return
 
-REFUSAL = "This strategy doesn't work on Quorvex Casino yet. "
+KEY, NAME = didired_odds.EXCLUDED_SITE_KEY, didired_odds.EXCLUDED_SITE_NAME  # the build's settings
+REFUSAL = f"This strategy doesn't work on {NAME} yet. "
 
 
 class Window:
@@ -41,7 +43,7 @@ def refusal_stand_ins(patch, module, table):
 
 @pytest.mark.parametrize("number, live_stats", [(0, True), (["Martingale", 0], False), (None, "yes")])
 def test_refusal_shows_the_box_then_ends_the_process(play, number, live_stats):
-    run = play(prepare=refusal_stand_ins, casino="quorvex", number=number, liveStats=live_stats).raised()
+    run = play(prepare=refusal_stand_ins, casino=KEY, number=number, liveStats=live_stats).raised()
     boxes = [c for c in run.calls if c.name == "messagebox.showerror"]
     assert len(boxes) == 1 and isinstance(boxes[0].kwargs["parent"], Window)
     assert [c if c.name != "messagebox.showerror" else c._replace(kwargs={}) for c in run.calls] == [
@@ -51,7 +53,8 @@ def test_refusal_shows_the_box_then_ends_the_process(play, number, live_stats):
     assert run.returned is None
 
 
-@pytest.mark.parametrize("casino", ["Quorvex", "quorvex ", "Quorvex Casino", b"quorvex"])
+# Names like the excluded one that are not it: another case, a space more, its long name, bytes.
+@pytest.mark.parametrize("casino", [KEY.swapcase(), KEY + " ", NAME, KEY.encode()])
 def test_other_sites_are_played(play, casino):
     run = play(dict(results=[19]), prepare=refusal_stand_ins, casino=casino, goal=20).raised()
     assert run.names()[0] == "is_light"
@@ -62,14 +65,14 @@ CHILD = textwrap.dedent("""
     import Didired
     atexit.register(lambda: print("clean-up ran", flush=True))
     print("refusing", flush=True)
-    Didired.Didired_Strategy("quorvex", "t", "EUR", 1, 100, 10, 50, 0, "a@b.example", "v", True)
+    Didired.Didired_Strategy(sys.argv[1], "t", "EUR", 1, 100, 10, 50, 0, "a@b.example", "v", True)
     print("returned", flush=True)
 """)
 
 
 def test_refusal_at_a_real_screen_ends_the_process_after_the_box_is_closed():
     need_screen()
-    child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    child = subprocess.Popen([sys.executable, "-c", CHILD, KEY], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              text=True)
     try:
         box = find_window("Didired", child)

@@ -5,14 +5,15 @@ payouts give the run's balance, spin by spin."""
 import pytest
 
 import Didired
+import didired_odds
 import Rotaplay
 from live_run_support import clock_datetime
 from standin_host.money import to_cents
 from standin_host.played_table import PlayedTable
 
 CASINO, TABLE, CURRENCY = "stand-in casino", "roulette 1", "EUR"
-NUMBERS = (3, 7, 19, 30, 34, 36)
-SIX_LINE_NUMBERS = set(range(10, 16)) | set(range(22, 28))
+NUMBERS = didired_odds.STRAIGHT_UP_NUMBERS
+SIX_LINE_NUMBERS = set().union(*didired_odds.SIX_LINES.values())
 FIBO = [1, 1]
 while len(FIBO) < 70:
     FIBO.append(FIBO[-1] + FIBO[-2])

@@ -10,8 +10,11 @@ plus the spin's bet and stake" are solved by elimination in Fractions."""
 
 from fractions import Fraction
 
-NUMBERS = (3, 7, 19, 30, 34, 36)
-SIX_LINE_NUMBERS = tuple(range(10, 16)) + tuple(range(22, 28))
+import didired_odds
+
+# The module's layout; the chances and the chain are this model's own.
+NUMBERS = didired_odds.STRAIGHT_UP_NUMBERS
+SIX_LINE_NUMBERS = tuple(n for six in didired_odds.SIX_LINES.values() for n in six)
 CHANCES = {"number": Fraction(6, 37), "six-line": Fraction(12, 37), "miss": Fraction(19, 37)}
 KEYS = ("Won", "Lost", "Table Limit", "Tied", "bets", "staked", "net")
 

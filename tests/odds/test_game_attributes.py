@@ -109,6 +109,7 @@ def cached_setting(name):
     return match.group(1) if match else ""
 
 
+# The defaults restated on purpose: what a build with none of the settings must give.
 @pytest.mark.parametrize("attribute, setting, default", [
     ("EXCLUDED_SITE_KEY", "DIDIRED_EXCLUDED_SITE_KEY", "quorvex"),
     ("EXCLUDED_SITE_NAME", "DIDIRED_EXCLUDED_SITE_NAME", "Quorvex Casino"),

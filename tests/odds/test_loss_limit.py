@@ -66,6 +66,12 @@ def test_the_worked_case():
     assert didired_odds.loss_limit_for(0.75, 1, 100, 10) is None
 
 
+def test_a_loss_limit_of_the_whole_balance_is_probed():
+    # Stakes 16 and 34: a balance of 50 pays both only with all of it at stake.
+    assert didired_odds.loss_limit_for(didired_odds.odds(1, 50, 10, 50)["Won"], 1, 50, 10) == 50.0
+    assert didired_odds.odds(1, 50, 10, 49.99)["Won"] < didired_odds.odds(1, 50, 10, 50)["Won"]
+
+
 @pytest.mark.parametrize("amounts, expected", [
     ((0, 1, 100, 10), 0.0),      # any chance reaches 0: no loss at all
     ((1, 1, 100, 0), 0.0),       # the goal met at the start: Won with nothing to lose
@@ -149,6 +155,15 @@ def test_probes_beyond_the_bound_are_refused_at_once(amounts, option, error):
     with pytest.raises(error, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any probe
+
+
+def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not():
+    # Each probe's chain is priced below the bound of 10 s; the bisection's
+    # twenty of them are far above it.
+    amounts, option = (0.05, 1000, 10), "Fibonacci"
+    assert 1 < didired_odds.cost(*amounts, amounts[1], option=option)["seconds"] < 10
+    with pytest.raises(ValueError, match="beyond the bound of"):
+        didired_odds.loss_limit_for(0.5, *amounts, option=option)
 
 
 ANY_VALUE = st.one_of(

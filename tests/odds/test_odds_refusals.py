@@ -13,13 +13,14 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import didired_odds
+from parameter_ids import value_id
 
 GOOD = dict(base_unit=1, initial_balance=100, goal=10, max_loss=50)
 
 
 @pytest.mark.parametrize("name", GOOD)
 @pytest.mark.parametrize("value", ["1", None, decimal.Decimal("1"), fractions.Fraction(1, 2), 1j, [1], object()],
-                         ids=repr)
+                         ids=value_id)
 def test_amounts_that_are_not_int_or_float(name, value):
     with pytest.raises(TypeError, match=name):
         didired_odds.odds(**{**GOOD, name: value})

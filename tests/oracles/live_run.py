@@ -4,7 +4,8 @@ reproduce exactly.
 
 Its names are looked up in this module's namespace, like the extension's in
 Didired's: a test binds the same stand-ins (Rotaplay, time, datetime, os,
-tk, messagebox, Live_Graph and the three operations) in both.
+tk, messagebox, Live_Graph and the three operations) in both. The game's
+numbers are the statement's own, restated on purpose.
 """
 
 import os
@@ -15,11 +16,13 @@ from tkinter import messagebox
 
 import Live_Graph
 import Rotaplay
+import didired_odds
 from Didired import process_data, read_data_from_file, scan_n_numbers
 
-EXCLUDED_SITE_KEY = "quorvex"
-EXCLUDED_SITE_NAME = "Quorvex Casino"
-SENDER_ADDRESS = "support@didired.example"
+# The build's settings, for which the statement's names stand.
+EXCLUDED_SITE_KEY = didired_odds.EXCLUDED_SITE_KEY
+EXCLUDED_SITE_NAME = didired_odds.EXCLUDED_SITE_NAME
+SENDER_ADDRESS = didired_odds.SENDER_ADDRESS
 
 
 def _equals_any(result, numbers):

@@ -1,12 +1,14 @@
 """scan_n_numbers written plainly in Python: the oracle that the extension
 module must match call for call. Tests replace this module's `time` and
-`Rotaplay` exactly as they replace Didired's."""
+`Rotaplay` exactly as they replace Didired's. The game's numbers are the
+statement's own, restated on purpose."""
 
 import time
 
 import Rotaplay
+import didired_odds
 
-EXCLUDED_SITE = "quorvex"
+EXCLUDED_SITE = didired_odds.EXCLUDED_SITE_KEY  # the build's setting
 UNDO_FAILED = "The probe chip on black may still be on the table: taking it back failed with "
 
 

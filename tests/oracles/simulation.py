@@ -1,5 +1,6 @@
 """The strategy's simulation written plainly in Python: the oracle that the
-extension module must match draw for draw and rounding for rounding."""
+extension module must match draw for draw and rounding for rounding. The
+game's numbers are the statement's own, restated on purpose."""
 
 import random
 

@@ -85,6 +85,20 @@ def test_a_malformed_request_is_refused(server, body, content_type):
     assert not server.appdata.exists()
 
 
+@pytest.mark.parametrize("beyond", [1, 1000])
+def test_a_request_beyond_the_body_cap_is_refused_unread(server, beyond):
+    # Valid JSON, a good form with a field of padding: refused for its size alone.
+    form = json.dumps({"form": didired_form(), "padding": ""}).encode()
+    body = form.replace(b'"padding": ""', b'"padding": "' + b"x" * (page_server.MAX_BODY - len(form) + beyond) + b'"')
+    assert len(body) == page_server.MAX_BODY + beyond
+    headers = {**own_headers(server, server.token()), "Content-Type": "application/json"}
+    request = urllib.request.Request(server.url + "start", data=body, method="POST", headers=headers)
+    with pytest.raises(urllib.error.HTTPError) as refused:
+        urllib.request.urlopen(request, timeout=30)
+    assert refused.value.code == 413
+    assert not server.appdata.exists()
+
+
 def test_the_page_is_the_sample_page_after_panelgrafts_install_run(server):
     installed = {name: (server.data / "page" / name).read_text() for name in ("index.html", "scripts.js")}
     sample = {name: (page_server.SAMPLE_PAGE / name).read_text() for name in ("index.html", "scripts.js")}

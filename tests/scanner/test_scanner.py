@@ -8,15 +8,16 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import Didired
+import didired_odds
 import Rotaplay
 from oracles import scanner as oracle
 from statement_lines import line as tagged_line
 from standin_host.scripted_table import ScriptedTable
 from standin_host.simulated_table import SimulatedTable
 
-EXCLUDED = "quorvex"  # the build's excluded casino site
+EXCLUDED = didired_odds.EXCLUDED_SITE_KEY  # the build's excluded casino site
 CASINO, TABLE, CURRENCY, BALANCE, INITIAL, VERSION = "lumen", "Roulette 7", "EUR", 96.5, 100, "2.4"
-COVERED = [3, 7, 19, 30, 34, 36, 10, 11, 12, 13, 14, 15, 22, 23, 24, 25, 26, 27]
+COVERED = [*didired_odds.STRAIGHT_UP_NUMBERS, *(n for six in didired_odds.SIX_LINES.values() for n in six)]
 MISSES = [n for n in range(37) if n not in COVERED]
 PROBE = ["get_base_units", "click_at_base_unit", "click_on_black", "sleep", "click_at_undo"]
 

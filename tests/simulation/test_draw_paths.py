@@ -1,7 +1,10 @@
 """Every path of the batched draws that this processor runs (AVX2, SSE2,
 plain C++), forced by DIDIRED_SIMD when the module loads, passes the
-exactness tests of the simulation. The suite itself runs the default path."""
+exactness tests of the simulation. The suite itself runs the default path.
+Each test function of those files is one run of its own on each path, so
+that the runs spread over the suite's workers; each says its count."""
 
+import ast
 import os
 import platform
 import subprocess
@@ -9,6 +12,8 @@ import sys
 import pathlib
 
 import pytest
+
+from project_paths import ROOT
 
 HERE = pathlib.Path(__file__).resolve().parent
 EXACTNESS = ["test_exactness.py", "test_cents_runs.py", "test_shared_generator.py"]
@@ -33,6 +38,13 @@ def paths_here():
     return paths
 
 
+def exactness_tests():
+    """file::function of every test function of the exactness files."""
+    return [f"{name}::{node.name}" for name in EXACTNESS
+            for node in ast.parse((HERE / name).read_text(encoding="utf-8")).body
+            if isinstance(node, ast.FunctionDef) and node.name.startswith("test_")]
+
+
 def child_env(path):
     env = dict(os.environ, DIDIRED_SIMD=path)
     return env
@@ -52,8 +64,14 @@ def test_a_path_not_known_is_said_and_the_best_taken():
     assert child.returncode == 0 and "not available here" in child.stderr
 
 
+@pytest.mark.parametrize("test", exactness_tests())
 @pytest.mark.parametrize("path", paths_here())
-def test_the_path_gives_the_plain_statements_draws(path):
-    child = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *EXACTNESS],
-                           cwd=HERE, env=child_env(path), capture_output=True, text=True, timeout=1800)
+def test_the_path_gives_the_plain_statements_draws(path, test, request):
+    # The run's own seed, so that a failure here is repeated as the run is.
+    seed = request.config.getoption("hypothesis_seed")
+    # From the project's folder, where Hypothesis keeps its examples.
+    child = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist",
+                            f"--hypothesis-seed={seed}", str(HERE.relative_to(ROOT) / test)], cwd=ROOT,
+                           env=child_env(path), capture_output=True, text=True, timeout=1800)
     assert child.returncode == 0, child.stdout[-4000:] + child.stderr[-2000:]
+    print(f"{path} path, {test}: {child.stdout.strip().splitlines()[-1]}")

@@ -13,6 +13,7 @@ import time
 
 import pytest
 
+from cpu_time import wait_until_worked
 from test_draw_paths import paths_here
 
 CHILD = textwrap.dedent("""
@@ -88,7 +89,7 @@ def test_keyboard_interrupt_stops_a_long_estimate(args):
         try:
             lines = lines_of(child.stdout)
             assert next_line(lines, 60, "start") == "started\n"
-            time.sleep(0.5)
+            wait_until_worked(child, 0.5)  # well into the draws, however busy the machine
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
             interrupted = next_line(lines, 60, "answer to SIGINT")
@@ -148,7 +149,7 @@ def test_keyboard_interrupt_comes_at_once_however_slow_a_spin(path, run):
         try:
             lines = lines_of(child.stdout)
             assert next_line(lines, 60, "start") == "started\n"
-            time.sleep(0.3)
+            wait_until_worked(child, 0.3)
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
             answer = next_line(lines, 60, "answer to SIGINT")

@@ -7,13 +7,14 @@ import random
 
 import pytest
 
+import didired_odds
 import Rotaplay
 from standin_host.scripted_table import ScriptedTable
 from table_player import CASINO, CURRENCY, TABLE
 
 Didired = pytest.importorskip("Didired")
 
-NUMBERS = (3, 7, 19, 30, 34, 36)
+NUMBERS = didired_odds.STRAIGHT_UP_NUMBERS
 
 
 def play(table, monkeypatch, option, scan_times, base_unit=1, initial_balance=1000, goal=18, max_loss=500,

@@ -3,6 +3,8 @@
 import pytest
 from hypothesis import given, settings, strategies as st
 
+import didired_odds
+
 from standin_host import roulette_layout
 from standin_host.simulated_table import SimulatedTable, StakeLimitError, TableError
 from table_player import CASINO, CURRENCY, TABLE, Player
@@ -146,14 +148,15 @@ def test_repeat_double_and_a_unit_per_six_line_step_the_martingale_bet(play, cou
     # The stakes at step c: 2**c units on each number, 6 * 2**c - 1 on each six-line.
     player = play(*([0] * (counter + 1)))
     player.chip(1)
-    for number in (3, 7, 19, 30, 34, 36):
+    first, second = didired_odds.SIX_LINES
+    for number in didired_odds.STRAIGHT_UP_NUMBERS:
         player.number(number, times=2 ** counter)
-    player.six(4, times=6 * 2 ** counter - 1).six(8, times=6 * 2 ** counter - 1)
+    player.six(first, times=6 * 2 ** counter - 1).six(second, times=6 * 2 ** counter - 1)
     player.spin()
-    player.repeat().double().chip(1).six(4).six(8)
+    player.repeat().double().chip(1).six(first).six(second)
     step = counter + 1
-    expected = {f"number {n}": float(2 ** step) for n in (3, 7, 19, 30, 34, 36)}
-    expected |= {"six 4": float(6 * 2 ** step - 1), "six 8": float(6 * 2 ** step - 1)}
+    expected = {f"number {n}": float(2 ** step) for n in didired_odds.STRAIGHT_UP_NUMBERS}
+    expected |= {f"six {six}": float(6 * 2 ** step - 1) for six in (first, second)}
     assert player.table.on_table == expected
 
 

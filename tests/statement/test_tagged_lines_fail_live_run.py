@@ -16,6 +16,7 @@ import pytest
 
 import Didired
 import Rotaplay
+import didired_odds
 from live_run_support import ARGUMENTS, RecordingScanner, clock_datetime
 from statement_lines import line
 from tagged_failures import FAIL, Fail, Failed, FailingTable, amount, entries, fail, odd, on
@@ -206,13 +207,13 @@ def cycle_end_cases(group, hit):
 CASES = {
     # The excluded site
     "run.site_test": lambda: Case(casino=odd(__eq__=FAIL)),
-    "run.make_root": lambda: Case(replace=refusal("Tk"), casino="quorvex"),
-    "run.hide_root": lambda: Case(replace=refusal("withdraw"), casino="quorvex"),
-    "run.topmost": lambda: Case(replace=refusal("attributes"), casino="quorvex"),
-    "run.error_box": lambda: Case(replace=refusal("showerror"), casino="quorvex"),
-    "run.refusal_pause": lambda: Case([("sleep", 1, (1,))], replace=refusal(None), casino="quorvex"),
-    "run.destroy_root": lambda: Case(replace=refusal("destroy"), casino="quorvex"),
-    "run.end_process": lambda: Case(replace=refusal("_exit"), casino="quorvex"),
+    "run.make_root": lambda: Case(replace=refusal("Tk"), casino=didired_odds.EXCLUDED_SITE_KEY),
+    "run.hide_root": lambda: Case(replace=refusal("withdraw"), casino=didired_odds.EXCLUDED_SITE_KEY),
+    "run.topmost": lambda: Case(replace=refusal("attributes"), casino=didired_odds.EXCLUDED_SITE_KEY),
+    "run.error_box": lambda: Case(replace=refusal("showerror"), casino=didired_odds.EXCLUDED_SITE_KEY),
+    "run.refusal_pause": lambda: Case([("sleep", 1, (1,))], replace=refusal(None), casino=didired_odds.EXCLUDED_SITE_KEY),
+    "run.destroy_root": lambda: Case(replace=refusal("destroy"), casino=didired_odds.EXCLUDED_SITE_KEY),
+    "run.end_process": lambda: Case(replace=refusal("_exit"), casino=didired_odds.EXCLUDED_SITE_KEY),
     # The settings, from the caller or from the saved form
     "run.number_zero_test": lambda: Case(number=odd(__eq__=FAIL)),
     "run.data_folder": lambda: Case(replace=form_os("getenv"), number=0),

@@ -14,11 +14,12 @@ import types
 import pytest
 
 import Didired
+import didired_odds
 import Rotaplay
 from statement_lines import line
 from tagged_failures import FAIL, Fail, Failed, FailingTable, entries, odd
 
-EXCLUDED = "quorvex"  # the build's excluded casino site
+EXCLUDED = didired_odds.EXCLUDED_SITE_KEY  # the build's excluded casino site
 ARGUMENTS = dict(casino="lumen", table="Roulette 7", currency="EUR", balance=96.5, initial_balance=100,
                  version="2.4", scan_times=2, just_start=0)
 
