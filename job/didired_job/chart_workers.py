@@ -107,18 +107,13 @@ class ChartWorkers:
 def _start(process):
     """Starts the worker with Ctrl-C ignored, as it is until its first line
     ignores it too: a Ctrl-C while its interpreter starts is not a
-    traceback. (A spawned interpreter inherits an ignored signal, not a
-    blocked one. A Ctrl-C meanwhile here, held by the block, is taken as
-    the block ends.)"""
+    traceback. (A spawned interpreter keeps an ignored signal. A block alone
+    is not enough: the first start in a process also starts the
+    interpreter's resource tracker, which unblocks SIGINT after it. A
+    Ctrl-C meanwhile here, held by the block, is taken as the block ends.)"""
     if not hasattr(signal, "pthread_sigmask") or threading.current_thread() is not threading.main_thread():
         process.start()
         return
-    # The first start of a process also starts the interpreter's resource
-    # tracker, and unblocks SIGINT after it whatever was blocked before: the
-    # tracker is started first, so the worker is born with the block.
-    from multiprocessing import resource_tracker
-
-    resource_tracker.ensure_running()
     blocked = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
     try:
         held = signal.SIGINT in signal.sigpending()  # ignoring it would discard it
