@@ -292,11 +292,12 @@ class HostRecords:
         return 0
 
     def _check_format(self, path, header):
-        """Sets the file aside when it is not in this format (an older
-        layout, or something else by that name, or a last line that is not
-        a whole row), and cuts it back to its last whole line when its last
-        line has no line end (a writer killed in the middle of it):
-        appending to it would glue the next row onto the cut one."""
+        """Cuts a file of this format back to its last whole line when its
+        last line has no line end (a writer killed in the middle of it:
+        appending would glue the next row onto the cut one, and setting the
+        file aside would give its last run's number again). Sets the file
+        aside when it is not in this format (an older layout, something else
+        by that name, or a last line that is not a row of it)."""
         if path in self._checked:
             return
         try:
@@ -304,13 +305,11 @@ class HostRecords:
                 first = next(csv.reader(file), None)
         except FileNotFoundError:
             first = None
-        if first is not None:
+        if first == list(header):
             whole = _whole_size(path)
             if whole is not None:
                 self.memory.forget(path)
                 safe_files.cut_file(path, whole)
-                if whole == 0:
-                    first = None
         if first is not None and (first != list(header) or _last_line_cut(path, len(header))):
             for number in itertools.count(1):
                 aside = path.with_name(f"{path.stem}.old-{number}{path.suffix}")
