@@ -128,6 +128,7 @@ def main(argv=None):
     from .job import GATE, Job
 
     job = Job(args, seed=seed, chart_workers=workers)
+    handlers = {number: signal.getsignal(number) for number in STOP_SIGNALS}  # put back for a caller in-process
     GATE.install()
     output = sys.stdout = GuardedOutput(sys.stdout, lambda: GATE.stop(OUTPUT_CLOSED))
     try:
@@ -150,3 +151,6 @@ def main(argv=None):
         sys.stdout = output._stream
         if lock is not None:
             lock.release()
+        for number, handler in handlers.items():
+            if number != signal.SIGINT and handler is not None:
+                signal.signal(number, handler)

@@ -113,7 +113,8 @@ def folder_write_problem(path, what):
     except OSError as error:
         return f"{what} {path} cannot be used: {error.strerror or error}"
     if POSIX and not info.st_mode & stat.S_IWUSR:
-        return f"{what} {existing} is read-only: make it writable (chmod u+w {existing}) or choose another"
+        return (f"{what} {existing} is read-only (mode {stat.S_IMODE(info.st_mode):04o}), so it cannot be written: "
+                f"make it writable (chmod u+w {existing}) or choose another")
     try:
         trial = safe_files.write_file(existing / ".write-check", b"", fsync=False)
         os.unlink(trial)
@@ -154,8 +155,8 @@ def output_file_problem(label, path, data):
         return f"{label} is {owned}: it would be replaced; give another file"
     try:
         info = os.lstat(path)
-    except FileNotFoundError:
-        info = None
+    except (FileNotFoundError, NotADirectoryError):
+        info = None  # the folder's check says why
     except OSError as error:
         return f"{label} cannot be written: {error.strerror or error}"
     if info is not None:
