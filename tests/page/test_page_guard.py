@@ -69,11 +69,11 @@ def test_a_second_server_on_the_same_data_folder_says_so_in_one_line_and_ends(st
     command = ["-c", MAIN_JOB_PAGE, "0", str(data)] if main_job else None
     first = start_server("--seed", str(SEED), folder=tmp_path / "shared", command=command)
     second = start_server(folder=tmp_path / "shared", command=command, serving=False)
-    assert second.process.wait(timeout=120) == 1
+    assert second.process.wait(timeout=120) == 2
     lead = "tools/main: error: " if main_job else "error: "
     assert second.process.stderr.read().splitlines() == [
-        f"{lead}another page server (process {first.process.pid}) serves from the data folder {data}: "
-        f"stop it first, or give this one another folder (--data-dir)"]
+        f"{lead}the data folder {data} is in use by process {first.process.pid}, the page server: one process "
+        f"writes there at a time; wait for its end or stop it, or give this one another folder (--data-dir)"]
     assert second.next_line() is None
     # The first one serves on, and plays.
     start_run(first, didired_form(), "100")
@@ -207,7 +207,8 @@ def test_the_main_jobs_page_run_writes_its_report_never_through_a_link(start_ser
     (data / "report.html").unlink()
     (data / "report.html").symlink_to(victim)
     [message] = refusal(server)
-    assert message == f"the report {data / 'report.html'} is a link: the main job writes no file through a link"
+    assert message == (f"the report {data / 'report.html'} is a link: the job writes no file through a link; "
+                       f"give another file")
     assert victim.read_text() == SECRET
     assert server.interrupt() == (0, "stopped\n", "")
 
