@@ -443,3 +443,22 @@ def test_sigterm_stops_the_server_and_its_run_as_ctrl_c_does(start_server):
     assert server.process.wait(timeout=30) == 0
     assert server.interrupt() == (0, "stopped\n", "")
     assert ended(child)
+
+
+def test_a_run_holds_the_data_folder_while_it_may_write_even_with_its_server_gone(start_server, tmp_path):
+    from standin_host import writer_lock
+
+    server = start_server("--seed", str(SEED))
+    start_run(server)
+    run = run_process(server)
+    os.kill(run, signal.SIGSTOP)  # the run between two host calls
+    try:
+        server.kill()  # the server gone at once: nothing of it lets go of the lock
+        with pytest.raises(writer_lock.FolderTaken) as taken:
+            writer_lock.WriterLock(server.data, "a test").acquire()
+        assert (taken.value.pid, taken.value.holder) == (server.process.pid, "the page server")
+    finally:
+        os.kill(run, signal.SIGKILL)
+        os.kill(run, signal.SIGCONT)
+    wait_until(lambda: ended(run), what="the run's end")
+    writer_lock.WriterLock(server.data, "a test").acquire().release()
