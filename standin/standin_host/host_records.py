@@ -341,6 +341,8 @@ class HostRecords:
             safe_files.make_private_folder(self.outbox)
             for sequence in range(1, 10_000):
                 path = self.outbox / f"{stem}-{sequence:03d}.eml"
+                if os.path.lexists(path):
+                    continue  # taken (the folder's one writer: no other takes a name meanwhile)
                 try:
                     safe_files.write_new_file(path, data, mode=0o644)
                 except FileExistsError:

@@ -60,8 +60,12 @@ class WriterLock:
     def acquire(self):
         fd = os.open(self.path, os.O_RDWR | os.O_CREAT | _NOFOLLOW | _CLOEXEC | _BINARY, 0o600)
         try:
-            if not stat.S_ISREG(os.fstat(fd).st_mode):
+            info = os.fstat(fd)
+            if not stat.S_ISREG(info.st_mode):
                 raise OSError(errno.EINVAL, "the lock file is not a regular file", str(self.path))
+            if POSIX and info.st_uid != os.geteuid():
+                raise OSError(errno.EPERM, f"the lock file belongs to another user (uid {info.st_uid})",
+                              str(self.path))
             try:
                 _lock(fd)
             except OSError as error:
