@@ -67,8 +67,8 @@ def test_a_page_file_that_is_a_fifo_is_refused_at_once_and_the_run_goes_on(host)
     refusal = f"An error occurred: [Errno 22] Not a regular file: {path!r}"
     # Both edits of the page are refused alike; both of the script are made.
     assert finished.stdout.splitlines() == [refusal, refusal]
-    assert read_page(host)["scripts.js"] != sample_page()["scripts.js"]
-    assert "toggleDidiredOptions" in read_page(host)["scripts.js"]
+    script = (host / "scripts.js").read_text()  # (read_page would open the FIFO)
+    assert script != sample_page()["scripts.js"] and "toggleDidiredOptions" in script
 
 
 @pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="no FIFOs here")
