@@ -4,9 +4,11 @@ pipe's traceback or error line. The job's standard output is wrapped: the
 first write that meets the closed pipe points the descriptor at the null
 device (what is still buffered, and the summary, go nowhere) and stops the
 job through its interrupt gate, so a run recording its end finishes the
-record first."""
+record first. Runs that print nothing while they play (--runs in a pipe)
+look after each run whether the reader has gone (check())."""
 
 import os
+import select
 import signal
 
 # The exit status of a job whose standard output was closed: what a shell
@@ -33,6 +35,20 @@ class GuardedOutput:
         try:
             self._stream.flush()
         except BrokenPipeError:
+            self._closed()
+
+    def check(self):
+        """Stops the job when the pipe's reader has gone, before anything
+        is written to it (a pipe without a reader polls as an error)."""
+        if self.closed_pipe or not hasattr(select, "poll"):
+            return
+        try:
+            poller = select.poll()
+            poller.register(self._stream.fileno(), select.POLLOUT)
+            events = poller.poll(0)
+        except (OSError, ValueError):
+            return
+        if any(event & select.POLLERR for _, event in events):
             self._closed()
 
     def _closed(self):

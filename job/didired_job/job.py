@@ -200,11 +200,14 @@ class Job:
 
     def play_many(self):
         args = self.args
+        # A closed standard output ends the job after the run that found it
+        # (closed_output.GuardedOutput): the runs write nothing to it meanwhile.
+        output_gone = getattr(sys.stdout, "check", lambda: None)
         print(f"playing {self.describe(args.runs)}, on the table's clock (Ctrl-C stops)")
         progress = RunsProgress(args.runs)
         try:
             play_runs(self.settings, args.runs, seed=self.seed, data_dir=args.data_dir,
-                      on_run=lambda run: (self.runs.append(run), progress(run)))
+                      on_run=lambda run: (self.runs.append(run), progress(run), output_gone()))
         except Interrupted as interrupted:
             self.take_interrupted(interrupted.run)
             raise KeyboardInterrupt from None

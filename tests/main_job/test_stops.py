@@ -33,15 +33,17 @@ def test_a_pipe_closed_before_the_runs_ends_the_job_quietly(tmp_path):
     recorded_runs(tmp_path / "host-data")
 
 
-def test_a_pipe_closed_while_the_runs_play_leaves_them_whole(tmp_path):
-    job = start_main(tmp_path, "--no-window", "--seed", "1", "--runs", "300", "--mail")
-    read_until(job.stdout, "playing 300 live runs", job)
+def test_a_pipe_closed_while_the_runs_play_ends_them_and_leaves_them_whole(tmp_path):
+    job = start_main(tmp_path, "--no-window", "--seed", "1", "--runs", "5000", "--mail")
+    read_until(job.stdout, "playing 5,000 live runs", job)
     job.stdout.close()
     err = job.stderr.read()
     assert (job.wait(timeout=300), err) == (SIGPIPE_STATUS, "")
     data = tmp_path / "host-data"
     runs = recorded_runs(data)
-    assert runs == list(range(1, len(runs) + 1)) and len(emails(data)) == len(runs)
+    # Ended after the run that found the reader gone, not after them all.
+    assert runs == list(range(1, len(runs) + 1)) and len(runs) < 5000
+    assert len(emails(data)) == len(runs)
 
 
 def test_a_shell_pipe_into_head_ends_with_the_status_of_sigpipe(tmp_path):
