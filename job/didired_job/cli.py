@@ -20,7 +20,6 @@ import secrets
 import signal
 import sys
 
-
 from .closed_output import EXIT_OUTPUT_CLOSED, GuardedOutput
 from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME
 from .interrupts import OUTPUT_CLOSED, STOP_SIGNALS
@@ -148,7 +147,7 @@ def main(argv=None):
     finally:
         job.end_workers()
         sys.stdout.flush()
-        sys.stdout = output._stream
+        sys.stdout = output.stream
         if lock is not None:
             lock.release()
         for number, handler in handlers.items():

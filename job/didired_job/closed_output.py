@@ -21,19 +21,19 @@ class GuardedOutput:
     on_closed() once (which may raise to stop the job)."""
 
     def __init__(self, stream, on_closed):
-        self._stream, self._on_closed = stream, on_closed
+        self.stream, self._on_closed = stream, on_closed
         self.closed_pipe = False
 
     def write(self, text):
         try:
-            return self._stream.write(text)
+            return self.stream.write(text)
         except BrokenPipeError:
             self._closed()
             return len(text)
 
     def flush(self):
         try:
-            self._stream.flush()
+            self.stream.flush()
         except BrokenPipeError:
             self._closed()
 
@@ -44,7 +44,7 @@ class GuardedOutput:
             return
         try:
             poller = select.poll()
-            poller.register(self._stream.fileno(), select.POLLOUT)
+            poller.register(self.stream.fileno(), select.POLLOUT)
             events = poller.poll(0)
         except (OSError, ValueError):
             return
@@ -57,11 +57,11 @@ class GuardedOutput:
         self.closed_pipe = True
         try:
             null = os.open(os.devnull, os.O_WRONLY)
-            os.dup2(null, self._stream.fileno())
+            os.dup2(null, self.stream.fileno())
             os.close(null)
         except (OSError, ValueError):
             pass
         self._on_closed()
 
     def __getattr__(self, name):
-        return getattr(self._stream, name)
+        return getattr(self.stream, name)
