@@ -462,3 +462,17 @@ def test_a_run_holds_the_data_folder_while_it_may_write_even_with_its_server_gon
         os.kill(run, signal.SIGCONT)
     wait_until(lambda: ended(run), what="the run's end")
     writer_lock.WriterLock(server.data, "a test").acquire().release()
+
+
+def test_a_run_left_without_its_email_is_told_once_when_a_server_starts(start_server, tmp_path):
+    data = tmp_path / "told" / "host-data"
+    data.mkdir(parents=True, mode=0o700)
+    (data / ".mail-due").write_text("7\n")  # what a run killed between its record and its e-mail leaves
+    server = start_server("--seed", str(SEED), folder=tmp_path / "told")
+    assert server.process.stderr.readline() == ("run 7 has no report e-mail (the process that played it ended "
+                                                "between its record and its e-mail)\n")
+    assert not (data / ".mail-due").exists()
+    start_run(server, didired_form(), "100")
+    assert wait_for_end(server)["state"] == "finished"
+    assert not (data / ".mail-due").exists() and len(list((data / "outbox").iterdir())) == 1
+    assert server.interrupt() == (0, "stopped\n", "")
