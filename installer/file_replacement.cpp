@@ -19,6 +19,12 @@ bool is_os_error(const frame::PyError& error) {
     return PyErr_GivenExceptionMatches(error.exception(), PyExc_OSError) != 0;
 }
 
+bool truth(PyObject* value) {
+    const int answer = PyObject_IsTrue(value);
+    if (answer < 0) frame::throw_error();
+    return answer == 1;
+}
+
 // object.name, or empty when the object has no such attribute.
 Ref optional_attribute(PyObject* object, const Name& name) {
     try {
@@ -106,6 +112,68 @@ Ref make_sibling(PyObject* os, PyObject* target) {
         throw;
     }
     return sibling;
+}
+
+// The temporary files make_sibling names beside `target`: ".<name>." and
+// the eight characters of tempfile's random names, then ".tmp".
+constexpr Py_ssize_t random_part = 8;
+constexpr const char* random_alphabet = "abcdefghijklmnopqrstuvwxyz0123456789_";
+
+bool is_sibling_name(PyObject* entry, PyObject* prefix, PyObject* suffix) {
+    if (!PyUnicode_Check(entry)) return false;
+    const Py_ssize_t length = PyUnicode_GetLength(entry);
+    const Py_ssize_t head = PyUnicode_GetLength(prefix);
+    const Py_ssize_t tail = PyUnicode_GetLength(suffix);
+    if (length != head + random_part + tail) return false;
+    if (!truth(call_method(entry, "startswith"_name, prefix).get())) return false;
+    if (!truth(call_method(entry, "endswith"_name, suffix).get())) return false;
+    Ref middle = Ref::steal(PyUnicode_Substring(entry, head, head + random_part));
+    Ref alphabet = text(random_alphabet);
+    Ref rest = call_method(middle.get(), "strip"_name, alphabet.get());
+    return PyUnicode_GetLength(rest.get()) == 0;
+}
+
+// Removes what an earlier write of `target` that died (its process killed
+// between making its new file and the rename) left beside it: only files of
+// make_sibling's own naming, regular, of one link and this user's. A write
+// of the same file in another process at this moment loses its new file and
+// writes in place instead (replace_through_sibling). Whatever cannot be
+// looked at or removed stays: it is no reason to fail the edit.
+void remove_leftovers(PyObject* os, PyObject* target) {
+    try {
+        Ref os_path = attribute(os, "path"_name);
+        Ref parts = call_method(os_path.get(), "split"_name, target);
+        Ref folder = Ref::steal(PySequence_GetItem(parts.get(), 0));
+        Ref name = Ref::steal(PySequence_GetItem(parts.get(), 1));
+        Ref name_part = Ref::steal(PySequence_GetSlice(name.get(), 0, 64));
+        Ref dot = text(".");
+        Ref prefix = concat(concat(dot.get(), name_part.get()).get(), dot.get());
+        Ref suffix = text(".tmp");
+        Ref listed_folder = PyUnicode_GetLength(folder.get()) == 0 ? text(".") : folder;
+        Ref entries = call_method(os, "listdir"_name, listed_folder.get());
+        Ref geteuid = optional_attribute(os, "geteuid"_name);
+        Ref user = geteuid ? call(geteuid.get()) : Ref();
+        Ref iterator = Ref::steal(PyObject_GetIter(entries.get()));
+        while (Ref entry = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
+            if (!is_sibling_name(entry.get(), prefix.get(), suffix.get())) continue;
+            Ref path = call_method(os_path.get(), "join"_name, folder.get(), entry.get());
+            try {
+                Ref status = call_method(os, "lstat"_name, path.get());
+                constexpr long long file_type = 0170000, regular_file = 0100000;
+                const bool regular =
+                    (as_number(attribute(status.get(), "st_mode"_name).get()) & file_type) == regular_file;
+                const bool one_link = as_number(attribute(status.get(), "st_nlink"_name).get()) == 1;
+                const bool ours =
+                    !user || frame::compare(attribute(status.get(), "st_uid"_name).get(), user.get(), Py_EQ);
+                if (regular && one_link && ours) call_method(os, "unlink"_name, path.get());
+            } catch (frame::PyError& error) {
+                if (!is_os_error(error)) throw;
+            }
+        }
+        if (PyErr_Occurred()) frame::throw_error();
+    } catch (frame::PyError& error) {
+        if (!is_os_error(error)) throw;
+    }
 }
 
 // Gives `sibling` the owner and group of the original; false when the system
@@ -232,10 +300,32 @@ void write_in_place(PyObject* open, PyObject* os, PyObject* path, PyObject* line
 
 }  // namespace
 
+void refuse_unless_regular_file(PyObject* path) {
+    Ref os = import_module("os"_name);
+    Ref status;
+    try {
+        status = call_method(os.get(), "stat"_name, path);
+    } catch (frame::PyError& error) {
+        if (!is_os_error(error)) throw;
+        return;  // missing, or not to be looked at: the open's own error tells
+    }
+    constexpr long long file_type = 0170000, regular_file = 0100000, folder = 0040000;
+    const long long type = as_number(attribute(status.get(), "st_mode"_name).get()) & file_type;
+    // A folder is left to open(), whose own error names it.
+    if (type == regular_file || type == folder) return;
+    Ref errno_module = import_module("errno"_name);
+    Ref number = attribute(errno_module.get(), "EINVAL"_name);
+    Ref why = text("Not a regular file");
+    Ref error = call(PyExc_OSError, number.get(), why.get(), path);
+    PyErr_SetObject(PyExc_OSError, error.get());
+    frame::throw_error();
+}
+
 void replace_file_content(PyObject* open, PyObject* path, PyObject* lines) {
     Ref os = import_module("os"_name);
     check_writable(os.get(), path);
     const Identity original = identify(os.get(), path);
+    remove_leftovers(os.get(), original.target.get());
     if (original.replaceable && replace_through_sibling(open, os.get(), original, lines)) return;
     write_in_place(open, os.get(), path, lines);
 }

@@ -21,6 +21,16 @@ namespace panelgraft {
 // the complete new content encoded beforehand; should that write fail, the
 // original content is written back. On any error the original stays as it
 // was, nothing is left beside it, and the error propagates.
+//
+// Files that an earlier write of the same file left beside it when its
+// process died (its temporary files, by their own naming only) are removed
+// first.
 void replace_file_content(PyObject* open, PyObject* path, PyObject* lines);
+
+// Refuses at once, with an OSError naming `path`, a page file that is not a
+// regular file (a FIFO, a device, a socket: reading it could wait for ever);
+// links are followed. A folder, a missing file and one that cannot be
+// looked at are left to the open that follows, whose own error names them.
+void refuse_unless_regular_file(PyObject* path);
 
 }  // namespace panelgraft

@@ -2,6 +2,7 @@
 // controls and its show-and-hide script go into the host's index.html and
 // scripts.js, found beside this module's file or, in a packaged host, in the
 // folder sys._MEIPASS.
+#include "file_replacement.hpp"
 #include "operations.hpp"
 #include "python_calls.hpp"
 
@@ -26,9 +27,11 @@ void bind(PyObject* globals, const frame::Name& name, PyObject* value) {
 
 // Whether `block` already stands in the file at `path`, read as the edits
 // read it. A file that cannot be read holds no block: its edit then runs and
-// reports the error as it would without this test.
+// reports the error as it would without this test (a file that is not a
+// regular file is not opened: reading a FIFO would wait for a writer).
 bool block_present(PyObject* globals, PyObject* path, PyObject* block) {
     try {
+        refuse_unless_regular_file(path);
         Ref open = lookup_global(globals, "open"_name);
         Ref read_mode = text("r");
         Ref file = frame::call(open.get(), path, read_mode.get());

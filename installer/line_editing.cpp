@@ -12,7 +12,9 @@
 // complete (file_replacement.hpp), so a failed write leaves the page as it
 // was; and file_path must be a path (str, bytes or os.PathLike) - an open
 // file descriptor is refused before anything is read, since such a file can
-// be neither replaced nor, once the reading has closed it, written.
+// be neither replaced nor, once the reading has closed it, written. A path
+// that is not a regular file (a FIFO, a device) is refused before it is
+// opened, which could wait for ever for a writer.
 #include "../frame/with_statement.hpp"
 #include "file_replacement.hpp"
 #include "operations.hpp"
@@ -140,6 +142,7 @@ Ref edit_after_anchor(Frame& frame, PyObject* const* args, Insertion insertion, 
         frame.line = at.open_for_reading;
         Ref os = frame.global("os"_name);
         Ref path = call_method(os.get(), "fspath"_name, file_path);
+        refuse_unless_regular_file(path.get());
         Ref lines = read_file_lines(frame, path.get(), at);
 
         Ref new_lines = Ref::steal(PyList_New(0));

@@ -17,6 +17,7 @@ Modules, one idea each:
   page         --page: the stand-in host's page, driven by the job's hooks
   figures_file --json: the job's figures for scripts
   job          the job itself, in order, once its options are checked
+  closed_output a closed standard output ends the job quietly
   cli          the command: the options first, then the job
 """
 

@@ -2,19 +2,30 @@
 table of chip values, the exact odds of the run to be played, the live run
 (or many), the records and the report.
 
+The job is the data folder's one writer: it takes the folder's lock
+(standin_host.writer_lock) before any work, and a second writer (another
+job, a page server) is refused in one line.
+
 Exit status 0 when the job was done; 2 when it is refused before anything
 is played (a setting, a path, a permission, the casino the strategy does not
-serve); 130 after Ctrl-C or the statistics window closed during the run
-(one line on standard error, a summary of what was done on standard
-output); 1 for a failure during the work (a file that could not be written
-although the checks passed)."""
+serve, a data folder in use by another writer); 130 after Ctrl-C or the
+statistics window closed during the run, 143 after SIGTERM and 129 after
+SIGHUP (one line on standard error, a summary of what was done on standard
+output); 141, quietly, once the standard output is closed; 1 for a failure
+during the work (a file that could not be written although the checks
+passed: the summary counts the runs recorded before it)."""
 
 import os
 import secrets
 import signal
 import sys
 
-from .options import EXIT_FAILED, EXIT_INTERRUPTED, PROG, parse_options
+from .closed_output import EXIT_OUTPUT_CLOSED, GuardedOutput
+from .interrupts import OUTPUT_CLOSED, STOP_SIGNALS
+from .options import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_REFUSED, PROG, parse_options
+from standin_host import safe_files
+from standin_host.host_records import unmailed_run
+from standin_host.writer_lock import FolderTaken, WriterLock, refusal
 
 
 def screen_available():
@@ -35,6 +46,40 @@ def opening_lines(args, seed, chips):
             f"loss limit {args.max_loss} (loss floor {args.balance - args.max_loss})"]
 
 
+def holder(args):
+    """What the job is, as the folder's lock tells a second writer."""
+    runs = f" --runs {args.runs}" if args.runs > 1 else ""
+    return f"the main job ({PROG}{runs})"
+
+
+def take_data_folder(args):
+    """The data folder's lock, taken before any work; None after the one
+    line that refuses the job (another writer holds it, or the lock cannot
+    be made). A run recorded without its e-mail by an earlier job is told."""
+    lock = WriterLock(args.data_dir, holder(args))
+    try:
+        safe_files.make_private_folder(args.data_dir)
+        lock.acquire()
+    except FolderTaken as taken:
+        print(f"{PROG}: error: {refusal(taken)}", file=sys.stderr)
+        return None
+    except OSError as error:
+        print(f"{PROG}: error: the data folder {args.data_dir} cannot be used: {error.strerror or error}"
+              f"{': ' + str(error.filename) if error.filename else ''}", file=sys.stderr)
+        return None
+    run = unmailed_run(args.data_dir)
+    if run is not None:
+        print(f"{PROG}: run {run} has no report e-mail (the job that played it ended between its record and its "
+              f"e-mail)", file=sys.stderr)
+    return lock
+
+
+def stop_at_once():
+    """A second stop while the summary is written ends the job at once."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, lambda number, frame: os._exit(128 + number))
+
+
 def main(argv=None):
     sys.stdout.reconfigure(line_buffering=True)  # lines appear as they are made, also in a pipe
     try:
@@ -53,6 +98,9 @@ def main(argv=None):
     # its window or in real time), which leaves the time to draw them after.
     from .chart_workers import ChartWorkers
 
+    lock = take_data_folder(args)
+    if lock is None:
+        return EXIT_REFUSED
     watched = args.real_time or (args.runs == 1 and window_shown(args))
     workers = ChartWorkers() if not watched else None
     # Only now the strategy, the table and the charts' helpers: --help and
@@ -60,17 +108,29 @@ def main(argv=None):
     from .job import GATE, Job
 
     job = Job(args, seed=seed, chart_workers=workers)
+    handlers = {number: signal.getsignal(number) for number in STOP_SIGNALS}  # put back for a caller in-process
     GATE.install()
+    output = sys.stdout = GuardedOutput(sys.stdout, lambda: GATE.stop(OUTPUT_CLOSED))
     try:
         return job.run()
     except KeyboardInterrupt:
-        # A second Ctrl-C while the summary is written ends the job at once.
-        signal.signal(signal.SIGINT, lambda *_: os._exit(EXIT_INTERRUPTED))
-        job.interrupted()
-        return EXIT_INTERRUPTED
+        stop_at_once()
+        reason = GATE.reason if GATE.reason is not None else signal.SIGINT
+        if reason == OUTPUT_CLOSED or output.closed_pipe:
+            job.interrupted(quiet=True)
+            return EXIT_OUTPUT_CLOSED
+        job.interrupted(signal.Signals(reason).name)
+        return 128 + reason
     except OSError as error:
-        signal.signal(signal.SIGINT, lambda *_: os._exit(EXIT_INTERRUPTED))
-        print(f"{PROG}: error: {error}", file=sys.stderr)
-        return EXIT_FAILED
+        stop_at_once()
+        job.failed(error)
+        return EXIT_OUTPUT_CLOSED if output.closed_pipe else EXIT_FAILED
     finally:
         job.end_workers()
+        sys.stdout.flush()
+        sys.stdout = output.stream
+        if lock is not None:
+            lock.release()
+        for number, handler in handlers.items():
+            if number != signal.SIGINT and handler is not None:
+                signal.signal(number, handler)

@@ -1,8 +1,9 @@
 """--json PATH: every figure of the table of chip values and of the run's
 exact odds, as JSON for scripts. Its path is checked with the report's
-before any work (options.written_file_problem: no folder, no file of the
-host's, no link); it is written as the report is, whole in a new file
-beside it, then moved into place.
+before any work (standin_host.folder_rules.output_file_problem: no folder,
+no file of the host's, no link or hard link, nothing read-only); it is
+written as the report is, whole in a new file beside it, then moved into
+place, its missing folders made as the report's are.
 
 With --runs it is written after the runs (after what was finished, when
 interrupted), holding under "observed" their outcomes and means with 95 %
@@ -101,4 +102,6 @@ def write_json(path, document):
     """Writes the document to `path` (new file beside it, then replace; a
     link in its place is replaced, never written through) and returns it."""
     text = json.dumps(document, indent=1, allow_nan=False) + "\n"
-    return safe_files.write_file(pathlib.Path(path), text.encode("utf-8"), mode=0o644)
+    path = pathlib.Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    return safe_files.write_file(path, text.encode("utf-8"), mode=0o644)

@@ -147,31 +147,34 @@ class Job:
                   "the run as Ctrl-C does)")
         progress = SpinProgress(args.currency, args.wait)
         try:
-            run = play_live_run(self.settings, seed=self.seed, data_dir=args.data_dir, window=window,
-                                real_time=args.real_time, observer=progress)
+            play_live_run(self.settings, seed=self.seed, data_dir=args.data_dir, window=window,
+                          real_time=args.real_time, observer=progress, on_recorded=self.runs.append)
         except Interrupted as interrupted:
             self.take_interrupted(interrupted.run)
             raise KeyboardInterrupt from None
         finally:
             progress.close()
-        self.runs.append(run)
 
     def take_interrupted(self, run):
+        """The run under way at the interrupt: partial, or finished (and
+        then counted as its record came in)."""
         if run.interrupted:
             self.partial = run
-        elif run not in self.runs:  # recorded whole before the interrupt took effect
+        elif not any(taken is run for taken in self.runs):
             self.runs.append(run)
 
     def play_many(self):
         args = self.args
+        # A closed standard output ends the job after the run that found it
+        # (closed_output.GuardedOutput): the runs write nothing to it meanwhile.
+        output_gone = getattr(sys.stdout, "check", lambda: None)
         print(f"playing {self.describe(args.runs)}, on the table's clock (Ctrl-C stops)")
         progress = RunsProgress(args.runs)
         try:
             play_runs(self.settings, args.runs, seed=self.seed, data_dir=args.data_dir,
-                      on_run=lambda run: (self.runs.append(run), progress(run)))
+                      on_run=lambda run: (self.runs.append(run), progress(run), output_gone()))
         except Interrupted as interrupted:
-            if interrupted.run.interrupted:
-                self.partial = interrupted.run
+            self.take_interrupted(interrupted.run)
             raise KeyboardInterrupt from None
         finally:
             progress.close()
@@ -193,11 +196,12 @@ class Job:
             self.write_figures()
         self.write_report(charts=True)
 
-    def interrupted(self):
-        """After Ctrl-C: what was done, on standard output; one line on
-        standard error; the report (without charts: they take seconds) of
-        what was done, unless the interrupt came while the report was
-        written."""
+    def interrupted(self, signal_name=None, quiet=False):
+        """After Ctrl-C (or SIGTERM, SIGHUP: `signal_name`): what was done,
+        on standard output; one line on standard error (none when `quiet`:
+        the standard output was closed); the report (without charts: they
+        take seconds) of what was done, unless the interrupt came while the
+        report was written."""
         print()
         args = self.args
         if self.phase in ("starting", "estimating"):
@@ -229,7 +233,26 @@ class Job:
         if self.phase != "report" and self.table is not None:
             self.write_report(charts=False)
             said += f"; report without charts: {shown(args.report)}"
-        print(f"{PROG}: interrupted: {said}", file=sys.stderr)
+        if not quiet:
+            by = f" by {signal_name}" if signal_name and signal_name != "SIGINT" else ""
+            print(f"{PROG}: interrupted{by}: {said}", file=sys.stderr)
+
+    def failed(self, error):
+        """After an error during the work (a host file that could not be
+        written): what was done, the runs before the error counted as the
+        records hold them, then the error's one line."""
+        args = self.args
+        if self.phase == "playing":
+            print()
+            if args.runs > 1:
+                print(f"stopped by an error after {plural(len(self.runs), 'finished run')} of {args.runs:,}")
+            lines = self.summary_lines(args.runs if args.runs > 1 else 1)
+            for line in lines:
+                print(line)
+            if self.runs:
+                for line in record_lines(self.runs):
+                    print(line)
+        print(f"{PROG}: error: {error}", file=sys.stderr)
 
     def write_report(self, charts=True):
         args = self.args

@@ -17,6 +17,7 @@ import Didired
 import Live_Graph
 import Rotaplay
 from .game import PROGRESSIONS
+from .interrupts import OUTPUT_CLOSED, STOP_SIGNALS
 from standin_host.host_records import FileMemory
 from standin_host.money import to_cents
 from standin_host.played_table import PlayedTable
@@ -108,24 +109,35 @@ class Interrupted(Exception):
 
 
 class InterruptGate:
-    """The job's SIGINT handler: raises KeyboardInterrupt, except while a
-    run records its end (its statistics, its record, its e-mail), when the
-    interrupt waits until the record is whole: the host's files and the
-    outbox then hold every run or none of it, as the job's summary says."""
+    """The job's handler of Ctrl-C, SIGTERM and SIGHUP: raises
+    KeyboardInterrupt, except while a run records its end (from its first
+    list of statistics to its e-mail, the job's account of the run
+    included), when the interrupt waits until the record is whole: the
+    host's files, the outbox and the job's summary then hold every run or
+    none of it. `reason` is what stopped the job: the signal's number, or
+    OUTPUT_CLOSED (stop())."""
 
     def __init__(self):
         self.depth = 0
         self.pending = False
+        self.reason = None
 
     def handler(self, signum, frame):
+        self.stop(signum)
+
+    def stop(self, reason):
+        """Ends the job as Ctrl-C does, at once or once the record is whole."""
+        if self.reason is None:
+            self.reason = reason
         if self.depth:
             self.pending = True
             return
         raise KeyboardInterrupt
 
     def install(self):
-        self.depth, self.pending = 0, False
-        signal.signal(signal.SIGINT, self.handler)
+        self.depth, self.pending, self.reason = 0, False, None
+        for number in STOP_SIGNALS:
+            signal.signal(number, self.handler)
 
     @property
     def installed(self):
@@ -152,21 +164,38 @@ GATE = InterruptGate()
 
 class JobTable(PlayedTable):
     """The played table of the main job: from the run's first list of
-    statistics to its e-mail, an interrupt waits (InterruptGate). With
-    `mail` False the run's report e-mail is not written (its records are)."""
+    statistics to its e-mail, an interrupt waits (InterruptGate). Once the
+    run's record is in, its LiveRun is `finished` and on_recorded(run) is
+    told at once, still behind the gate: the job counts exactly the runs
+    the records hold. With `mail` False the run's report e-mail is not
+    written (its records are)."""
 
-    def __init__(self, *, mail=True, **settings):
+    def __init__(self, *, mail=True, run_settings=None, on_recorded=None, **settings):
         self.mail = mail
+        self.run_settings, self.on_recorded = run_settings, on_recorded
+        self.finished = None
+        self.started = self.table_started = None  # set as the run starts (play_live_run)
         super().__init__(**settings)
+        self.records.mail_due = mail
 
     def save_balance(self, values):
         if not self.saved_lists:
             self._gated = GATE.enter()
         super().save_balance(values)
 
+    def save_data(self, record):
+        super().save_data(record)
+        if self.run_settings is not None and self.started is not None:
+            self.finished = summary_of(self, self.run_settings, self.started, self.table_started, finished=True)
+            if self.on_recorded is not None:
+                self.on_recorded(self.finished)
+
     def send_email(self, *report, from_addr):
         try:
-            return super().send_email(*report, from_addr=from_addr) if self.mail else None
+            email = super().send_email(*report, from_addr=from_addr) if self.mail else None
+            if self.finished is not None:
+                self.finished.email = email
+            return email
         finally:
             if getattr(self, "_gated", False):
                 self._gated = False
@@ -222,28 +251,32 @@ def strategy_clock(clock):
         Didired.time, Didired.datetime = saved
 
 
-def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None, records_memory=None):
+def make_table(settings, *, seed=None, clock=None, data_dir=None, observer=None, records_memory=None,
+               on_recorded=None):
     return JobTable(seed=seed, balance=settings.balance, casino=settings.casino, table=settings.table,
-                       currency=settings.currency, stake_limit=settings.table_limit, data_dir=data_dir,
-                       clock=clock, goal_line=settings.goal_line, loss_floor=settings.loss_floor, observer=observer,
-                       keep_spins=KEPT_SPINS, mail=settings.mail, records_memory=records_memory)
+                    currency=settings.currency, stake_limit=settings.table_limit, data_dir=data_dir,
+                    clock=clock, goal_line=settings.goal_line, loss_floor=settings.loss_floor, observer=observer,
+                    keep_spins=KEPT_SPINS, mail=settings.mail, records_memory=records_memory,
+                    run_settings=settings, on_recorded=on_recorded)
 
 
 def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=False, real_time=False, observer=None,
-                  table=None, records_memory=None):
+                  table=None, records_memory=None, on_recorded=None):
     """Plays one whole live run and returns its LiveRun; Ctrl-C raises
     Interrupted with the run so far. `clock`: a VirtualClock to play on
     (default a new one; ignored with real_time); `observer(table, spin)`
     after every settled spin; `table`: a PlayedTable made by make_table;
-    `records_memory`: the host_records.FileMemory of the runs before."""
+    `records_memory`: the host_records.FileMemory of the runs before;
+    `on_recorded(run)` as soon as the run's record is in (JobTable)."""
     if table is None:
         if real_time:
             clock = RealClock(between=Live_Graph.handle_events if window else None)
         elif clock is None:
             clock = VirtualClock()
         table = make_table(settings, seed=seed, clock=clock, data_dir=data_dir, observer=observer,
-                           records_memory=records_memory)
+                           records_memory=records_memory, on_recorded=on_recorded)
     started, table_started = time.perf_counter(), table.clock.time()
+    table.started, table.table_started = started, table_started
     previous = Rotaplay.install(table)
     try:
         with contextlib.ExitStack() as stack:
@@ -255,13 +288,16 @@ def play_live_run(settings, *, seed=None, clock=None, data_dir=None, window=Fals
                                      bool(window))
     except KeyboardInterrupt:
         # The run's end is recorded whole or not at all (JobTable).
-        ended = table.record is not None
-        raise Interrupted(summary_of(table, settings, started, table_started, finished=ended)) from None
+        finished = getattr(table, "finished", None)
+        if finished is None:
+            finished = summary_of(table, settings, started, table_started, finished=table.record is not None)
+        raise Interrupted(finished) from None
     finally:
         if isinstance(table, JobTable):
             table.close_gate()
         Rotaplay.install(previous)
-    return summary_of(table, settings, started, table_started, finished=True)
+    finished = getattr(table, "finished", None)
+    return finished if finished is not None else summary_of(table, settings, started, table_started, finished=True)
 
 
 def unsettled_cents(table):
@@ -296,23 +332,23 @@ def run_seeds(seed, count):
 
 def play_runs(settings, count, *, seed, data_dir=None, on_run=None, observer=None):
     """Plays `count` live runs one after another on one virtual clock,
-    without the statistics window; `on_run(run)` after each. Ctrl-C raises
-    Interrupted whose .runs are the finished runs and .run the partial one."""
+    without the statistics window; `on_run(run)` as soon as each run's
+    record is in. Ctrl-C raises Interrupted whose .runs are the finished
+    runs and .run the last one (partial, or finished when the interrupt
+    came after its record)."""
     clock, runs = VirtualClock(), []
     memory = FileMemory()  # what the runs wrote, so that the next one need not read it back
-    for run_seed in run_seeds(seed, count):
-        try:
-            run = play_live_run(settings, seed=run_seed, clock=clock, data_dir=data_dir, observer=observer,
-                                records_memory=memory)
-        except Interrupted as interrupted:
-            if not interrupted.run.interrupted:  # it was recorded whole: one of the finished runs
-                runs.append(interrupted.run)
-                if on_run is not None:
-                    on_run(interrupted.run)
-            interrupted.runs = runs
-            raise
+
+    def recorded(run):
         runs.append(run)
         if on_run is not None:
             on_run(run)
-    return runs
 
+    for run_seed in run_seeds(seed, count):
+        try:
+            play_live_run(settings, seed=run_seed, clock=clock, data_dir=data_dir, observer=observer,
+                          records_memory=memory, on_recorded=recorded)
+        except Interrupted as interrupted:
+            interrupted.runs = runs
+            raise
+    return runs

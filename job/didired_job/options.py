@@ -6,16 +6,15 @@ status 2, never in a traceback and never after something was played or
 written."""
 
 import argparse
-import os
 import pathlib
-import tempfile
 import unicodedata
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from . import play_rules
 from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME, PROGRESSIONS, first_stake, ineligibility
 from .play_rules import LARGEST_AMOUNT  # noqa: F401  (the table's largest amount, for the page and the tests)
-from standin_host.host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, default_data_dir, host_owned
+from standin_host.host_records import default_data_dir
+from standin_host import folder_rules
 from standin_host import simulated_table
 from standin_host.simulated_table import DEFAULT_CHIPS
 
@@ -316,89 +315,24 @@ def pick_problem(args, chip, chips):
 
 # -- paths ---------------------------------------------------------------------
 
-def folder_problem(folder):
-    """Why files cannot be made in `folder` (made when missing), or None.
-    Tried with an empty file made and removed at once in the folder, or in
-    the nearest one that exists: permissions alone do not tell (a read-only
-    mount, /proc, a user who may write anywhere)."""
-    folder = pathlib.Path(folder)
-    existing = folder
-    while not existing.exists() and existing != existing.parent:
-        if existing.is_symlink():
-            return f"{existing} is a broken link"
-        existing = existing.parent
-    if not existing.is_dir():
-        return f"{existing} is a file, not a folder"
-    try:
-        handle, probe = tempfile.mkstemp(prefix=".didired-check-", dir=existing)
-    except OSError as error:
-        return f"{existing} cannot be written ({error.strerror or error})"
-    os.close(handle)
-    os.unlink(probe)
-    return None
-
-
-def file_problem(path):
-    """Why an existing file the host appends to cannot be, or None."""
-    path = pathlib.Path(path)
-    if not path.exists():
-        return None if not path.is_symlink() else f"{path} is a broken link"
-    if not path.is_file():
-        return f"{path} is not a regular file"
-    try:
-        with open(path, "ab"):
-            pass
-    except OSError as error:
-        return f"{path} cannot be written ({error.strerror or error})"
-    return None
-
-
 def path_problems(args):
-    """Every output path checked before anything is played: the data folder
-    (records, balances, the outbox) and the report."""
+    """Every output path checked before anything is played, by the one
+    folder rule of the stand-in host (standin_host.folder_rules): the data
+    folder (records, balances, the outbox), the report and the JSON."""
     data, report = pathlib.Path(args.data_dir), pathlib.Path(args.report)
     if data.exists() and not data.is_dir():
         return [f"--data-dir {data} is a file, not a folder"]
-    problem = folder_problem(data)
-    if problem:
-        return [f"--data-dir {data}: {problem}: the host's records cannot be written"]
-    for name in (RECORDS_FILE, BALANCES_FILE):
-        problem = file_problem(data / name)
-        if problem:
-            return [f"--data-dir {data}: {problem}: the host's records cannot be written"]
-    outbox = data / OUTBOX_DIR
-    if outbox.exists():
-        problem = folder_problem(outbox) if outbox.is_dir() else f"{outbox} is not a folder"
-        if problem:
-            return [f"--data-dir {data}: {problem}: the report e-mails cannot be written"]
+    for problem in folder_rules.data_folder_problems(data):
+        return [f"--data-dir {data}: {problem}"]
     for flag, path in (("--report", report), ("--json", args.json)):
         if path is None:
             continue
-        problem = written_file_problem(flag, pathlib.Path(path), data)
+        problem = folder_rules.output_file_problem(f"{flag} {path}", pathlib.Path(path), data)
         if problem:
             return [problem]
     if args.json is not None and pathlib.Path(args.json).resolve() == report.resolve():
         return [f"--json {args.json} is the report's own file; give another file"]
     return []
-
-
-def written_file_problem(flag, path, data):
-    """Why the job's own file (the report, the JSON) cannot be written at
-    `path`, or None: not a folder, no file of the host's, not a link, a
-    regular file when it exists, in a folder that can be written."""
-    if path.is_dir():
-        return f"{flag} {path} is a folder; give the file's name"
-    owned = host_owned(path, data)
-    if owned:
-        return f"{flag} {path} is {owned}: it would be replaced; give another file"
-    if path.is_symlink():
-        return f"{flag} {path} is a link: the job writes no file through a link; give another file"
-    if path.exists() and not path.is_file():
-        return f"{flag} {path} is not a regular file"
-    problem = folder_problem(path.parent)
-    if problem:
-        return f"{flag} {path}: {problem}"
-    return None
 
 
 def search_skips(chip, args):

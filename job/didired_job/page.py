@@ -59,19 +59,15 @@ class PageHooks(RunHooks):
         return {"streak": streak}
 
     def problems(self, host):
-        """The report's place, checked before the run is started."""
-        from standin_host import safe_files
+        """The report's place, checked before the run is started, by the
+        folder rule of the job's own files."""
+        from standin_host import folder_rules
 
         report = self.report_path
         if report is None:
             return []
-        problems = []
-        if os.path.islink(report):
-            problems.append(f"the report {report} is a link: the main job writes no file through a link")
-        elif report.is_dir():
-            problems.append(f"the report {report} is a folder")
-        problems.append(safe_files.folder_write_problem(report.parent, "the report's folder"))
-        return [problem for problem in problems if problem]
+        problem = folder_rules.output_file_problem(f"the report {report}", report, host.data_dir)
+        return [problem] if problem else []
 
     def finished(self, table, played):
         """The exact odds of the run's settings, and its report."""

@@ -92,16 +92,20 @@ class RunStopped(TableError):
 
 # -- the server's side ---------------------------------------------------------
 
-def launch(job, env=None):
+def launch(job, env=None, locks=()):
     """Starts the child that plays `job` and hands it the job; the Popen,
-    whose stdout gives the figures and whose stdin takes "stop"."""
+    whose stdout gives the figures and whose stdin takes "stop". The child
+    inherits the descriptors `locks` (the folders' writer locks of the
+    server): it holds them with the server, and alone once the server is
+    gone, for as long as it may write."""
     standin = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     separate = (dict(start_new_session=True) if os.name == "posix"
                 else dict(creationflags=getattr(subprocess, "CREATE_NEW_PROCESS_GROUP", 0)))
     # Its own session: a Ctrl-C at the terminal reaches the server, which
     # stops the run, not the run in the middle of a bet.
+    inherited = dict(pass_fds=tuple(locks)) if locks and os.name == "posix" else {}
     child = subprocess.Popen([sys.executable, "-c", _BOOT, standin], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, env=env, **separate)
+                             stderr=subprocess.PIPE, env=env, **separate, **inherited)
     data = pickle.dumps(job)
     try:
         child.stdin.write(json.dumps({"sys_path": sys.path}).encode("utf-8") + b"\n")

@@ -19,11 +19,14 @@ drives the host (the main job) adds to a run through its hooks
 report); the stand-in alone adds nothing. A run that hangs or crashes ends only its own process: the page
 shows it failed, and the server goes on.
 
-One server per data folder, and per form data folder: each holds a lock
-file (.page-server.lock) while the server runs; a second server says so and
-ends. Folders that another user may write to are refused. Files are written
-through a temporary file in the same folder and moved into place, never
-through a link, and only regular files are served (standin_host.safe_files).
+One writer per data folder: the server holds the data folder's lock
+(standin_host.writer_lock, the main job's own) from its start, and its runs
+through it; the form data folder's from its first Start. A second writer
+(another server, a main job) is told who holds the folder and ends. The
+folders and files follow the one folder rule (standin_host.folder_rules):
+nothing another user may write or own, no links. Files are written through
+a temporary file in the same folder and moved into place, never through a
+link, and only regular files are served (standin_host.safe_files).
 Every connection has a deadline, at most MAX_CONNECTIONS are served at once
 (the next ones are answered 503) and the listening queue holds
 REQUEST_QUEUE_SIZE.
@@ -59,9 +62,9 @@ import urllib.parse
 import webbrowser
 import http.server
 
-from . import page_run, safe_files
+from . import folder_rules, page_run, safe_files, writer_lock
 from .chip_breakdown import break_into_chips
-from .host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, default_data_dir
+from .host_records import OUTBOX_DIR, default_data_dir, unmailed_run
 from .project_paths import SAMPLE_PAGE
 from .money import to_cents
 from .page_run import CASINO, CURRENCY, TABLE, TO_ADDR, VERSION  # noqa: F401 - the run's names, for its callers
@@ -70,7 +73,8 @@ from .virtual_clock import clock_datetime  # noqa: F401 - the page run's dates, 
 
 PAGE_FILES = ("index.html", "scripts.js", "styles.css")
 ASSETS = pathlib.Path(__file__).resolve().parent / "page"
-LOCK_FILE = ".page-server.lock"
+LOCK_FILE = writer_lock.LOCK_FILE
+HOLDER = "the page server"
 FORM_FILE = "form_data.txt"
 
 DEFAULT_PORT = 8765
@@ -128,7 +132,7 @@ def install_page(folder):
         raise PageError("the module Panelgraft is not built (run ./tools/build)")
     folder = pathlib.Path(folder)
     safe_files.make_private_folder(folder)
-    problem = safe_files.folder_problem(folder, "the page folder")
+    problem = folder_rules.inner_folder_problem(folder, "the page folder")
     if problem:
         raise PageError(problem)
     for name in PAGE_FILES:
@@ -313,10 +317,10 @@ class Run:
         self._ended = threading.Event()
         self._stopping = False
 
-    def begin(self, job):
-        """Starts the child that plays the run, and the threads that listen
-        to it."""
-        self.process = page_run.launch(job)
+    def begin(self, job, locks=()):
+        """Starts the child that plays the run (holding the `locks`, open
+        descriptors, with the server), and the threads that listen to it."""
+        self.process = page_run.launch(job, locks=locks)
         errors = threading.Thread(target=self._read_errors, name=f"run {self.number} errors", daemon=True)
         errors.start()
         threading.Thread(target=self._follow, args=(errors,), name=f"run {self.number}", daemon=True).start()
@@ -418,8 +422,15 @@ class Host:
         self.progressions = None  # the installed page's menu (install)
         self._lock = threading.Lock()
         self._form_lock = None
+        self.data_lock = None  # the data folder's writer_lock.WriterLock, held by the server (_serve)
         self._runs = 0
         self.run = None
+
+    def held_locks(self):
+        """The descriptors of the locks a run writes under: it holds them
+        too, so that they last while it may write, the server gone or not."""
+        return tuple(lock.fileno() for lock in (self.data_lock, self._form_lock)
+                     if lock is not None and lock.held)
 
     def install(self):
         """Installs the page (install_page) and takes the progressions its
@@ -453,7 +464,7 @@ class Host:
             run = Run(self._runs, settings, self.seed)
             try:
                 run.begin(dict(settings=settings, seed=self.seed, data_dir=str(self.data_dir),
-                               stake_limit=self.stake_limit, hooks=self.hooks))
+                               stake_limit=self.stake_limit, hooks=self.hooks), self.held_locks())
             except OSError as error:
                 return 200, {"ok": False, "messages": [f"could not start the run: {_os_error(error)}"]}
             self.run = run
@@ -465,18 +476,18 @@ class Host:
         if self._form_lock is not None:
             return []
         folder = appdata_folder()
-        problem = safe_files.folder_problem(folder, "the form data folder") or safe_files.folder_problem(
+        problem = folder_rules.folder_problem(folder, "the form data folder") or folder_rules.folder_problem(
             folder.parent, "the folder APPDATA")
         if problem:
             return [problem]
         try:
             safe_files.make_private_folder(folder)
-            lock = safe_files.FolderLock(folder, LOCK_FILE)
+            lock = writer_lock.WriterLock(folder, HOLDER)
             if _same_folder(folder, self.data_dir):
                 self._form_lock = lock  # the data folder's lock holds it already
                 return []
             self._form_lock = lock.acquire()
-        except safe_files.LockTaken as taken:
+        except writer_lock.FolderTaken as taken:
             return [f"another page server{_pid_text(taken.pid)} plays with the form data in {folder}: "
                     f"stop it first"]
         except OSError as error:
@@ -488,16 +499,9 @@ class Host:
         anything is played: a run that bets and then finds records.csv
         read-only would leave balances.csv holding a run that records.csv
         lacks."""
-        data = self.data_dir
-        problems = [safe_files.folder_problem(data, "the data folder")
-                    or safe_files.folder_write_problem(data, "the data folder"),
-                    safe_files.file_problem(data / RECORDS_FILE, "the records file"),
-                    safe_files.file_problem(data / BALANCES_FILE, "the balances file"),
-                    safe_files.folder_problem(data / OUTBOX_DIR, "the outbox")]
-        if (data / OUTBOX_DIR).exists():
-            problems.append(safe_files.folder_write_problem(data / OUTBOX_DIR, "the outbox"))
+        problems = folder_rules.data_folder_problems(self.data_dir)
         form_folder = appdata_folder()
-        problems.append(safe_files.folder_write_problem(form_folder, "the form data folder"))
+        problems.append(folder_rules.folder_write_problem(form_folder, "the form data folder"))
         if (form_folder / FORM_FILE).is_dir():
             problems.append(f"{form_folder / FORM_FILE} is a folder, not the form data file")
         if self.hooks is not None:
@@ -804,9 +808,10 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, hooks=
           stake_limit=None, rules=None, prog=None, idle_timeout=IDLE_TIMEOUT, max_connections=MAX_CONNECTIONS,
           out=None, err=None):
     """Installs the page, serves it until Ctrl-C and returns the exit
-    status: 0 after a clean stop, 1 when the page cannot be served
-    (another server serves the data folder, a folder others may write to),
-    2 for a port that cannot be had (out of range, or taken). Each error is one line,
+    status: 0 after a clean stop, 1 when the page cannot be served (a
+    folder others may write to), 2 for a port that cannot be had (out of
+    range, or taken) or a data folder that another writer holds (another
+    server, a main job). Each error is one line,
     "error: ...", after "<prog>: " when `prog` is given.
 
     rules: the rule set that decides what the page can play (see validate;
@@ -822,12 +827,15 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, hooks=
         print(lead + message, file=err, flush=True)
         return status
 
+    def note(message):
+        print((f"{prog}: " if prog else "") + message, file=err, flush=True)
+
     if isinstance(port, bool) or not isinstance(port, int) or not 0 <= port <= 65535:
         return fail(f"the port must be a whole number from 1 to 65535 (0: any free port), not {port!r}", 2)
     data_dir = pathlib.Path(data_dir) if data_dir is not None else default_data_dir()
     with _appdata_for(data_dir):
         return _serve(port, open_browser, data_dir, seed, hooks, report_path, stake_limit, rules, idle_timeout,
-                      max_connections, out, err, fail)
+                      max_connections, out, err, fail, note)
 
 
 @contextlib.contextmanager
@@ -846,10 +854,12 @@ def _appdata_for(data_dir):
 
 
 def _serve(port, open_browser, data_dir, seed, hooks, report_path, stake_limit, rules, idle_timeout,
-           max_connections, out, err, fail):
-    for folder, what in ((data_dir, "the data folder"), (data_dir / "page", "the page folder"),
-                         (data_dir / OUTBOX_DIR, "the outbox"), (appdata_folder(), "the form data folder")):
-        problem = safe_files.folder_problem(folder, what)
+           max_connections, out, err, fail, note):
+    for folder, what, rule in ((data_dir, "the data folder", folder_rules.folder_problem),
+                               (data_dir / "page", "the page folder", folder_rules.inner_folder_problem),
+                               (data_dir / OUTBOX_DIR, "the outbox", folder_rules.inner_folder_problem),
+                               (appdata_folder(), "the form data folder", folder_rules.folder_problem)):
+        problem = rule(folder, what)
         if problem:
             return fail(problem)
     try:
@@ -865,16 +875,20 @@ def _serve(port, open_browser, data_dir, seed, hooks, report_path, stake_limit, 
             return fail(f"port {port} on 127.0.0.1 is taken (is the page already served?); "
                         f"choose another with --port N", 2)
         return fail(f"cannot serve on 127.0.0.1 port {port}: {error.strerror or error}")
-    lock = safe_files.FolderLock(data_dir, LOCK_FILE)
+    lock = writer_lock.WriterLock(data_dir, HOLDER)
     try:
         try:
             safe_files.make_private_folder(data_dir)
             lock.acquire()
-        except safe_files.LockTaken as taken:
-            return fail(f"another page server{_pid_text(taken.pid)} serves from the data folder {data_dir}: "
-                        f"stop it first, or give this one another folder (--data-dir)")
+        except writer_lock.FolderTaken as taken:
+            return fail(writer_lock.refusal(taken), 2)
         except OSError as error:
             return fail(f"the data folder {data_dir} cannot be used: {_os_error(error)}")
+        host.data_lock = lock
+        unmailed = unmailed_run(data_dir)
+        if unmailed is not None:
+            note(f"run {unmailed} has no report e-mail (the process that played it ended between its record and "
+                 f"its e-mail)")
         try:
             host.install()
         except PageError as error:

@@ -77,7 +77,9 @@ def test_ctrl_c_while_the_job_loads_its_modules_is_one_line(tmp_path, module):
     out, err, seconds = interrupt(child)
     assert_one_line(err, child.returncode)
     assert "Traceback" not in err and "before anything was played" in err
-    assert not (tmp_path / "host-data").exists() or not any((tmp_path / "host-data").iterdir())
+    # Nothing written: at most the data folder's lock, taken before any work.
+    data = tmp_path / "host-data"
+    assert not data.exists() or {path.name for path in data.iterdir()} <= {".writer.lock"}
     assert seconds < ANSWER_BOUND
     print(f"answered Ctrl-C during the imports ({module}) in {seconds:.3f} s")
 
@@ -152,7 +154,8 @@ def test_ctrl_c_while_the_report_is_written_does_not_build_it_again(tmp_path, mo
     assert_one_line(err, code)
     assert "the report was not written" in err and "records (runs 1 to 30)" in out
     assert not (data / "report.html").exists()
-    assert sorted(path.name for path in data.iterdir() if path.is_file()) == ["balances.csv", "records.csv"]
+    assert sorted(path.name for path in data.iterdir() if path.is_file()) == [".writer.lock", "balances.csv",
+                                                                              "records.csv"]
     assert len(read_csv(data / "records.csv")) == 30
 
 

@@ -69,11 +69,11 @@ def test_a_second_server_on_the_same_data_folder_says_so_in_one_line_and_ends(st
     command = ["-c", MAIN_JOB_PAGE, "0", str(data)] if main_job else None
     first = start_server("--seed", str(SEED), folder=tmp_path / "shared", command=command)
     second = start_server(folder=tmp_path / "shared", command=command, serving=False)
-    assert second.process.wait(timeout=120) == 1
+    assert second.process.wait(timeout=120) == 2
     lead = "tools/main: error: " if main_job else "error: "
     assert second.process.stderr.read().splitlines() == [
-        f"{lead}another page server (process {first.process.pid}) serves from the data folder {data}: "
-        f"stop it first, or give this one another folder (--data-dir)"]
+        f"{lead}the data folder {data} is in use by process {first.process.pid}, the page server: one process "
+        f"writes there at a time; wait for its end or stop it, or give this one another folder (--data-dir)"]
     assert second.next_line() is None
     # The first one serves on, and plays.
     start_run(first, didired_form(), "100")
@@ -207,7 +207,8 @@ def test_the_main_jobs_page_run_writes_its_report_never_through_a_link(start_ser
     (data / "report.html").unlink()
     (data / "report.html").symlink_to(victim)
     [message] = refusal(server)
-    assert message == f"the report {data / 'report.html'} is a link: the main job writes no file through a link"
+    assert message == (f"the report {data / 'report.html'} is a link: the job writes no file through a link; "
+                       f"give another file")
     assert victim.read_text() == SECRET
     assert server.interrupt() == (0, "stopped\n", "")
 
@@ -442,3 +443,36 @@ def test_sigterm_stops_the_server_and_its_run_as_ctrl_c_does(start_server):
     assert server.process.wait(timeout=30) == 0
     assert server.interrupt() == (0, "stopped\n", "")
     assert ended(child)
+
+
+def test_a_run_holds_the_data_folder_while_it_may_write_even_with_its_server_gone(start_server, tmp_path):
+    from standin_host import writer_lock
+
+    server = start_server("--seed", str(SEED))
+    start_run(server)
+    run = run_process(server)
+    os.kill(run, signal.SIGSTOP)  # the run between two host calls
+    try:
+        server.kill()  # the server gone at once: nothing of it lets go of the lock
+        with pytest.raises(writer_lock.FolderTaken) as taken:
+            writer_lock.WriterLock(server.data, "a test").acquire()
+        assert (taken.value.pid, taken.value.holder) == (server.process.pid, "the page server")
+    finally:
+        os.kill(run, signal.SIGKILL)
+        os.kill(run, signal.SIGCONT)
+    wait_until(lambda: ended(run), what="the run's end")
+    writer_lock.WriterLock(server.data, "a test").acquire().release()
+
+
+def test_a_run_left_without_its_email_is_told_once_when_a_server_starts(start_server, tmp_path):
+    data = tmp_path / "told" / "host-data"
+    data.mkdir(parents=True, mode=0o700)
+    (data / ".mail-due").write_text("7\n")  # what a run killed between its record and its e-mail leaves
+    server = start_server("--seed", str(SEED), folder=tmp_path / "told")
+    assert server.process.stderr.readline() == ("run 7 has no report e-mail (the process that played it ended "
+                                                "between its record and its e-mail)\n")
+    assert not (data / ".mail-due").exists()
+    start_run(server, didired_form(), "100")
+    assert wait_for_end(server)["state"] == "finished"
+    assert not (data / ".mail-due").exists() and len(list((data / "outbox").iterdir())) == 1
+    assert server.interrupt() == (0, "stopped\n", "")

@@ -6,6 +6,8 @@ import email.policy
 import email.utils
 import pathlib
 
+import os
+
 import pytest
 
 from standin_host import host_records
@@ -100,24 +102,40 @@ def test_a_file_in_another_format_is_set_aside_not_appended_to(table, name, old)
     assert read_rows(table.records.records_file)[1][0] == "1"
 
 
-@pytest.mark.parametrize("name, old", [
-    ("balances.csv", "run,spin,balance\r\n1,0,100\r\n1,1,98"),  # cut inside a row: no line end
-    ("balances.csv", "run,spin,balance\r\n1,0,100\r\n1,1\r\n"),  # cut at a comma
+@pytest.mark.parametrize("name, old, whole", [
+    # cut inside a row (no line end): cut back to the last whole line
+    ("balances.csv", "run,spin,balance\r\n1,0,100\r\n1,1,98", "run,spin,balance\r\n1,0,100\r\n"),
+    ("balances.csv", "run,spin,balance\r\n3,0,100\r\n3", "run,spin,balance\r\n3,0,100\r\n"),
     ("records.csv", "run,date,casino,strategy,base_unit,initial_balance,goal,balance,result,total_time\r\n"
-                    "1,05/03/2025,x,Didired,0.1,100,10,110.6,Won,0:08:31\r\n2,05/03/2025,x,Did"),
+                    "1,05/03/2025,x,Didired,0.1,100,10,110.6,Won,0:08:31\r\n2,05/03/2025,x,Did",
+     "run,date,casino,strategy,base_unit,initial_balance,goal,balance,result,total_time\r\n"
+     "1,05/03/2025,x,Didired,0.1,100,10,110.6,Won,0:08:31\r\n"),
 ])
-def test_a_file_whose_last_line_was_cut_is_set_aside_not_glued_onto(table, name, old):
+def test_a_file_whose_last_line_was_cut_is_cut_back_to_its_last_whole_line(table, name, old, whole):
     data = table.records.data_dir
     data.mkdir(parents=True)
     (data / name).write_bytes(old.encode())
     record_a_run(table, [0, 1], [100, 84])
-    stem, suffix = name.split(".")
-    aside = data / f"{stem}.old-1.{suffix}"
-    assert aside.read_bytes() == old.encode()
-    assert table.records.set_aside == [(data / name, aside)]
+    assert table.records.set_aside == [] and sorted(os.listdir(data)) == [".mail-due", "balances.csv", "records.csv"]
+    assert (data / name).read_bytes().startswith(whole.encode())
+    # The next number follows the highest of either file: the cut run's
+    # whole lines keep theirs, and it is never given again.
+    last = max(int(line.split(",")[0]) for line in whole.splitlines()[1:])
+    assert table.records.last_run == last + 1
     for path, fields in ((table.records.balances_file, 3), (table.records.records_file, 10)):
         rows = read_rows(path)
         assert rows[0][0] == "run" and all(len(row) == fields for row in rows)
+
+
+def test_a_whole_last_line_that_is_no_row_has_the_file_set_aside(table):
+    data = table.records.data_dir
+    data.mkdir(parents=True)
+    old = "run,spin,balance\r\n1,0,100\r\n1,1\r\n"  # cut at a comma, then a line end
+    (data / "balances.csv").write_bytes(old.encode())
+    record_a_run(table, [0, 1], [100, 84])
+    aside = data / "balances.old-1.csv"
+    assert aside.read_bytes() == old.encode()
+    assert table.records.set_aside == [(data / "balances.csv", aside)]
 
 
 def test_a_whole_file_is_appended_to(table):

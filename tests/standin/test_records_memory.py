@@ -158,27 +158,27 @@ def test_a_link_put_in_place_between_runs_is_never_written_through(tmp_path):
     assert victim.read_bytes() == held
 
 
-def test_a_write_cut_short_has_the_next_run_set_the_file_aside(tmp_path, monkeypatch):
+def test_a_write_cut_short_is_cut_off_and_the_next_run_takes_the_number(tmp_path, monkeypatch):
     memory = FileMemory()
     record_run(HostRecords(tmp_path, memory=memory), [0], [100])
-    whole = (tmp_path / "balances.csv").read_bytes()
-    append_whole = host_records.safe_files.append_to_file
+    whole = {name: (tmp_path / name).read_bytes() for name in ("balances.csv", "records.csv")}
+    write = host_records.safe_files.os.write
 
-    def disk_full(path, data, mode=0o600):
-        append_whole(path, data[:len(data) // 2])
+    def disk_full(fd, data):  # half of the append goes in, then the disk is full
+        if len(data) > 8:
+            return write(fd, bytes(data)[:len(data) // 2])
         raise OSError(28, "No space left on device")
 
-    monkeypatch.setattr(host_records.safe_files, "append_to_file", disk_full)
-    with pytest.raises(OSError):
+    monkeypatch.setattr(host_records.safe_files.os, "write", disk_full)
+    with pytest.raises(host_records.NotRecorded) as failed:
         record_run(HostRecords(tmp_path, memory=memory), [0, 1, 2], [100, 84, 68])
     monkeypatch.undo()
-    assert not (tmp_path / "balances.csv").read_bytes().endswith(b"\n")  # cut
+    assert str(failed.value) == "balances.csv: no space left on the device; run 2 was not recorded"
+    assert {name: (tmp_path / name).read_bytes() for name in whole} == whole  # as before the run
     host = HostRecords(tmp_path, memory=memory)
     record_run(host, [0, 1], [100, 84])
-    assert [(path.name, aside.name) for path, aside in host.set_aside] == [("balances.csv", "balances.old-1.csv")]
-    assert (tmp_path / "balances.old-1.csv").read_bytes().startswith(whole)
-    assert (tmp_path / "balances.csv").read_bytes() == b"run,spin,balance\r\n2,0,100\r\n2,1,84\r\n"
-    assert host.last_run == 2
+    assert host.set_aside == [] and host.last_run == 2
+    assert (tmp_path / "balances.csv").read_bytes() == whole["balances.csv"] + b"2,0,100\r\n2,1,84\r\n"
 
 
 def test_a_job_s_runs_are_the_runs_written_one_at_a_time(tmp_path, monkeypatch):
