@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -106,7 +107,7 @@ double ramp_sum(std::int64_t count, std::int64_t m) {
     return n * (static_cast<double>(first_k + m) + static_cast<double>(count - 1 + m)) / 2;
 }
 
-class FibonacciChain {
+class FibonacciChain final : public ReadySolve {
 public:
     explicit FibonacciChain(const RunSettings& run) : run_(run) {}
 
@@ -125,10 +126,10 @@ public:
         return std::nullopt;
     }
 
-    Cost cost() const { return layout_ ? level_cost(*layout_) : walk_cost(); }
+    Cost cost() const override { return layout_ ? level_cost(*layout_) : walk_cost(); }
 
-    Expectation solve(const Cost& cost) {
-        cost_ = cost;
+    Expectation solve(bool) override {
+        cost_ = cost();
         began_ = std::chrono::steady_clock::now();
         return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps();
     }
@@ -331,8 +332,7 @@ private:
                     } else if (t2 == t + 1 && held == 0) {
                         p.back += chance;
                     } else {
-                        PyErr_SetString(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
-                        throw frame::PyError();
+                        refuse_in_solve(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
                     }
                 }
             }
@@ -441,10 +441,10 @@ private:
         char figures[160];
         std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
                       sweeps, nodes_.size(), spent.count(), cost_.seconds);
-        frame::raise(PyExc_ValueError,
-                     "the chain of these settings did not settle within the bound of %s: %s; raise the base unit "
-                     "to whole cents or narrow the range of balances",
-                     time_bound_text, figures);
+        refuse_in_solve(PyExc_ValueError,
+                        "the chain of these settings did not settle within the bound of %s: %s; raise the base unit "
+                        "to whole cents or narrow the range of balances",
+                        time_bound_text, figures);
     }
 
     std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
@@ -583,7 +583,7 @@ private:
         return values_[0];
     }
 
-    const RunSettings& run_;
+    const RunSettings run_;
     std::vector<Step> steps_;
     std::int64_t lowest_ = 0;  // below every balance a run can hold
     std::optional<Layout> layout_;
@@ -612,18 +612,10 @@ private:
 
 }  // namespace
 
-Expectation fibonacci_odds(const RunSettings& run) {
-    FibonacciChain chain(run);
-    if (auto done = chain.prepare()) return *done;
-    const Cost cost = chain.cost();
-    require_within_bounds(cost);
-    return chain.solve(cost);
-}
-
-Cost fibonacci_cost(const RunSettings& run) {
-    FibonacciChain chain(run);
-    if (chain.prepare()) return {};
-    return chain.cost();
+Ready fibonacci_ready(const RunSettings& run) {
+    auto chain = std::make_unique<FibonacciChain>(run);
+    if (auto done = chain->prepare()) return {done, nullptr};
+    return {std::nullopt, std::move(chain)};
 }
 
 }  // namespace didired::odds

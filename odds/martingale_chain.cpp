@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,9 +38,9 @@ constexpr double seconds_per_byte = 0.5e-9;         // the memory's first touch
 // figures (ValueError) rather than left to run on.
 constexpr double sweeps_assumed = 300;
 
-class MartingaleChain {
+class MartingaleChain final : public ReadySolve {
 public:
-    MartingaleChain(const RunSettings& run, Money& money) : run_(run), money_(money) {}
+    MartingaleChain(const RunSettings& run, const Money& money) : run_(run), money_(money) {}
 
     // The run's end when it places no bet; otherwise the steps tabulated,
     // the chain's lowest balance chosen, and nothing.
@@ -62,7 +63,7 @@ public:
         return std::nullopt;
     }
 
-    Cost cost() {
+    Cost cost() const override {
         const double states = static_cast<double>(run_.goal_cents - low_);
         // A balance walks the steps it can afford, and one more.
         double walked = states;
@@ -77,14 +78,12 @@ public:
         return cost;
     }
 
-    Expectation solve(const Cost& cost) {
+    // Every component is solved: the Martingale's chain is one pass.
+    Expectation solve(bool) override {
         values_.assign(static_cast<std::size_t>(run_.goal_cents - low_), Expectation{});
         if (sweep() != Sweep::exact) {
-            if (gaining_) {
-                PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
-                throw frame::PyError();
-            }
-            converge(cost);
+            if (gaining_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
+            converge(cost());
         }
         return values_[static_cast<std::size_t>(start_ - low_)];
     }
@@ -181,11 +180,11 @@ private:
                 std::snprintf(figures, sizeof figures,
                               "%ld sweeps over about %.3g states in %.3g s (priced at %.3g s)", pass, cost.states,
                               spent.count(), cost.seconds);
-                frame::raise(PyExc_ValueError,
-                             "the chain of these settings did not settle within the bound of %s: %s; its cycles "
-                             "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
-                             "range of balances",
-                             time_bound_text, figures);
+                refuse_in_solve(PyExc_ValueError,
+                                "the chain of these settings did not settle within the bound of %s: %s; its cycles "
+                                "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
+                                "range of balances",
+                                time_bound_text, figures);
             }
         }
     }
@@ -229,10 +228,7 @@ private:
                 stay += weight;
                 return;
             }
-            if (to < low_) {
-                PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle ended below the chain");
-                throw frame::PyError();
-            }
+            if (to < low_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle ended below the chain");
             if (to < b) how = Sweep::looked_back;
             sum.add_scaled(weight, values_[static_cast<std::size_t>(to - low_)]);
         }, sum);
@@ -241,8 +237,8 @@ private:
         return how;
     }
 
-    const RunSettings& run_;
-    Money& money_;
+    const RunSettings run_;
+    Money money_;
     std::vector<Step> steps_;
     std::vector<std::int64_t> need_;  // per step: the least balance whose cycle plays it
     std::int64_t start_ = 0;
@@ -269,20 +265,11 @@ std::optional<Money> money_of(const RunSettings& run) {
 
 }  // namespace
 
-Expectation martingale_odds(const RunSettings& run) {
+Ready martingale_ready(const RunSettings& run) {
     auto money = money_of(run);
-    MartingaleChain chain(run, *money);
-    if (auto done = chain.prepare()) return *done;
-    const Cost cost = chain.cost();
-    require_within_bounds(cost);
-    return chain.solve(cost);
-}
-
-Cost martingale_cost(const RunSettings& run) {
-    auto money = money_of(run);
-    MartingaleChain chain(run, *money);
-    if (chain.prepare()) return {};
-    return chain.cost();
+    auto chain = std::make_unique<MartingaleChain>(run, *money);
+    if (auto done = chain->prepare()) return {done, nullptr};
+    return {std::nullopt, std::move(chain)};
 }
 
 }  // namespace didired::odds
