@@ -68,13 +68,15 @@ constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents 
 
 // The figures the cost is made of, measured on the developer's machine
 // with a margin of about a half.
-constexpr double seconds_per_level_state = 60e-9;  // one state solved by levels
-constexpr double seconds_per_level = 400e-9;        // one level closed and its window moved
+// By levels the work follows the levels of the cycles, each with its few
+// live states and its window (a cycle's walk ends where its start no longer
+// moves, about nine tenths of the levels priced, at every depth measured).
+constexpr double seconds_per_level = 60e-9;         // a level walked, its live states solved
 constexpr double seconds_per_walked_state = 400e-9; // a state found by the hashed walk (twice per cycle)
 constexpr double seconds_per_sweep_state = 15e-9;   // a state in one Gauss-Seidel sweep
 constexpr double sweeps_assumed = 300;              // sweeps a hashed cycle is priced at
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
-constexpr double seconds_per_byte = 2.5e-9;         // the memory's first touch, and its reading from afar
+constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 
 // The Expectation's components and, last, the chance of a return to the
 // cycle's start.
@@ -239,17 +241,13 @@ private:
         const std::int64_t n = cycles(l);
         const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
         Cost cost;
-        double states = static_cast<double>(n);  // the starts
-        for (unsigned c = 0; c < l.depth; ++c) {
-            states += ramp_sum(n, floor_div(run_.start_cents - l.floor[c], l.delta));
-            cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
-        }
+        for (unsigned c = 0; c < l.depth; ++c) cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
         const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
         const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
                               ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
         cost.bytes = (cost.states + levels_of_top) * sizeof(Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
-        cost.seconds = states * seconds_per_level_state + levels * seconds_per_level + cost.bytes * seconds_per_byte;
+        cost.seconds = levels * seconds_per_level + cost.bytes * seconds_per_byte;
         return cost;
     }
 
