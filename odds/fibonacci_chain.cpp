@@ -72,9 +72,12 @@ constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents 
 // live states and its window (a cycle's walk ends where its start no longer
 // moves, about nine tenths of the levels priced, at every depth measured).
 constexpr double seconds_per_level = 60e-9;         // a level walked, its live states solved
-constexpr double seconds_per_walked_state = 400e-9; // a state found by the hashed walk (twice per cycle)
-constexpr double seconds_per_sweep_state = 15e-9;   // a state in one Gauss-Seidel sweep
-constexpr double sweeps_assumed = 300;              // sweeps a hashed cycle is priced at
+constexpr double seconds_per_walked_state = 80e-9;  // a state found by the hashed walk (twice per cycle)
+constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seidel sweep
+// The sweeps a hashed cycle takes grow as the square root of its range
+// (from its start down to the loss floor, in cents): within 0.5 to 2 times
+// this, from 40 to 190 sweeps, on the settings measured.
+constexpr double sweeps_per_root_cent = 6;
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 
@@ -397,16 +400,35 @@ private:
         double spins, staked;
     };
 
-    // Cycle starts from the start to the goal line, each with the states
-    // between the loss floor and its balance at every step: an upper bound.
+    // The states of the cycle that starts at `cycle`: at each step that a
+    // balance below the goal line may play, the balances from the least
+    // that may play it up to the cycle's start.
+    double cycle_states(std::int64_t cycle) const {
+        double states = 1;
+        for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
+            const auto least = static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0));
+            states += static_cast<double>(std::max<std::int64_t>(0, cycle - least));
+        }
+        return states;
+    }
+
+    // Every cycle start from the start to the goal line (a sample of them
+    // when there are many), each with its states and its sweeps.
     Cost walk_cost() const {
-        const double starts = static_cast<double>(run_.goal_cents - run_.start_cents);
-        const double per_cycle = (static_cast<double>(run_.goal_cents - lowest_) + 1) * static_cast<double>(steps_.size());
+        const std::int64_t starts = run_.goal_cents - run_.start_cents;
+        constexpr std::int64_t samples = 4096;
+        const std::int64_t stride = std::max<std::int64_t>(1, starts / samples);
+        const auto floor_cents = static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0));
         Cost cost;
-        cost.states = per_cycle;
-        cost.bytes = per_cycle * bytes_per_walked_state + starts * (sizeof(Expectation) + 1);
-        cost.seconds = starts * per_cycle * (2 * seconds_per_walked_state + sweeps_assumed * seconds_per_sweep_state) +
-                       cost.bytes * seconds_per_byte;
+        double work = 0;
+        for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
+            const double states = cycle_states(at);
+            const double sweeps = sweeps_per_root_cent * std::sqrt(static_cast<double>(std::max<std::int64_t>(1, at - floor_cents)));
+            cost.states = std::max(cost.states, states);
+            work += states * (2 * seconds_per_walked_state + sweeps * seconds_per_sweep_state);
+        }
+        cost.bytes = cost.states * bytes_per_walked_state + static_cast<double>(starts) * (sizeof(Expectation) + 1);
+        cost.seconds = work * static_cast<double>(stride) + cost.bytes * seconds_per_byte;
         return cost;
     }
 
