@@ -191,6 +191,9 @@ public:
     // What the run expects; with `goal_only`, only the chance of "Won" is
     // read of it (the other components may be left out).
     virtual Expectation solve(bool goal_only) = 0;
+    // Whether solve(true) leaves out what it does not read (and so a second
+    // solve is needed for the rest).
+    virtual bool solves_goal_alone() const { return false; }
 };
 
 // A run made ready: either its end, when it places no bet, or its solve.

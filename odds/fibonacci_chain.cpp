@@ -81,15 +81,42 @@ constexpr double sweeps_per_root_cent = 6;
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 
-// The Expectation's components and, last, the chance of a return to the
-// cycle's start.
-constexpr std::size_t width = Expectation::size + 1;
-constexpr std::size_t returned = Expectation::size;
+// What a solve by levels carries: the Expectation's components it reads
+// (every one, or the chance of "Won" alone where only that is read) and,
+// last, the chance of a return to the cycle's start. Each component is
+// reckoned by the same operations in the same order whichever others are
+// carried, so the chance of "Won" is the same to the last bit either way.
+struct EveryComponent {
+    static constexpr std::array<std::size_t, Expectation::size> read = {
+        Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
+        Expectation::spins, Expectation::staked, Expectation::gain};
+};
+struct GoalOnly {
+    static constexpr std::array<std::size_t, 1> read = {Expectation::won};
+};
 
-// v + q * Z.
-struct Affine {
-    std::array<double, width> v{};
-    double q = 0;
+template <class Carried>
+struct Carry {
+    static constexpr std::size_t width = Carried::read.size() + 1;
+    static constexpr std::size_t returned = Carried::read.size();
+    // v + q * Z.
+    struct Affine {
+        std::array<double, width> v{};
+        double q = 0;
+    };
+    struct Pending {
+        std::array<double, width> a;  // a + b * Z(this level) + back * Z(the level below)
+        double b, back;
+    };
+    // Each state's value by step and distance below the cycle's start, each
+    // level's step-0 value, the level being solved.
+    std::vector<std::vector<Affine>> reps;
+    std::vector<Affine> zs;
+    std::vector<Pending> pending;
+
+    static void add(Pending& p, double weight, const Expectation& e) {
+        for (std::size_t i = 0; i < returned; ++i) p.a[i] += weight * e.v[Carried::read[i]];
+    }
 };
 
 // The chain by levels: every amount in whole cents, balances `delta` apart.
@@ -133,10 +160,13 @@ public:
 
     Cost cost() const override { return layout_ ? level_cost(*layout_) : walk_cost(); }
 
-    Expectation solve(bool) override {
+    bool solves_goal_alone() const override { return layout_.has_value(); }
+
+    Expectation solve(bool goal_only) override {
         cost_ = cost();
         began_ = std::chrono::steady_clock::now();
-        return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps();
+        if (!layout_) return solve_by_sweeps();
+        return goal_only ? solve_by_levels<GoalOnly>(*layout_) : solve_by_levels<EveryComponent>(*layout_);
     }
 
 private:
@@ -248,60 +278,77 @@ private:
         const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
         const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
                               ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
-        cost.bytes = (cost.states + levels_of_top) * sizeof(Affine) +
+        cost.bytes = (cost.states + levels_of_top) * sizeof(Carry<EveryComponent>::Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
         cost.seconds = levels * seconds_per_level + cost.bytes * seconds_per_byte;
         return cost;
     }
 
-    struct Pending {
-        std::array<double, width> a;  // a + b * Z(this level) + back * Z(the level below)
-        double b, back;
-    };
-
+    template <class Carried>
     Expectation solve_by_levels(const Layout& l) {
         const std::int64_t n = cycles(l);
         const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
         cycle_values_.assign(static_cast<std::size_t>(n), Expectation{});
-        reps_.resize(l.depth);
-        for (unsigned c = 0; c < l.depth; ++c) reps_[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
-        zs_.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
-        pending_.resize(l.depth);
-        live_.resize(l.depth);
+        Carry<Carried> carry;
+        carry.reps.resize(l.depth);
+        for (unsigned c = 0; c < l.depth; ++c)
+            carry.reps[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
+        carry.zs.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
+        carry.pending.resize(l.depth);
         for (std::int64_t k = n - 1; k >= 0; --k)
-            cycle_values_[static_cast<std::size_t>(k)] = solve_cycle(l, run_.start_cents + k * l.delta);
+            cycle_values_[static_cast<std::size_t>(k)] = solve_cycle(l, run_.start_cents + k * l.delta, carry);
         return cycle_values_[0];
     }
 
-    Expectation solve_cycle(const Layout& l, std::int64_t cycle) {
+    template <class Carried>
+    Expectation solve_cycle(const Layout& l, std::int64_t cycle, Carry<Carried>& carry) {
+        using C = Carry<Carried>;
+        constexpr std::size_t width = C::width, returned = C::returned;
+        auto& reps = carry.reps;
+        auto& zs = carry.zs;
+        auto& pending = carry.pending;
         const std::int64_t d = l.delta;
         std::vector<std::int64_t>& below = below_;
         below.assign(l.depth, 0);
         for (unsigned c = 0; c < l.depth; ++c) below[c] = nodes_below(l, cycle, c);
         const std::int64_t t_min = top_level(l), t_max = below[0];
         std::int64_t window = t_min;  // the first level whose step-0 value still moves
+        // The live steps of a level, deepest first: a state (c, j = t +
+        // rise[c]) is live when j >= 1 (j >= 0 at step 0) and j <= below[c].
+        // rise grows with the step and below falls, so the live steps are
+        // one run of steps, first..last, and both ends only fall as the
+        // levels go down.
+        const auto depth = static_cast<int>(l.depth);
+        int first = depth, last = depth - 1;
+        auto reaches = [&](int c, std::int64_t t) { return t + l.rise[static_cast<unsigned>(c)] >= (c == 0 ? 0 : 1); };
+        auto within = [&](int c, std::int64_t t) {
+            return t + l.rise[static_cast<unsigned>(c)] <= below[static_cast<unsigned>(c)];
+        };
         for (std::int64_t t = t_min; t <= t_max; ++t) {
-            for (unsigned c = l.depth; c-- > 0;) {
+            while (first > 0 && reaches(first - 1, t)) --first;
+            while (last >= 0 && !within(last, t)) --last;
+            for (int live = last; live >= first; --live) {
+                const auto c = static_cast<unsigned>(live);
                 const std::int64_t j = t + l.rise[c];
-                live_[c] = j >= (c == 0 ? 0 : 1) && j <= below[c];
-                if (!live_[c]) continue;
                 clock_.tick();
-                Pending& p = pending_[c];
-                p.a.fill(0);
-                p.a[Expectation::spins] = 1;
-                p.a[Expectation::staked] = steps_[c].stake;
+                typename C::Pending& p = pending[c];
+                for (std::size_t i = 0; i < returned; ++i)
+                    p.a[i] = Carried::read[i] == Expectation::spins    ? 1.0
+                             : Carried::read[i] == Expectation::staked ? steps_[c].stake
+                                                                       : 0.0;
+                p.a[returned] = 0;
                 p.b = p.back = 0;
                 const std::int64_t x = cycle - j * d;
                 // A miss: one step deeper, the same level.
                 const std::int64_t missed = j + l.stake[c] / d;
                 if (c + 1 < l.depth && missed <= below[c + 1]) {
-                    const Pending& deeper = pending_[c + 1];
+                    const typename C::Pending& deeper = pending[c + 1];
                     for (std::size_t i = 0; i < width; ++i) p.a[i] += miss_chance * deeper.a[i];
                     p.b += miss_chance * deeper.b;
                     p.back += miss_chance * deeper.back;
                 } else {
                     const Step& next = steps_[c + 1];
-                    add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
+                    C::add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
                 }
                 // The hits.
                 const unsigned held = c > 0 ? c - 1 : 0;
@@ -309,24 +356,24 @@ private:
                     const std::int64_t to = x + move;
                     if (to >= cycle) {
                         if (to == cycle) p.a[returned] += chance;
-                        else if (to >= run_.goal_cents) add(p, chance, won_at(run_, to));
-                        else add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
+                        else if (to >= run_.goal_cents) C::add(p, chance, won_at(run_, to));
+                        else C::add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
                         continue;
                     }
                     const std::int64_t j2 = (cycle - to) / d;
                     if (j2 > below[held]) {
                         const Step& s = steps_[held];
-                        add(p, chance, ending(run_, to, s.stake, s.limit.above));
+                        C::add(p, chance, ending(run_, to, s.stake, s.limit.above));
                         continue;
                     }
                     const std::int64_t t2 = j2 - l.rise[held];
                     if (t2 < t) {
-                        const Affine& r = reps_[held][static_cast<std::size_t>(j2)];
+                        const typename C::Affine& r = reps[held][static_cast<std::size_t>(j2)];
                         if (t2 + 1 == t) {
                             for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * r.v[i];
                             p.b += chance * r.q;
                         } else {
-                            const Affine& z = zs_[static_cast<std::size_t>(t2 + 1 - t_min)];
+                            const typename C::Affine& z = zs[static_cast<std::size_t>(t2 + 1 - t_min)];
                             for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * (r.v[i] + r.q * z.v[i]);
                             p.b += chance * r.q * z.q;
                         }
@@ -338,28 +385,28 @@ private:
                 }
             }
             // The level's step-0 value in terms of the next level's.
-            Affine z;
-            if (live_[0]) {
-                const Pending& p = pending_[0];
+            typename C::Affine z;
+            if (first == 0 && last >= 0) {
+                const typename C::Pending& p = pending[0];
                 const double keep = 1.0 / (1.0 - p.b);
                 for (std::size_t i = 0; i < width; ++i) z.v[i] = p.a[i] * keep;
                 z.q = p.back * keep;
             }
-            for (unsigned c = 0; c < l.depth; ++c) {
-                if (!live_[c]) continue;
-                const Pending& p = pending_[c];
-                Affine& r = reps_[c][static_cast<std::size_t>(t + l.rise[c])];
+            for (int live = first; live <= last; ++live) {
+                const auto c = static_cast<unsigned>(live);
+                const typename C::Pending& p = pending[c];
+                typename C::Affine& r = reps[c][static_cast<std::size_t>(t + l.rise[c])];
                 for (std::size_t i = 0; i < width; ++i) r.v[i] = p.a[i] + p.b * z.v[i];
                 r.q = p.b * z.q + p.back;
             }
             for (std::int64_t k = window; k < t; ++k) {
-                Affine& above = zs_[static_cast<std::size_t>(k - t_min)];
+                typename C::Affine& above = zs[static_cast<std::size_t>(k - t_min)];
                 for (std::size_t i = 0; i < width; ++i) above.v[i] += above.q * z.v[i];
                 above.q *= z.q;
             }
-            zs_[static_cast<std::size_t>(t - t_min)] = z;
-            while (window <= t && zs_[static_cast<std::size_t>(window - t_min)].q <= 1e-24) {
-                zs_[static_cast<std::size_t>(window - t_min)].q = 0;
+            zs[static_cast<std::size_t>(t - t_min)] = z;
+            while (window <= t && zs[static_cast<std::size_t>(window - t_min)].q <= 1e-24) {
+                zs[static_cast<std::size_t>(window - t_min)].q = 0;
                 ++window;
             }
             // Level 1's step-0 value, which the start reads, no longer moves:
@@ -367,20 +414,16 @@ private:
             if (window > 1) break;
         }
         // The start, at level 0, in terms of level 1's step-0 value, now known.
-        const Affine& start = reps_[0][0];
+        const typename C::Affine& start = reps[0][0];
         std::array<double, width> e = start.v;
         if (t_max >= 1) {
-            const Affine& z = zs_[static_cast<std::size_t>(1 - t_min)];
+            const typename C::Affine& z = zs[static_cast<std::size_t>(1 - t_min)];
             for (std::size_t i = 0; i < width; ++i) e[i] += start.q * z.v[i];
         }
         Expectation value;
         const double keep = 1.0 / (1.0 - e[returned]);
-        for (std::size_t i = 0; i < Expectation::size; ++i) value.v[i] = e[i] * keep;
+        for (std::size_t i = 0; i < returned; ++i) value.v[Carried::read[i]] = e[i] * keep;
         return value;
-    }
-
-    static void add(Pending& p, double weight, const Expectation& e) {
-        for (std::size_t i = 0; i < Expectation::size; ++i) p.a[i] += weight * e.v[i];
     }
 
     // ---- by sweeps -------------------------------------------------------
@@ -611,13 +654,7 @@ private:
     std::chrono::steady_clock::time_point began_;
     std::vector<Expectation> cycle_values_;  // by cycle start, from the start of the run
     SignalClock clock_;
-    // By levels: each state's value by step and distance below the cycle's
-    // start, each level's step-0 value, the level being solved.
-    std::vector<std::vector<Affine>> reps_;
-    std::vector<Affine> zs_;
-    std::vector<Pending> pending_;
-    std::vector<std::uint8_t> live_;
-    std::vector<std::int64_t> below_;
+    std::vector<std::int64_t> below_;  // by levels: the states below the cycle's start, by step
     // By sweeps: the cycle being built or solved.
     std::vector<Node> nodes_;
     std::vector<Expectation> values_;  // of the nodes and of the fixed states they lead to

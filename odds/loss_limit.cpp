@@ -7,8 +7,9 @@
 //
 // On several threads a round solves, beside the probe the bisection needs
 // next, the probes of the levels after it, both ways (a tree of 2^d - 1
-// probes for d levels); the bisection then walks d levels through those
-// answers. Its path, and so its answer, is the one-thread bisection's.
+// probes for d levels), those that cost no more than the one needed; the
+// bisection then walks through those answers as far as they reach. Its
+// path, and so its answer, is the one-thread bisection's.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "planner.hpp"
@@ -225,12 +226,20 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     std::int64_t reach = high;  // reaches it
     const unsigned levels = levels_per_round(threads);
     while (reach - low > 1) {
-        std::vector<std::int64_t> limits;
-        tree(low, reach, levels, limits);
+        std::vector<std::int64_t> tree_limits;
+        tree(low, reach, levels, tree_limits);
+        // Beside the probe the bisection needs, only those that cost no
+        // more: one of a wider range would hold the round up.
+        const double needed = search.cost(tree_limits[0]).seconds;
+        std::vector<std::int64_t> limits{tree_limits[0]};
+        for (std::size_t k = 1; k < tree_limits.size(); ++k)
+            if (search.cost(tree_limits[k]).seconds <= needed) limits.push_back(tree_limits[k]);
         answers = search.solve(limits);
         for (unsigned level = 0; level < levels && reach - low > 1; ++level) {
             const std::int64_t middle = low + (reach - low) / 2;
-            if (won_of(answers.at(middle)) >= target)
+            const auto probe = answers.find(middle);
+            if (probe == answers.end()) break;
+            if (won_of(probe->second) >= target)
                 reach = middle;
             else
                 low = middle;

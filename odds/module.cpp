@@ -191,7 +191,7 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
     without_interpreter([&] {
         run_items(solved.size(), threads, [&](std::size_t i) {
-            answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(false);
+            answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(true);
         });
         return 0;
     });
@@ -209,8 +209,11 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     Request one = request;
     one.base_unit = chosen.base_unit.get();
     // Only ineligible chip values, or none with a chance: the chosen one's
-    // own odds.
-    const Expectation odds = chosen.eligible ? answers[*best] : compute(one);
+    // own odds; and a solve again of the chosen one where the first carried
+    // the chance of "Won" alone.
+    Expectation odds = chosen.eligible ? answers[*best] : compute(one);
+    if (chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
+        odds = without_interpreter([&] { return chosen.ready.solve->solve(false); });
     return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
 }
 

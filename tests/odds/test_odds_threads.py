@@ -125,7 +125,7 @@ except KeyboardInterrupt:
 
 LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
-    "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.74, 0.003, 1000, 100)",
+    "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
 }
 
 
@@ -153,9 +153,9 @@ def test_ctrl_c_ends_the_solves_of_every_thread(call):
     assert answered < min(2.0, max(0.2, (undisturbed - delay) / 2)), (answered, undisturbed)
 
 
-def run_child(code, **env):
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(code), str(BUILD_DIR)], capture_output=True,
-                          text=True, timeout=120, env={**os.environ, **env})
+def run_child(code, *arguments, **env):
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code), str(BUILD_DIR), *arguments],
+                          capture_output=True, text=True, timeout=120, env={**os.environ, **env})
 
 
 def test_the_interpreter_ends_while_a_daemon_thread_solves():
@@ -193,22 +193,27 @@ def test_the_interpreter_ends_as_a_daemon_thread_takes_it_back():
     assert result.stderr == ""
 
 
+IN_ITS_OWN = """
+import sys
+sys.path.insert(0, {build!r})
+import didired_odds
+there = didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
+assert repr(there) == {here!r}, there
+assert didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci") == {limit!r}
+"""
+
+
 def test_an_interpreter_of_its_own_solves_on_threads():
+    # An interpreter with its own lock releases that one.
     result = run_child("""
         import sys, _xxsubinterpreters as interpreters
         sys.path.insert(0, sys.argv[1])
         import didired_odds
         here = didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
+        limit = didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci")
         interp = interpreters.create()
-        interpreters.run_string(interp, f'''
-import sys
-sys.path.insert(0, {sys.argv[1]!r})
-import didired_odds
-there = didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
-assert repr(there) == {repr(here)!r}, there
-assert didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci") == {didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci")!r}
-''')
+        interpreters.run_string(interp, sys.argv[2].format(build=sys.argv[1], here=repr(here), limit=limit))
         interpreters.destroy(interp)
         print("ok")
-    """, DIDIRED_ODDS_THREADS="4")
+    """, IN_ITS_OWN, DIDIRED_ODDS_THREADS="4")
     assert result.stdout.strip() == "ok", result.stderr
