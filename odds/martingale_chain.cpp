@@ -91,7 +91,16 @@ public:
 
     // Every component is solved: the Martingale's chain is one pass.
     Expectation solve(bool) override {
-        values_.assign(static_cast<std::size_t>(run_.goal_cents - low_), Expectation{});
+        // The values set out a block at a time, on the clock: touching a
+        // large chain's memory takes a while.
+        const auto states = static_cast<std::size_t>(run_.goal_cents - low_);
+        constexpr std::size_t block = 4096;
+        values_.clear();
+        values_.reserve(states);
+        for (std::size_t done = 0; done < states; done += block) {
+            values_.insert(values_.end(), std::min(block, states - done), Expectation{});
+            clock_.tick();
+        }
         if (sweep() != Sweep::exact) {
             if (gaining_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
             converge(cost());

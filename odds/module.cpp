@@ -439,17 +439,28 @@ PyDoc_STRVAR(odds_doc,
              "0 is refused when the run would bet it (ValueError). Before anything is built\n"
              "the solve's cost is figured (see cost()): a chain beyond 1 GiB is refused with\n"
              "MemoryError, one whose solve would take beyond 10 s with ValueError, each naming\n"
-             "its states, bytes and seconds. Ctrl-C ends a long solve (KeyboardInterrupt).");
+             "its states, bytes and seconds. The solve runs with the interpreter released, so\n"
+             "other threads go on; Ctrl-C ends it (KeyboardInterrupt).");
 
 PyDoc_STRVAR(cost_doc,
-             "cost(base_unit, initial_balance, goal, max_loss, option=\"Martingale\", table_limit=None)\n"
+             "cost(base_unit, initial_balance, goal, max_loss=None, option=\"Martingale\", table_limit=None,\n"
+             "     operation=\"odds\")\n"
              "--\n\n"
-             "What odds() of these settings would cost, figured without building the chain:\n"
-             "a dict of \"states\" (the states held at once), \"bytes\" (the memory of the solve\n"
-             "at its largest, beyond the interpreter's own) and \"seconds\" (the solve's time on\n"
-             "the developer's machine, with a margin). odds() refuses a cost beyond 1 GiB or\n"
-             "10 s. Settings that place no bet cost nothing; the arguments are checked as\n"
-             "odds() checks them.");
+             "What an operation of these settings would cost, figured without building a chain:\n"
+             "a dict of \"states\" (the states held at once), \"bytes\" (the memory at its largest,\n"
+             "beyond the interpreter's own) and \"seconds\" (the time on the developer's machine).\n"
+             "Each operation refuses a cost beyond 1 GiB or 10 s before it starts. operation\n"
+             "names the one priced, its arguments in its own order:\n"
+             "- \"odds\" (the default) and \"distribution\": the arguments as those take them;\n"
+             "- \"loss_limit_for\": base_unit, initial_balance, goal, option and table_limit, no\n"
+             "  max_loss (it is what is searched): the whole search, each probe by its own range\n"
+             "  (the bisection's path is not known before: its probes are taken to spread over\n"
+             "  the range of loss limits), on the threads it will use;\n"
+             "- \"best_base_unit\": base_unit is the iterable of chip values; the solves of the\n"
+             "  eligible ones side by side on the threads they will use.\n"
+             "Settings that place no bet cost nothing; the arguments are checked as the\n"
+             "operation checks them. The threads are the machine's cores, or\n"
+             "DIDIRED_ODDS_THREADS (1 to 256) when it is set.");
 
 PyDoc_STRVAR(best_base_unit_doc,
              "best_base_unit(base_units, initial_balance, goal, max_loss, option=\"Martingale\", "
@@ -462,7 +473,10 @@ PyDoc_STRVAR(best_base_unit_doc,
              "not computed. Of equal chances the first in base_units wins. The odds returned\n"
              "are those of the chosen chip value, as odds() gives them (also when it is not\n"
              "eligible, which happens only when no eligible one has a chance).\n"
-             "An empty base_units raises ValueError.");
+             "An empty base_units raises ValueError. Every chip value is checked and priced\n"
+             "before any is solved (a refusal comes first); the solves run side by side on\n"
+             "the machine's cores (DIDIRED_ODDS_THREADS, see cost()), the answer the same on any\n"
+             "number of them.");
 
 PyDoc_STRVAR(ineligibility_doc,
              "ineligibility(base_unit, initial_balance, goal, max_loss)\n"

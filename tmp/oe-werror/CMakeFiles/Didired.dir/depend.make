@@ -1,0 +1,2 @@
+# Empty dependencies file for Didired.
+# This may be replaced when dependencies are built.

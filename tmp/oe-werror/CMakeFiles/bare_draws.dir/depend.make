@@ -1,0 +1,2 @@
+# Empty dependencies file for bare_draws.
+# This may be replaced when dependencies are built.

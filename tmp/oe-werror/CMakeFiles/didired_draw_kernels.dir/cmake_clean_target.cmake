@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libdidired_draw_kernels.a"
+)

@@ -1,0 +1,25 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/odds-engines/game/martingale_cents.cpp" "CMakeFiles/didired_game.dir/game/martingale_cents.cpp.o" "gcc" "CMakeFiles/didired_game.dir/game/martingale_cents.cpp.o.d"
+  "/work/wt/odds-engines/game/py_money.cpp" "CMakeFiles/didired_game.dir/game/py_money.cpp.o" "gcc" "CMakeFiles/didired_game.dir/game/py_money.cpp.o.d"
+  "/work/wt/odds-engines/game/stake_refusal.cpp" "CMakeFiles/didired_game.dir/game/stake_refusal.cpp.o" "gcc" "CMakeFiles/didired_game.dir/game/stake_refusal.cpp.o.d"
+  )
+
+# Targets to which this target links which contain Fortran sources.
+set(CMAKE_Fortran_TARGET_LINKED_INFO_FILES
+  )
+
+# Targets to which this target links which contain Fortran sources.
+set(CMAKE_Fortran_TARGET_FORWARD_LINKED_INFO_FILES
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libdidired_game.a"
+)

@@ -1,0 +1,2 @@
+# Empty dependencies file for didired_odds.
+# This may be replaced when dependencies are built.
