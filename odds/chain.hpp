@@ -192,8 +192,9 @@ public:
     // read of it (the other components may be left out).
     virtual Expectation solve(bool goal_only) = 0;
     // Whether solve(true) leaves out what it does not read (and so a second
-    // solve is needed for the rest).
+    // solve is needed for the rest), and the cost of that solve.
     virtual bool solves_goal_alone() const { return false; }
+    virtual Cost goal_cost() const { return cost(); }
 };
 
 // A run made ready: either its end, when it places no bet, or its solve.
@@ -204,6 +205,7 @@ struct Ready {
     std::unique_ptr<ReadySolve> solve;
 
     Cost cost() const { return solve ? solve->cost() : Cost{}; }
+    Cost goal_cost() const { return solve ? solve->goal_cost() : Cost{}; }
 };
 
 // The engines of one progression, as one value that the callers take.

@@ -68,10 +68,6 @@ constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents 
 
 // The figures the cost is made of, measured on the developer's machine
 // with a margin of about a half.
-// By levels the work follows the levels of the cycles, each with its few
-// live states and its window (a cycle's walk ends where its start no longer
-// moves, about nine tenths of the levels priced, at every depth measured).
-constexpr double seconds_per_level = 60e-9;         // a level walked, its live states solved
 constexpr double seconds_per_walked_state = 80e-9;  // a state found by the hashed walk (twice per cycle)
 constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seidel sweep
 // The sweeps a hashed cycle takes grow as the square root of its range
@@ -87,11 +83,13 @@ constexpr double seconds_per_byte = 1e-9;           // the memory's first touch,
 // reckoned by the same operations in the same order whichever others are
 // carried, so the chance of "Won" is the same to the last bit either way.
 struct EveryComponent {
+    static constexpr double seconds_per_level = 60e-9;  // a level walked, its live states solved
     static constexpr std::array<std::size_t, Expectation::size> read = {
         Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
         Expectation::spins, Expectation::staked, Expectation::gain};
 };
 struct GoalOnly {
+    static constexpr double seconds_per_level = 25e-9;
     static constexpr std::array<std::size_t, 1> read = {Expectation::won};
 };
 
@@ -158,7 +156,8 @@ public:
         return std::nullopt;
     }
 
-    Cost cost() const override { return layout_ ? level_cost(*layout_) : walk_cost(); }
+    Cost cost() const override { return layout_ ? level_cost<EveryComponent>(*layout_) : walk_cost(); }
+    Cost goal_cost() const override { return layout_ ? level_cost<GoalOnly>(*layout_) : walk_cost(); }
 
     bool solves_goal_alone() const override { return layout_.has_value(); }
 
@@ -270,6 +269,11 @@ private:
     }
     static std::int64_t top_level(const Layout& l) { return l.depth > 1 ? 1 - l.rise[l.depth - 1] : 0; }
 
+    // By levels the work follows the levels of the cycles, each with its
+    // few live states and its window (a cycle's walk ends where its start no
+    // longer moves, about nine tenths of the levels priced, at every depth
+    // measured).
+    template <class Carried>
     Cost level_cost(const Layout& l) const {
         const std::int64_t n = cycles(l);
         const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
@@ -278,9 +282,9 @@ private:
         const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
         const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
                               ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
-        cost.bytes = (cost.states + levels_of_top) * sizeof(Carry<EveryComponent>::Affine) +
+        cost.bytes = (cost.states + levels_of_top) * sizeof(typename Carry<Carried>::Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
-        cost.seconds = levels * seconds_per_level + cost.bytes * seconds_per_byte;
+        cost.seconds = levels * Carried::seconds_per_level + cost.bytes * seconds_per_byte;
         return cost;
     }
 

@@ -82,7 +82,7 @@ public:
         return p;
     }
 
-    Cost cost(std::int64_t cents) const { return ready(cents).ready.cost(); }
+    Cost cost(std::int64_t cents) const { return ready(cents).ready.goal_cost(); }
 
     // The chance of "Won" at each of these limits, solved side by side; a
     // failed solve is kept with its probe (one off the bisection's path is
@@ -100,8 +100,8 @@ public:
                 p.won = p.ready.done->v[Expectation::won];
                 continue;
             }
-            require_within_bounds(p.ready.cost());
-            costs.push_back(p.ready.cost());
+            require_within_bounds(p.ready.goal_cost());
+            costs.push_back(p.ready.goal_cost());
             solving.push_back(&p);
         }
         const Cost round = side_by_side(costs);
@@ -179,18 +179,19 @@ Cost search_cost(Search& search, std::int64_t high) {
     for (int k = 1; k <= samples; ++k) {
         const Cost c = search.cost(high * (2 * k - 1) / (2 * samples));
         mean.seconds += c.seconds / samples;
-        mean.bytes = std::max(mean.bytes, c.bytes);
+        mean.bytes += c.bytes / samples;
         mean.states = std::max(mean.states, c.states);
     }
     const unsigned d = levels_per_round(search.threads());
     const unsigned width = (1u << d) - 1;
+    // The two ends first, side by side; then a round of d levels takes
+    // about its longest probe, the mean's cost once the probes spread. The
+    // memory is the most that one round holds (each thread keeps the
+    // memory of its largest probe for the next).
     Cost total = search.side_by_side({top, bottom});
-    // A round of d levels takes about its longest probe, the one of the
-    // widest range: the mean's cost, once the probes spread.
     const Cost round = search.side_by_side(std::vector<Cost>(width, mean));
     total.seconds += std::ceil(static_cast<double>(levels) / d) * round.seconds;
     total.bytes = std::max(total.bytes, round.bytes);
-    total.states = std::max(total.states, round.states);
     return total;
 }
 

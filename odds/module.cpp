@@ -171,10 +171,11 @@ Chips ready_chips(PyObject* base_units, const Request& request, bool bounded) {
     return made;
 }
 
+// The solves of the chip values, of the chance of "Won" alone.
 std::vector<Cost> costs_of(const Chips& made) {
     std::vector<Cost> costs;
     for (const Chip& chip : made.chips)
-        if (chip.eligible && chip.ready.solve) costs.push_back(chip.ready.cost());
+        if (chip.eligible && chip.ready.solve) costs.push_back(chip.ready.goal_cost());
     return costs;
 }
 
@@ -221,7 +222,17 @@ Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     Chips made = ready_chips(base_units, request, false);
     if (made.error) throw std::move(*made.error);
     if (made.chips.empty()) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
-    return side_by_side(costs_of(made), solve_threads());
+    Cost cost = side_by_side(costs_of(made), solve_threads());
+    // Then the chosen one's full odds, where its first solve read the chance
+    // of "Won" alone: any of them may be chosen, each is priced alike.
+    double again = 0, eligible = 0;
+    for (const Chip& chip : made.chips)
+        if (chip.eligible && chip.ready.solve) {
+            eligible += 1;
+            if (chip.ready.solve->solves_goal_alone()) again += chip.ready.cost().seconds;
+        }
+    if (eligible > 0) cost.seconds += again / eligible;
+    return cost;
 }
 
 PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) {
