@@ -38,12 +38,16 @@ def test_the_odds_are_priced_when_no_operation_is_named():
     assert didired_odds.cost(1, 1000, 100, 500) == didired_odds.cost(1, 1000, 100, 500, operation="odds")
 
 
-def test_the_chip_values_are_priced_together():
-    # The dearest chip value alone costs no more than the search of all.
-    chips = [0.1, 0.5, 1]
-    together = didired_odds.cost(chips, 1000, 100, 500, option="Fibonacci", operation="best_base_unit")
-    dearest = max(didired_odds.cost(c, 1000, 100, 500, option="Fibonacci")["seconds"] for c in chips)
-    assert dearest <= together["seconds"]
+def test_the_chip_values_are_priced_together(monkeypatch):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+
+    def price(chips):
+        return didired_odds.cost(chips, 1000, 100, 500, option="Fibonacci", operation="best_base_unit")["seconds"]
+
+    # One more chip value to solve costs more; one that is not eligible
+    # (above max_loss), or places no bet, costs nothing.
+    assert price([0.1, 0.5, 1]) > price([0.5, 1]) > 0
+    assert price([0.5, 600, 1]) == price([0.5, 1])
 
 
 @pytest.mark.parametrize("arguments, keywords, error, match", [
