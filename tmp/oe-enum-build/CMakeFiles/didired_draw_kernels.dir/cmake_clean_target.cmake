@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libdidired_draw_kernels.a"
-)

@@ -1,2 +1,0 @@
-# Empty dependencies file for bare_draws.
-# This may be replaced when dependencies are built.

@@ -1,2 +1,0 @@
-# Empty dependencies file for didired_odds.
-# This may be replaced when dependencies are built.

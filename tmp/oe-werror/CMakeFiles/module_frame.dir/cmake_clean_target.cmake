@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libmodule_frame.a"
-)
