@@ -1,7 +1,7 @@
 """Exact odds of the Didired roulette strategy, without simulating."""
 
 from collections.abc import Iterable
-from typing import Any, Final, Literal, TypedDict
+from typing import Any, Final, Literal, TypedDict, overload
 
 _Amount = int | float
 _Option = Literal["Martingale", "Fibonacci"]
@@ -74,6 +74,7 @@ def loss_limit_for(
 
 _Cost = TypedDict("_Cost", {"states": float, "bytes": float, "seconds": float})
 
+@overload
 def cost(
     base_unit: _Amount,
     initial_balance: _Amount,
@@ -81,8 +82,30 @@ def cost(
     max_loss: _Amount,
     option: _Option = "Martingale",
     table_limit: _Amount | None = None,
-) -> _Cost:
-    """What odds() of these settings would cost, figured without building the chain."""
+    operation: Literal["odds", "distribution"] = "odds",
+) -> _Cost: ...
+@overload
+def cost(
+    base_unit: _Amount,
+    initial_balance: _Amount,
+    goal: _Amount,
+    max_loss: None = None,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
+    *,
+    operation: Literal["loss_limit_for"],
+) -> _Cost: ...
+@overload
+def cost(
+    base_unit: Iterable[_Amount],
+    initial_balance: _Amount,
+    goal: _Amount,
+    max_loss: _Amount,
+    option: _Option = "Martingale",
+    table_limit: _Amount | None = None,
+    *,
+    operation: Literal["best_base_unit"],
+) -> _Cost: ...
 
 def best_base_unit(
     base_units: Iterable[_Amount],
