@@ -161,7 +161,7 @@ def test_probes_beyond_the_bound_are_refused_at_once(amounts, option, error):
 def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not():
     # Each probe's chain is priced below the bound of 10 s; the bisection's
     # twenty of them are far above it.
-    amounts, option = (0.05, 1000, 10), "Fibonacci"
+    amounts, option = (0.02, 2000, 100), "Fibonacci"
     assert 1 < didired_odds.cost(*amounts, amounts[1], option=option)["seconds"] < 10
     with pytest.raises(ValueError, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
