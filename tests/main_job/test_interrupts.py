@@ -9,6 +9,7 @@ loaded, a line printed, rows in the records), never after a guessed time."""
 
 import csv
 import json
+import os
 import re
 import signal
 import sys
@@ -23,8 +24,10 @@ sys.path.insert(0, str(ROOT / "tests" / "live_run"))
 from x_windows import ask_to_close, find_window, need_screen  # noqa: E402
 
 # The answer to Ctrl-C is due within half a second; the tests allow a wide
-# margin for a loaded machine (the bound is the behaviour, not a benchmark).
-ANSWER_BOUND = 5.0
+# margin for a loaded machine (the bound is the behaviour, not a benchmark),
+# five times wider under the sanitizers (tools/test --sanitize), where a
+# process starts and ends several times slower.
+ANSWER_BOUND = 5.0 * (5 if os.environ.get("DIDIRED_PRELOAD") else 1)
 
 
 def wait_until(condition, child, timeout=120):
