@@ -1,6 +1,7 @@
 #include "file_replacement.hpp"
 
 #include <new>
+#include <utility>
 
 // Every file system step goes through the interpreter's os module, so the
 // same code serves POSIX and Windows: where os lacks a call (chown,
@@ -88,21 +89,33 @@ void discard(PyObject* os, PyObject* path) {
     }
 }
 
-// Makes an empty file of a fresh name beside `target` and returns its path:
-// ".<name>.<random>.tmp", created exclusively by the interpreter's tempfile.
-Ref make_sibling(PyObject* os, PyObject* target) {
-    Ref os_path = attribute(os, "path"_name);
-    Ref parts = call_method(os_path.get(), "split"_name, target);
+// The names of the temporary files beside `target`: ".<name>.<random>.tmp"
+// in its folder.
+struct SiblingNaming {
+    Ref folder;
+    Ref prefix;
+    Ref suffix;
+};
+
+SiblingNaming sibling_naming(PyObject* os_path, PyObject* target) {
+    Ref parts = call_method(os_path, "split"_name, target);
     Ref folder = Ref::steal(PySequence_GetItem(parts.get(), 0));
     Ref name = Ref::steal(PySequence_GetItem(parts.get(), 1));
     // A short prefix keeps the whole name within the file system's limit.
     Ref name_part = Ref::steal(PySequence_GetSlice(name.get(), 0, 64));
     Ref dot = text(".");
     Ref prefix = concat(concat(dot.get(), name_part.get()).get(), dot.get());
-    Ref suffix = text(".tmp");
+    return {std::move(folder), std::move(prefix), text(".tmp")};
+}
 
+// Makes an empty file of a fresh name beside `target` and returns its path,
+// created exclusively by the interpreter's tempfile.
+Ref make_sibling(PyObject* os, PyObject* target) {
+    Ref os_path = attribute(os, "path"_name);
+    const SiblingNaming naming = sibling_naming(os_path.get(), target);
     Ref tempfile = import_module("tempfile"_name);
-    Ref made = call_method(tempfile.get(), "mkstemp"_name, suffix.get(), prefix.get(), folder.get());
+    Ref made = call_method(tempfile.get(), "mkstemp"_name, naming.suffix.get(), naming.prefix.get(),
+                           naming.folder.get());
     Ref descriptor = Ref::steal(PySequence_GetItem(made.get(), 0));
     Ref sibling = Ref::steal(PySequence_GetItem(made.get(), 1));
     try {
@@ -142,20 +155,15 @@ bool is_sibling_name(PyObject* entry, PyObject* prefix, PyObject* suffix) {
 void remove_leftovers(PyObject* os, PyObject* target) {
     try {
         Ref os_path = attribute(os, "path"_name);
-        Ref parts = call_method(os_path.get(), "split"_name, target);
-        Ref folder = Ref::steal(PySequence_GetItem(parts.get(), 0));
-        Ref name = Ref::steal(PySequence_GetItem(parts.get(), 1));
-        Ref name_part = Ref::steal(PySequence_GetSlice(name.get(), 0, 64));
-        Ref dot = text(".");
-        Ref prefix = concat(concat(dot.get(), name_part.get()).get(), dot.get());
-        Ref suffix = text(".tmp");
+        const SiblingNaming naming = sibling_naming(os_path.get(), target);
+        const Ref& folder = naming.folder;
         Ref listed_folder = PyUnicode_GetLength(folder.get()) == 0 ? text(".") : folder;
         Ref entries = call_method(os, "listdir"_name, listed_folder.get());
         Ref geteuid = optional_attribute(os, "geteuid"_name);
         Ref user = geteuid ? call(geteuid.get()) : Ref();
         Ref iterator = Ref::steal(PyObject_GetIter(entries.get()));
         while (Ref entry = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
-            if (!is_sibling_name(entry.get(), prefix.get(), suffix.get())) continue;
+            if (!is_sibling_name(entry.get(), naming.prefix.get(), naming.suffix.get())) continue;
             Ref path = call_method(os_path.get(), "join"_name, folder.get(), entry.get());
             try {
                 Ref status = call_method(os, "lstat"_name, path.get());
