@@ -620,6 +620,11 @@ Expectation fibonacci_odds(const RunSettings& run) {
     return chain.solve(cost);
 }
 
+std::optional<Expectation> fibonacci_without_bets(const RunSettings& run) {
+    FibonacciChain chain(run);
+    return chain.prepare();
+}
+
 Cost fibonacci_cost(const RunSettings& run) {
     FibonacciChain chain(run);
     if (chain.prepare()) return {};

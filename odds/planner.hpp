@@ -30,6 +30,8 @@ namespace didired::odds {
 // The dict of distribution(): "final_balances", "net_sd", "bets_sd",
 // "bets_quantiles", "net_by_outcome".
 frame::Ref distribution_of(const RunSettings& run, Progression progression);
+// What distribution_of() of these settings costs, figured before it starts.
+Cost distribution_cost(const RunSettings& run, Progression progression);
 
 // The run's settings with this loss limit (a float of whole cents), the
 // other arguments checked as odds() checks them.

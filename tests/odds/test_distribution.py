@@ -4,6 +4,7 @@ against simulated runs; with the odds' own refusals and bounds."""
 
 import math
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -41,6 +42,12 @@ CASES = {
 }
 
 
+# The model pushes until this little is still playing: far below what the
+# comparisons resolve, also for the mean net of an outcome whose chance is
+# itself tiny (a goal reached once in 1e10 runs).
+MODEL_LEFT = 1e-22
+
+
 def cdf(bets, n):
     return sum(p for k, p in bets.items() if k <= n)
 
@@ -76,7 +83,7 @@ def assert_matches_model(ours, model, tolerance=1e-12):
 @pytest.mark.parametrize("amounts, option, limit", CASES.values(), ids=CASES.keys())
 def test_against_the_run_pushed_forward(amounts, option, limit):
     ours = didired_odds.distribution(*amounts, option=option, table_limit=limit)
-    assert_matches_model(ours, Forward(*amounts, option=option, table_limit=limit))
+    assert_matches_model(ours, Forward(*amounts, option=option, table_limit=limit, left=MODEL_LEFT))
 
 
 @pytest.mark.parametrize("amounts, option, limit", CASES.values(), ids=CASES.keys())
@@ -129,7 +136,7 @@ def test_small_settings_against_the_run_pushed_forward(base_unit, initial_balanc
                                                        table_limit):
     try:
         model = Forward(base_unit, initial_balance, goal, max_loss, option=option, table_limit=table_limit,
-                        most_states=3000, most_rounds=3000)
+                        most_states=3000, most_rounds=3000, left=MODEL_LEFT)
     except RuntimeError:
         assume(False)
     ours = didired_odds.distribution(base_unit, initial_balance, goal, max_loss, option=option,
@@ -235,7 +242,12 @@ def test_refused_as_the_odds_refuse(arguments, keywords):
     start = time.perf_counter()
     with pytest.raises(type(expected.value)) as refused:
         didired_odds.distribution(*arguments, **keywords)
-    assert str(refused.value) == str(expected.value)
+    if "the chain of these settings needs" in str(expected.value):
+        # The distribution's own figures: its solves cost more than the odds' one.
+        assert re.fullmatch(r"the chain of these settings needs about \S+ states, \S+ bytes and \S+ s, beyond "
+                            r"the bound of (1 GiB|10 s); .*", str(refused.value))
+    else:
+        assert str(refused.value) == str(expected.value)
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any work
 
 

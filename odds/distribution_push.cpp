@@ -1,0 +1,536 @@
+// The bets' distribution of one run: its probability mass pushed forward
+// one bet at a time over the run's own states.
+//
+// A state is what the loop keeps: the balance (its cents), the progression's
+// step (which fixes the next stake) and, for the Fibonacci, the balance
+// where its cycle started. Each round every state that still plays spreads
+// its mass over the three classes of result with the progression's own
+// arithmetic (game/martingale.hpp, game/fibonacci.hpp over DoubleMoney, the
+// run's doubles); every state that stops adds its mass to the chance of
+// ending after that many bets. The push stops as soon as the mass asked
+// for has ended (the highest quantile reported is then settled), so it
+// walks the runs' typical length, not their tail.
+//
+// When every stake and every hit's move is whole cents (game/cents.hpp's
+// exact_credit: the rounding adds the same cents to every balance), the
+// balances lie on a lattice `delta` cents apart and the masses are held in
+// dense cells (cycle start, step, balance), the loop's test read by index;
+// other amounts (a credit of half a cent, rounded by each balance its own
+// way), and lattices too wide to hold densely, hash their states. A mass
+// that has underflowed to nothing is dropped, not carried.
+//
+// Its cost is bounded before it starts: a round touches at most every state
+// once, and no more than three times the states of the round before.
+#include "../frame/ref.hpp"
+#include "chain.hpp"
+#include "distribution_spread.hpp"
+#include "game/double_money.hpp"
+#include "game/fibonacci.hpp"
+#include "game/martingale.hpp"
+#include "game/round2.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace didired::odds {
+namespace {
+
+constexpr double mass_left = 1e-15;  // what a push for the spread leaves playing
+constexpr unsigned most_steps = 128;  // a state's step fits 7 bits of its key
+// A mass below this is dropped rather than pushed on: what all the pushes
+// drop together stays below 1e-20 (fewer than 1e10 masses are placed within
+// the bounds), far below any figure reported, and the states the push
+// carries are those of the runs, not of everything reachable.
+constexpr double negligible = 1e-30;
+
+// The figures the cost is made of, measured on the developer's machine
+// with a margin of about a half.
+constexpr double seconds_per_cell = 12e-9;          // a live cell of the lattice, per round
+constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
+constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
+constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
+constexpr double bytes_per_hashed_state = 256;  // two tables of 32-byte slots, at most a quarter full after growth
+// The dense lattice is taken up to this size; wider ones are hashed.
+constexpr double lattice_bound = static_cast<double>(std::size_t{1} << 28);
+
+struct Step {
+    double stake;
+    double number_credit;    // before rounding
+    double six_line_credit;  // before rounding
+    LimitTest limit;
+};
+
+struct State {
+    std::int64_t balance;  // cents
+    std::int64_t last;     // cents: where the Fibonacci cycle started; 0 for the Martingale
+    unsigned step;
+};
+
+// Open addressing, linear probing: the mass of each state of one round.
+class MassTable {
+public:
+    void add(const State& s, double mass) {
+        if ((used_.size() + 1) * 2 > slots_.size()) grow();
+        const std::uint64_t a = key_of(s);
+        std::size_t i = hash(a, s.last) & mask_;
+        for (;;) {
+            Slot& slot = slots_[i];
+            if (!slot.occupied) {
+                slot = Slot{a, s.last, mass, true};
+                used_.push_back(i);
+                return;
+            }
+            if (slot.a == a && slot.last == s.last) {
+                slot.mass += mass;
+                return;
+            }
+            i = (i + 1) & mask_;
+        }
+    }
+
+    void clear() {
+        for (std::size_t i : used_) slots_[i].occupied = false;
+        used_.clear();
+    }
+
+    std::size_t size() const { return used_.size(); }
+    double bytes() const {
+        return static_cast<double>(slots_.size() * sizeof(Slot) + used_.capacity() * sizeof(std::size_t));
+    }
+
+    template <class F>
+    void for_each(F&& f) const {
+        for (std::size_t i : used_) {
+            const Slot& slot = slots_[i];
+            f(State{static_cast<std::int64_t>(slot.a) >> 7, slot.last, static_cast<unsigned>(slot.a & 127)},
+              slot.mass);
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t a;
+        std::int64_t last;
+        double mass;
+        bool occupied;
+    };
+    static std::uint64_t key_of(const State& s) {
+        return (static_cast<std::uint64_t>(s.balance) << 7) | static_cast<std::uint64_t>(s.step);
+    }
+    static std::size_t hash(std::uint64_t a, std::int64_t last) {
+        std::uint64_t x = a ^ (static_cast<std::uint64_t>(last) * 0x9E3779B97F4A7C15ull);
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        return static_cast<std::size_t>(x);
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const std::size_t capacity = std::max<std::size_t>(64, old.size() * 2);
+        slots_.assign(capacity, Slot{0, 0, 0, false});
+        mask_ = capacity - 1;
+        std::vector<std::size_t> was;
+        was.swap(used_);
+        used_.reserve(capacity / 2);
+        for (std::size_t i : was) {
+            const Slot& slot = old[i];
+            std::size_t j = hash(slot.a, slot.last) & mask_;
+            while (slots_[j].occupied) j = (j + 1) & mask_;
+            slots_[j] = slot;
+            used_.push_back(j);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> used_;
+    std::size_t mask_ = 0;
+};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The work of `rounds` rounds over at most `states` states, each round at
+// most three times the one before: in states touched.
+double rounds_work(double rounds, double states) {
+    double work = 0, round_states = 1;
+    for (double n = 0; n < rounds; ++n) {
+        if (round_states >= states) return work + (rounds - n) * states;
+        work += round_states;
+        round_states *= 3;
+    }
+    return work;
+}
+
+}  // namespace
+
+class BetsPush::Walk {
+public:
+    Walk(const RunSettings& run, Progression progression) : run_(run), progression_(progression), money_(run.base_unit) {
+        tabulate_steps();
+        lattice_ = lattice_of();
+    }
+
+    Cost cost(double rounds) const {
+        Cost cost;
+        if (lattice_) {
+            const double cells = static_cast<double>(lattice_->cells());
+            cost.states = cells;
+            cost.bytes = cells * bytes_per_cell;
+            cost.seconds = rounds_work(rounds, cells) * seconds_per_cell;
+        } else {
+            const double states = hashed_states();
+            cost.states = std::min(states, std::pow(3.0, std::min(rounds, 60.0)));
+            cost.bytes = cost.states * bytes_per_hashed_state;
+            cost.seconds = rounds_work(rounds, states) * seconds_per_hashed_state;
+        }
+        cost.seconds += cost.bytes * seconds_per_byte;
+        return cost;
+    }
+
+    std::vector<double> push(double until, double rounds, const Cost& priced, Spread* spread) {
+        began_ = std::chrono::steady_clock::now();
+        std::vector<Sum> ended = lattice_ ? push_lattice(*lattice_, until, rounds, priced, spread)
+                                          : push_hashed(until, rounds, priced, spread);
+        std::vector<double> chances;
+        chances.reserve(ended.size());
+        for (const Sum& s : ended) chances.push_back(s.value());
+        return chances;
+    }
+
+private:
+    bool fibonacci() const {
+        switch (progression_) {
+            case Progression::martingale: return false;
+            case Progression::fibonacci: return true;
+        }
+        return false;
+    }
+
+    // ---- on a lattice: every amount whole cents, balances `delta` apart --
+
+    struct Lattice {
+        std::int64_t delta = 1;
+        std::int64_t low = 0;        // the lowest balance index; a balance is start + k * delta
+        std::size_t balances = 0;    // indices low .. low + balances - 1
+        std::size_t starts = 1;      // cycle starts start + j * delta, j < starts (1 for the Martingale)
+        std::vector<std::int64_t> stake, number, six;  // per step, in deltas: the stake, a hit's move
+        std::size_t cells() const { return starts * stake.size() * balances; }
+    };
+
+    // The least balance, in cents, below every balance the run can hold: a
+    // bet never takes the balance below the loss floor (less a cent of
+    // rounding).
+    std::int64_t lowest() const {
+        return std::min(static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0)) - 2, run_.start_cents);
+    }
+
+    // The states a hashed push can hold: balances from the lowest to the
+    // goal line, each step, each cycle start.
+    double hashed_states() const {
+        const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
+        const double starts = fibonacci() ? static_cast<double>(run_.goal_cents - run_.start_cents) : 1.0;
+        return balances * static_cast<double>(steps_.size()) * starts;
+    }
+
+    // The lattice of these amounts, when every move is whole cents and its
+    // cells fit densely; nothing otherwise.
+    std::optional<Lattice> lattice_of() const {
+        Lattice l;
+        const std::size_t playable = steps_.size() - 1;
+        std::int64_t spacing = 0;
+        std::vector<std::int64_t> stake, number, six;
+        for (std::size_t c = 0; c < steps_.size(); ++c) {
+            const Step& step = steps_[c];
+            stake.push_back(cents_of(step.stake));
+            if (c == playable) break;
+            if (stake[c] <= 0) return std::nullopt;
+            const double largest = std::fabs(run_.loss_floor) + std::fabs(run_.goal_line) + std::fabs(step.stake) + 1.0;
+            const auto number_cents = didired::cents::exact_credit(step.number_credit,
+                                                                    largest + std::fabs(step.number_credit));
+            const auto six_cents = didired::cents::exact_credit(step.six_line_credit,
+                                                                 largest + std::fabs(step.six_line_credit));
+            if (!number_cents || !six_cents) return std::nullopt;
+            number.push_back(*number_cents - stake[c]);
+            six.push_back(*six_cents - stake[c]);
+            spacing = std::gcd(spacing, stake[c]);
+            spacing = std::gcd(spacing, number[c]);
+            spacing = std::gcd(spacing, six[c]);
+        }
+        l.delta = spacing > 0 ? spacing : 1;
+        for (std::size_t c = 0; c < stake.size(); ++c) {
+            l.stake.push_back(stake[c] / l.delta);
+            if (c < number.size()) {
+                l.number.push_back(number[c] / l.delta);
+                l.six.push_back(six[c] / l.delta);
+            }
+        }
+        l.low = floor_div(lowest() - run_.start_cents, l.delta);
+        const std::int64_t high = floor_div(run_.goal_cents - 1 - run_.start_cents, l.delta);
+        if (high < 0) return std::nullopt;  // the run bets only below the goal line
+        const double balances = static_cast<double>(high - l.low + 1);
+        const double starts = fibonacci() ? static_cast<double>(high + 1) : 1.0;
+        const double cells = balances * starts * static_cast<double>(l.stake.size());
+        if (!(cells * bytes_per_cell <= lattice_bound) || starts >= double(1 << 23)) return std::nullopt;
+        l.balances = static_cast<std::size_t>(balances);
+        l.starts = static_cast<std::size_t>(starts);
+        return l;
+    }
+
+    std::vector<Sum> push_lattice(const Lattice& l, double until, double rounds, const Cost& priced, Spread* spread) {
+        const std::size_t depth = l.stake.size();
+        // The least balance index that may play each step (the loop's own
+        // test, in doubles, at the lattice's balances), and the highest
+        // below the goal line.
+        std::vector<std::int64_t> need(depth);
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;
+        for (std::size_t c = 0; c < depth; ++c) {
+            std::int64_t k = l.low;
+            while (k <= high + 1 && !affordable(run_.start_cents + k * l.delta, steps_[c])) {
+                clock_.tick();
+                ++k;
+            }
+            need[c] = steps_[c].limit.within ? k : high + 1;
+        }
+        // With a spread, the endings by step and balance index, from low to
+        // above the goal line by the largest move, classified at the end.
+        std::int64_t rise = 0;
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
+        const std::int64_t ended_high = high + rise;
+        const std::size_t ended_width = spread ? static_cast<std::size_t>(ended_high - l.low + 1) : 0;
+        std::vector<Sum> ended(depth * ended_width);
+        std::vector<double> live(l.cells(), 0.0), next(l.cells(), 0.0);
+        // The cells holding mass: (cycle start j, step c, balance index k - low), packed.
+        std::vector<std::uint64_t> live_cells, next_cells;
+        std::vector<Sum> bets;
+        Sum ended_mass;
+        double playing = 0;
+        std::size_t round = 0;
+        // Where a bet leaves the mass: an ending, with its number of bets,
+        // or a state that plays on.
+        auto place = [&](std::int64_t k, std::size_t c, std::int64_t j, double mass) {
+            if (mass < negligible) return;
+            if (k < need[c] || k > high) {
+                bets.back().add(mass);
+                ended_mass.add(mass);
+                if (!spread) return;
+                if (k >= l.low && k <= ended_high)
+                    ended[c * ended_width + static_cast<std::size_t>(k - l.low)].add(mass);
+                else
+                    end(State{run_.start_cents + k * l.delta, 0, static_cast<unsigned>(c)}, mass, *spread);
+                return;
+            }
+            const std::size_t offset = static_cast<std::size_t>(k - l.low);
+            const std::size_t cell = (static_cast<std::size_t>(j) * depth + c) * l.balances + offset;
+            if (next[cell] == 0)
+                next_cells.push_back((static_cast<std::uint64_t>(j) << 40) | (static_cast<std::uint64_t>(c) << 32) |
+                                     offset);
+            next[cell] += mass;
+            playing += mass;
+        };
+        bets.emplace_back();
+        place(0, 0, 0, 1.0);
+        while (!next_cells.empty() && !settled(ended_mass, playing, until, spread)) {
+            std::swap(live, next);
+            std::swap(live_cells, next_cells);
+            next_cells.clear();
+            playing = 0;
+            ++round;
+            check_round(round, rounds, live_cells.size(), priced);
+            bets.emplace_back();  // the endings after `round` bets
+            for (const std::uint64_t packed : live_cells) {
+                clock_.tick();
+                const std::int64_t j = static_cast<std::int64_t>(packed >> 40);
+                const std::size_t c = static_cast<std::size_t>((packed >> 32) & 0xFF);
+                const std::size_t offset = static_cast<std::size_t>(packed & 0xFFFFFFFFu);
+                const std::size_t cell = (static_cast<std::size_t>(j) * depth + c) * l.balances + offset;
+                const double mass = live[cell];
+                live[cell] = 0;
+                const std::int64_t k = static_cast<std::int64_t>(offset) + l.low;
+                place(k - l.stake[c], c + 1, j, mass * miss_chance);
+                const std::size_t back = c > 0 ? c - 1 : 0;
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    const std::int64_t to = k + move;
+                    if (!fibonacci())
+                        place(to, 0, 0, mass * chance);
+                    else if (to >= j)  // back where the cycle started, or above: a new cycle
+                        place(to, 0, std::min<std::int64_t>(to, high), mass * chance);
+                    else
+                        place(to, back, j, mass * chance);
+                }
+            }
+        }
+        if (spread)
+            for (std::size_t c = 0; c < depth; ++c)
+                for (std::size_t i = 0; i < ended_width; ++i)
+                    if (const double mass = ended[c * ended_width + i].value(); mass > 0)
+                        end(State{run_.start_cents + (l.low + static_cast<std::int64_t>(i)) * l.delta, 0,
+                                  static_cast<unsigned>(c)},
+                            mass, *spread);
+        return bets;
+    }
+
+    // ---- any amounts: the states hashed ----------------------------------
+
+    std::vector<Sum> push_hashed(double until, double rounds, const Cost& priced, Spread* spread) {
+        MassTable live, next;
+        next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
+        std::vector<Sum> bets;
+        Sum ended_mass;
+        for (std::size_t round = 0;; ++round) {
+            double playing = 0;
+            std::swap(live, next);
+            next.clear();
+            check_round(round, rounds, live.size(), priced);
+            if (live.bytes() + next.bytes() > static_cast<double>(chain_bound)) refuse_memory(round, live.size());
+            bets.emplace_back();
+            live.for_each([&](const State& s, double mass) {
+                clock_.tick();
+                if (!plays(s)) {
+                    bets.back().add(mass);
+                    ended_mass.add(mass);
+                    if (spread) end(s, mass, *spread);
+                    return;
+                }
+                playing += mass;
+                spread_mass(s, mass, next);
+            });
+            if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
+        }
+        return bets;
+    }
+
+    // Whether the push has what it was asked for: with a spread, all but
+    // mass_left still playing (the mass placed in the round's states, not
+    // one less the ended, whose rounding errors add up).
+    static bool settled(const Sum& ended_mass, double playing, double until, const Spread* spread) {
+        return spread ? playing < mass_left : ended_mass.value() >= until;
+    }
+
+    void tabulate_steps() {
+        const std::int64_t highest = run_.goal_cents - 1;
+        for (unsigned c = 0;; ++c) {
+            if (c == most_steps || (fibonacci() && c == fibonacci::table_size)) {
+                PyErr_SetString(PyExc_SystemError, "distribution: a losing streak beyond the tabulated steps");
+                throw frame::PyError();
+            }
+            Step step{};
+            switch (progression_) {
+                case Progression::fibonacci:
+                    step.stake = fibonacci::stake(money_, static_cast<double>(fibonacci::multipliers[c]));
+                    step.number_credit = fibonacci::number_credit(money_, step.stake);
+                    step.six_line_credit = fibonacci::six_line_credit(money_, step.stake);
+                    break;
+                case Progression::martingale:
+                    step.stake = c == 0 ? martingale::stake_after_hit(money_)
+                                        : martingale::stake_after_miss(money_, steps_.back().stake);
+                    step.number_credit = martingale::number_credit(money_, c);
+                    step.six_line_credit =
+                        martingale::six_line_credit(money_, martingale::six_line_share(money_, step.stake, c));
+                    break;
+            }
+            step.limit = limit_test(run_, step.stake);
+            steps_.push_back(step);
+            // A stake of nothing is never bet (the chain's cost refuses it
+            // where the run would bet it): the run ends before it.
+            if (!(step.stake > 0) || !affordable(highest, step) || !step.limit.within) return;
+        }
+    }
+
+    bool affordable(std::int64_t cents, const Step& step) const {
+        return value_of(cents) - step.stake >= run_.loss_floor;
+    }
+
+    bool plays(const State& s) const {
+        const Step& step = steps_[s.step];
+        return value_of(s.balance) < run_.goal_line && affordable(s.balance, step) && step.limit.within;
+    }
+
+    // An ending's mass, in the spread's final balances and outcomes.
+    void end(const State& s, double mass, Spread& spread) {
+        const Step& step = steps_[s.step];
+        const Expectation e = ending(run_, s.balance, step.stake, step.limit.above);
+        std::size_t outcome = 0;
+        while (outcome < 3 && e.v[outcome] != 1) ++outcome;
+        spread.chance[outcome].add(mass);
+        spread.net[outcome].add(mass * e.v[Expectation::gain]);
+        finals_.add(s.balance, mass);
+    }
+
+    void spread_mass(const State& s, double mass, MassTable& next) const {
+        const Step& step = steps_[s.step];
+        const double debited = round2(value_of(s.balance) - step.stake);
+        const std::int64_t number = cents_of(round2(debited + step.number_credit));
+        const std::int64_t six_line = cents_of(round2(debited + step.six_line_credit));
+        auto add = [&](const State& to, double m) {
+            if (m >= negligible) next.add(to, m);
+        };
+        add(State{cents_of(debited), s.last, s.step + 1}, mass * miss_chance);
+        if (!fibonacci()) {
+            add(State{number, 0, 0}, mass * number_chance);
+            add(State{six_line, 0, 0}, mass * six_line_chance);
+            return;
+        }
+        // A hit that comes back to where the cycle started ends it; any
+        // other steps back one place (not below the first).
+        const unsigned back = s.step > 0 ? s.step - 1 : 0;
+        for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
+            if (to >= s.last)
+                add(State{to, to, 0}, mass * chance);
+            else
+                add(State{to, s.last, back}, mass * chance);
+        }
+    }
+
+    // A round beyond the rounds priced, or past the time bound, is given up
+    // with its figures.
+    void check_round(std::size_t round, double rounds, std::size_t states, const Cost& priced) const {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        if (static_cast<double>(round) <= rounds && spent.count() <= sweep_deadline) return;
+        char figures[200];
+        std::snprintf(figures, sizeof figures,
+                      "%zu bets into the run, %zu states, %.3g s (priced at %.3g s for at most %.0f bets)", round,
+                      states, spent.count(), priced.seconds, rounds);
+        frame::raise(PyExc_ValueError,
+                     "the distribution of these settings did not settle within its bounds: %s; narrow the range of "
+                     "balances (goal and max_loss) or raise the base unit",
+                     figures);
+    }
+
+    [[noreturn]] void refuse_memory(std::size_t round, std::size_t states) const {
+        frame::raise(PyExc_MemoryError,
+                     "the distribution of these settings holds %zu states after %zu bets, beyond the bound of %s; "
+                     "narrow the range of balances (goal and max_loss) or raise the base unit",
+                     states, round, chain_bound_text);
+    }
+
+    const RunSettings& run_;
+    Progression progression_;
+    DoubleMoney money_;
+    std::vector<Step> steps_;
+    std::optional<Lattice> lattice_;
+    FinalBalances finals_;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    SignalClock clock_;
+
+    friend class BetsPush;
+};
+
+BetsPush::BetsPush(const RunSettings& run, Progression progression)
+    : walk_(std::make_unique<Walk>(run, progression)) {}
+BetsPush::~BetsPush() = default;
+
+Cost BetsPush::cost(double rounds) const { return walk_->cost(rounds); }
+
+std::vector<double> BetsPush::push(double until, double rounds, const Cost& priced, Spread* spread) {
+    std::vector<double> chances = walk_->push(until, rounds, priced, spread);
+    if (spread) walk_->finals_.put_into(*spread);
+    return chances;
+}
+
+}  // namespace didired::odds

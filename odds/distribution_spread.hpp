@@ -1,0 +1,95 @@
+// What the distribution of one run is made of, as its parts gather it
+// (distribution.cpp puts it together): the final balances with their
+// chances, each outcome's chance and summed net, and the first two moments
+// of the number of bets; the bets' own distribution up to a quantile.
+#pragma once
+
+#include "chain.hpp"
+#include "game/progression.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace didired::odds {
+
+// A sum of many small terms, with its rounding errors carried along
+// (Neumaier): an ending is reached from many states.
+struct Sum {
+    double sum = 0, carried = 0;
+    void add(double x) {
+        const double t = sum + x;
+        carried += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    double value() const { return sum + carried; }
+};
+
+struct Spread {
+    std::vector<std::pair<std::int64_t, double>> final_balances;  // by cents, ascending; chances above 0
+    std::array<Sum, 4> chance{};                                  // by outcome
+    std::array<Sum, 4> net{};                                     // by outcome: the chance times the net, summed
+    double bets_mean = 0;
+    double bets_variance = 0;
+};
+
+// The final balances, gathered by cents.
+class FinalBalances {
+public:
+    void add(std::int64_t cents, double chance) { sums_[cents].add(chance); }
+    void put_into(Spread& spread) const {
+        for (const auto& [cents, sum] : sums_)
+            if (const double p = sum.value(); p > 0) spread.final_balances.emplace_back(cents, p);
+        std::sort(spread.final_balances.begin(), spread.final_balances.end());
+    }
+
+private:
+    std::unordered_map<std::int64_t, Sum> sums_;
+};
+
+// The Martingale's spread over its cycles (distribution_martingale.cpp):
+// expected visits of each cycle start from the run's start, pushed up the
+// balances; within `deadline` seconds of steady clock.
+Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline);
+// What that costs beyond the chain's own solve.
+Cost martingale_spread_cost(MartingaleCycles& cycles);
+
+// The Fibonacci's spread (distribution_fibonacci.cpp), over the cycles the
+// odds solve; its chain, null when the run places no bet.
+class FibonacciLevels {
+public:
+    virtual ~FibonacciLevels() = default;
+};
+std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run);
+Cost fibonacci_spread_cost(FibonacciLevels& levels);
+Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced);
+
+// The bets' distribution by a forward push over the run's states
+// (distribution_push.cpp), one bet at a time, until `until` of the mass
+// has ended: `ended[n]` the chance of ending after n bets. With `spread`,
+// it also gathers the final balances and outcomes, until all but 1e-15 of
+// the mass has ended.
+class BetsPush {
+public:
+    BetsPush(const RunSettings& run, Progression progression);
+    ~BetsPush();
+    BetsPush(const BetsPush&) = delete;
+    BetsPush& operator=(const BetsPush&) = delete;
+
+    // The push's cost when it takes at most `rounds` bets.
+    Cost cost(double rounds) const;
+    // The chance of ending after each number of bets, up to `until` (or
+    // all but 1e-15 with a spread); given up past `priced` rounds.
+    std::vector<double> push(double until, double rounds, const Cost& priced, Spread* spread = nullptr);
+
+private:
+    class Walk;
+    std::unique_ptr<Walk> walk_;
+};
+
+}  // namespace didired::odds
