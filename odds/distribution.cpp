@@ -21,10 +21,6 @@ namespace {
 // once that much of the chance has ended.
 constexpr double bets_quantiles[] = {0.5, 0.9, 0.99};
 constexpr double highest_quantile = bets_quantiles[std::size(bets_quantiles) - 1];
-// By Cantelli's inequality no more than 1 / (1 + k^2) of the chance lies
-// beyond k standard deviations above the mean: with k = 10, less than 1 %,
-// so the push settles the highest quantile within mean + 10 sd bets.
-constexpr double deviations_to_the_quantile = 10;
 // cost() of a chain priced above this is not solved for its moments: its
 // push is priced as its chain.
 constexpr double moments_solved_by_cost = 0.005;  // seconds
@@ -46,12 +42,6 @@ Spread spread_without_bets(const RunSettings& run, const Expectation& e) {
     spread.net[outcome].add(e.v[Expectation::gain]);
     spread.final_balances.emplace_back(run.start_cents, 1.0);
     return spread;
-}
-
-// The bets the push may take: mean + 10 sd (and one more, for rounding).
-double rounds_of(const Spread& spread) {
-    return std::ceil(spread.bets_mean + deviations_to_the_quantile * std::sqrt(std::max(0.0, spread.bets_variance))) +
-           1;
 }
 
 Cost operator+(const Cost& a, const Cost& b) {
@@ -155,18 +145,18 @@ Cost distribution_cost(const RunSettings& run, Progression progression) {
         return chain + chain;
     Cost solved;
     const Spread spread = spread_of(run, progression, solved);
-    return chain + BetsPush(run, progression).cost(rounds_of(spread));
+    return chain + BetsPush(run, progression).cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)));
 }
 
 frame::Ref distribution_of(const RunSettings& run, Progression progression) {
     if (auto ends = without_bets(run, progression)) return as_dict(run, spread_without_bets(run, *ends), {1.0});
     Cost chain;
     const Spread spread = spread_of(run, progression, chain);
+    if (!spread.bets.empty()) return as_dict(run, spread, spread.bets);
     BetsPush push(run, progression);
-    const double rounds = rounds_of(spread);
-    const Cost priced = chain + push.cost(rounds);
+    const Cost priced = chain + push.cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)));
     require_within_bounds(priced);
-    return as_dict(run, spread, push.push(highest_quantile, rounds, priced));
+    return as_dict(run, spread, push.push(highest_quantile, priced));
 }
 
 const char* const distribution_doc =

@@ -22,7 +22,8 @@ Cost fibonacci_spread_cost(FibonacciLevels& levels) { return fibonacci_cost(stat
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels&, const Cost& priced) {
     Spread spread;
     BetsPush push(run, Progression::fibonacci);
-    const std::vector<double> ended = push.push(1.0, 1e18, priced, &spread);
+    spread.bets = push.push(1.0, priced, &spread);
+    const std::vector<double>& ended = spread.bets;
     double total = 0, mean = 0;
     for (std::size_t n = 0; n < ended.size(); ++n) {
         total += ended[n];

@@ -38,7 +38,9 @@ constexpr double cost_factor = 2.0;
 
 Cost martingale_spread_cost(MartingaleCycles& cycles) {
     Cost cost = cycles.cost();
-    cost.seconds *= cost_factor;
+    // Sweeps are priced as the odds price theirs (at a number assumed, far
+    // more than most chains take), and given up past the same deadline.
+    if (cycles.gaining()) cost.seconds *= cost_factor;
     cost.bytes *= 2 * sizeof(double) / static_cast<double>(sizeof(Expectation));
     return cost;
 }

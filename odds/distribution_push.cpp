@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -51,6 +52,7 @@ constexpr double negligible = 1e-30;
 // The figures the cost is made of, measured on the developer's machine
 // with a margin of about a half.
 constexpr double seconds_per_cell = 12e-9;          // a live cell of the lattice, per round
+constexpr double seconds_per_band_cell = 1.6e-9;    // a cell of a band, per round
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
@@ -154,17 +156,31 @@ private:
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// The work of `rounds` rounds over at most `states` states, each round at
-// most three times the one before: in states touched.
-double rounds_work(double rounds, double states) {
-    double work = 0, round_states = 1;
+// The work of a push of `rounds` bets, in states touched: the runs still
+// playing after n bets spread over about width * sqrt(n) balances (their
+// spread grows as a random walk's; past a mass of 1e-30 the band is
+// trimmed), at most the chain's, at each of `depth` steps. The width per
+// square root of a bet, in standard deviations of a bet's move, is
+// measured with a margin of a half.
+constexpr double band_per_root_bet = 12;
+double rounds_work(double rounds, double balances, double depth, double spread_per_bet) {
+    double work = 0;
     for (double n = 0; n < rounds; ++n) {
-        if (round_states >= states) return work + (rounds - n) * states;
-        work += round_states;
-        round_states *= 3;
+        const double band = 1 + band_per_root_bet * std::sqrt(n + 1) * spread_per_bet;
+        if (band >= balances) return work + (rounds - n) * balances * depth;
+        work += band * depth;
     }
     return work;
 }
+
+// The bets a push for the highest quantile is priced at: that quantile lies
+// near mean + 2.33 sd for runs of many cycles; by Cantelli's inequality
+// never beyond mean + 10 sd (at most 1 / (1 + 10^2) of the chance lies
+// there), where the push is given up.
+constexpr double priced_deviations = 3;
+constexpr double most_deviations = 10;
+// A push is given up past this many times the work it was priced at.
+constexpr double work_margin = 3;
 
 }  // namespace
 
@@ -175,27 +191,61 @@ public:
         lattice_ = lattice_of();
     }
 
-    Cost cost(double rounds) const {
+    // The standard deviation of the balance's move per bet, over a cycle of
+    // the progression from step 0 (a hit after c misses, each miss one
+    // stake lower), in the units of these moves: how fast the runs spread.
+    static double spread_per_bet(const std::vector<std::int64_t>& stake, const std::vector<std::int64_t>& number,
+                                 const std::vector<std::int64_t>& six) {
+        double reach = 1, bets = 0, square = 0, fallen = 0;
+        for (std::size_t c = 0; c < number.size(); ++c) {
+            bets += reach;
+            const double n = static_cast<double>(number[c]) - fallen, h = static_cast<double>(six[c]) - fallen;
+            square += reach * (number_chance * n * n + six_line_chance * h * h);
+            fallen += static_cast<double>(stake[c]);
+            reach *= miss_chance;
+        }
+        return bets > 0 ? std::max(1.0, std::sqrt(square / bets)) : 1.0;
+    }
+
+    // The push for a quantile of the bets, whose mean and standard deviation
+    // are these.
+    Cost cost(double mean, double sd) {
+        const double rounds = std::ceil(mean + priced_deviations * sd) + 1;
+        const double depth = static_cast<double>(steps_.size() - 1);
         Cost cost;
         if (lattice_) {
             const double cells = static_cast<double>(lattice_->cells());
             cost.states = cells;
             cost.bytes = cells * bytes_per_cell;
-            cost.seconds = rounds_work(rounds, cells) * seconds_per_cell;
+            priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
+                                       spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
+            cost.seconds = priced_work_ * (banded() ? seconds_per_band_cell : seconds_per_cell);
         } else {
-            const double states = hashed_states();
-            cost.states = std::min(states, std::pow(3.0, std::min(rounds, 60.0)));
+            const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
+            std::vector<std::int64_t> stake, number, six;
+            for (const Step& step : steps_) {
+                stake.push_back(cents_of(step.stake));
+                number.push_back(cents_of(step.number_credit) - stake.back());
+                six.push_back(cents_of(step.six_line_credit) - stake.back());
+            }
+            priced_work_ = rounds_work(rounds, balances, depth, spread_per_bet(stake, number, six));
+            cost.states = std::min(hashed_states(), priced_work_);
             cost.bytes = cost.states * bytes_per_hashed_state;
-            cost.seconds = rounds_work(rounds, states) * seconds_per_hashed_state;
+            cost.seconds = priced_work_ * seconds_per_hashed_state;
         }
         cost.seconds += cost.bytes * seconds_per_byte;
+        most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
         return cost;
     }
 
-    std::vector<double> push(double until, double rounds, const Cost& priced, Spread* spread) {
+    std::vector<double> push(double until, const Cost& priced, Spread* spread) {
         began_ = std::chrono::steady_clock::now();
-        std::vector<Sum> ended = lattice_ ? push_lattice(*lattice_, until, rounds, priced, spread)
-                                          : push_hashed(until, rounds, priced, spread);
+        priced_ = priced;
+        if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
+        else most_work_ = work_margin * priced_work_ + 1e5;
+        std::vector<Sum> ended = !lattice_             ? push_hashed(until, spread)
+                                 : banded() && !spread ? push_bands(*lattice_, until)
+                                                       : push_lattice(*lattice_, until, spread);
         std::vector<double> chances;
         chances.reserve(ended.size());
         for (const Sum& s : ended) chances.push_back(s.value());
@@ -281,7 +331,112 @@ private:
         return l;
     }
 
-    std::vector<Sum> push_lattice(const Lattice& l, double until, double rounds, const Cost& priced, Spread* spread) {
+    // The Martingale's hits all lead to step 0: each step's masses are one
+    // band of balances, moved by whole bands (a miss one step on and one
+    // stake down, a hit to step 0 and its move up); the band's ends whose
+    // masses are negligible are trimmed.
+    bool banded() const { return !fibonacci(); }
+
+    // The least balance index that may play each step (the loop's own
+    // test, in doubles, at the lattice's balances), the highest below the
+    // goal line past the last.
+    std::vector<std::int64_t> needs(const Lattice& l) {
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;
+        std::vector<std::int64_t> need(l.stake.size());
+        for (std::size_t c = 0; c < need.size(); ++c) {
+            std::int64_t k = l.low;
+            while (k <= high + 1 && !affordable(run_.start_cents + k * l.delta, steps_[c])) {
+                clock_.tick();
+                ++k;
+            }
+            need[c] = steps_[c].limit.within ? k : high + 1;
+        }
+        return need;
+    }
+
+    std::vector<Sum> push_bands(const Lattice& l, double until) {
+        const std::size_t depth = l.stake.size();
+        const std::int64_t width = static_cast<std::int64_t>(l.balances);
+        // Indices from 0: a balance index k is at k - low.
+        std::vector<std::int64_t> first(depth);  // the least index that plays the step
+        {
+            const std::vector<std::int64_t> need = needs(l);
+            for (std::size_t c = 0; c < depth; ++c) first[c] = need[c] - l.low;
+        }
+        struct Band {
+            std::vector<double> mass;
+            // The cells that may hold mass; empty when lo > hi.
+            std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+            void empty() { *this = Band{std::move(mass)}; }
+        };
+        std::vector<Band> live(depth), next(depth);
+        for (std::size_t c = 0; c < depth; ++c) {
+            live[c].mass.assign(static_cast<std::size_t>(width), 0.0);
+            next[c].mass.assign(static_cast<std::size_t>(width), 0.0);
+        }
+        std::vector<Sum> bets(1);
+        Sum ended_mass;
+        // Adds weight * the source cells [lo, hi] to step `to`, shifted by
+        // `move`; what falls outside the cells that play it ends.
+        auto move_band = [&](const Band& from, std::int64_t lo, std::int64_t hi, std::size_t to, std::int64_t move,
+                             double weight) {
+            const std::int64_t in_lo = std::max(lo, first[to] - move), in_hi = std::min(hi, width - 1 - move);
+            Sum& ends = bets.back();
+            for (std::int64_t i = lo; i <= std::min(hi, in_lo - 1); ++i) ends.add(weight * from.mass[static_cast<std::size_t>(i)]);
+            for (std::int64_t i = std::max(lo, in_hi + 1); i <= hi; ++i) ends.add(weight * from.mass[static_cast<std::size_t>(i)]);
+            if (in_lo > in_hi) return;
+            Band& band = next[to];
+            double* out = band.mass.data() + (in_lo + move);
+            const double* in = from.mass.data() + in_lo;
+            const std::int64_t n = in_hi - in_lo + 1;
+            for (std::int64_t i = 0; i < n; ++i) out[i] += weight * in[i];
+            band.lo = std::min(band.lo, in_lo + move);
+            band.hi = std::max(band.hi, in_hi + move);
+        };
+        {
+            const std::int64_t start = -l.low;
+            if (start < first[0] || start >= width) {
+                bets.back().add(1.0);
+                return bets;
+            }
+            live[0].mass[static_cast<std::size_t>(start)] = 1.0;
+            live[0].lo = live[0].hi = start;
+        }
+        double work = 0;
+        for (std::size_t round = 1; ended_mass.value() < until; ++round) {
+            check_round(round, work);
+            bets.emplace_back();
+            bool any = false;
+            for (std::size_t c = 0; c < depth; ++c) {
+                Band& band = live[c];
+                if (band.lo > band.hi) continue;
+                any = true;
+                work += static_cast<double>(band.hi - band.lo + 1);
+                for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
+                if (c + 1 < depth)
+                    move_band(band, band.lo, band.hi, c + 1, -l.stake[c], miss_chance);
+                else
+                    for (std::int64_t i = band.lo; i <= band.hi; ++i)
+                        bets.back().add(miss_chance * band.mass[static_cast<std::size_t>(i)]);
+                move_band(band, band.lo, band.hi, 0, l.number[c], number_chance);
+                move_band(band, band.lo, band.hi, 0, l.six[c], six_line_chance);
+                std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
+                band.empty();
+            }
+            if (!any) break;
+            ended_mass.add(bets.back().value());
+            std::swap(live, next);
+            for (Band& band : live) {
+                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                    band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                    band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+            }
+        }
+        return bets;
+    }
+
+    std::vector<Sum> push_lattice(const Lattice& l, double until, Spread* spread) {
         const std::size_t depth = l.stake.size();
         // The least balance index that may play each step (the loop's own
         // test, in doubles, at the lattice's balances), and the highest
@@ -308,7 +463,7 @@ private:
         std::vector<std::uint64_t> live_cells, next_cells;
         std::vector<Sum> bets;
         Sum ended_mass;
-        double playing = 0;
+        double playing = 0, work = 0;
         std::size_t round = 0;
         // Where a bet leaves the mass: an ending, with its number of bets,
         // or a state that plays on.
@@ -340,7 +495,8 @@ private:
             next_cells.clear();
             playing = 0;
             ++round;
-            check_round(round, rounds, live_cells.size(), priced);
+            work += static_cast<double>(live_cells.size());
+            check_round(round, work);
             bets.emplace_back();  // the endings after `round` bets
             for (const std::uint64_t packed : live_cells) {
                 clock_.tick();
@@ -377,16 +533,18 @@ private:
 
     // ---- any amounts: the states hashed ----------------------------------
 
-    std::vector<Sum> push_hashed(double until, double rounds, const Cost& priced, Spread* spread) {
+    std::vector<Sum> push_hashed(double until, Spread* spread) {
         MassTable live, next;
         next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
         std::vector<Sum> bets;
         Sum ended_mass;
+        double work = 0;
         for (std::size_t round = 0;; ++round) {
             double playing = 0;
             std::swap(live, next);
             next.clear();
-            check_round(round, rounds, live.size(), priced);
+            work += static_cast<double>(live.size());
+            check_round(round, work);
             if (live.bytes() + next.bytes() > static_cast<double>(chain_bound)) refuse_memory(round, live.size());
             bets.emplace_back();
             live.for_each([&](const State& s, double mass) {
@@ -487,15 +645,14 @@ private:
         }
     }
 
-    // A round beyond the rounds priced, or past the time bound, is given up
-    // with its figures.
-    void check_round(std::size_t round, double rounds, std::size_t states, const Cost& priced) const {
+    // A push beyond the rounds or the work it was priced at, or past the
+    // time bound, is given up with its figures.
+    void check_round(std::size_t round, double work) const {
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
-        if (static_cast<double>(round) <= rounds && spent.count() <= sweep_deadline) return;
+        if (static_cast<double>(round) <= most_rounds_ && work <= most_work_ && spent.count() <= sweep_deadline) return;
         char figures[200];
-        std::snprintf(figures, sizeof figures,
-                      "%zu bets into the run, %zu states, %.3g s (priced at %.3g s for at most %.0f bets)", round,
-                      states, spent.count(), priced.seconds, rounds);
+        std::snprintf(figures, sizeof figures, "%zu bets into the run, %.3g states pushed, %.3g s (priced at %.3g s)",
+                      round, work, spent.count(), priced_.seconds);
         frame::raise(PyExc_ValueError,
                      "the distribution of these settings did not settle within its bounds: %s; narrow the range of "
                      "balances (goal and max_loss) or raise the base unit",
@@ -512,6 +669,9 @@ private:
     const RunSettings& run_;
     Progression progression_;
     DoubleMoney money_;
+    double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
+    double most_work_ = 0;
+    Cost priced_;
     std::vector<Step> steps_;
     std::optional<Lattice> lattice_;
     FinalBalances finals_;
@@ -525,10 +685,10 @@ BetsPush::BetsPush(const RunSettings& run, Progression progression)
     : walk_(std::make_unique<Walk>(run, progression)) {}
 BetsPush::~BetsPush() = default;
 
-Cost BetsPush::cost(double rounds) const { return walk_->cost(rounds); }
+Cost BetsPush::cost(double mean, double sd) { return walk_->cost(mean, sd); }
 
-std::vector<double> BetsPush::push(double until, double rounds, const Cost& priced, Spread* spread) {
-    std::vector<double> chances = walk_->push(until, rounds, priced, spread);
+std::vector<double> BetsPush::push(double until, const Cost& priced, Spread* spread) {
+    std::vector<double> chances = walk_->push(until, priced, spread);
     if (spread) walk_->finals_.put_into(*spread);
     return chances;
 }

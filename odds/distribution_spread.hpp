@@ -36,6 +36,9 @@ struct Spread {
     std::array<Sum, 4> net{};                                     // by outcome: the chance times the net, summed
     double bets_mean = 0;
     double bets_variance = 0;
+    // The chance of ending after each number of bets, where the spread was
+    // gathered by pushing the run to its end; empty otherwise.
+    std::vector<double> bets;
 };
 
 // The final balances, gathered by cents.
@@ -70,10 +73,10 @@ Cost fibonacci_spread_cost(FibonacciLevels& levels);
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced);
 
 // The bets' distribution by a forward push over the run's states
-// (distribution_push.cpp), one bet at a time, until `until` of the mass
-// has ended: `ended[n]` the chance of ending after n bets. With `spread`,
-// it also gathers the final balances and outcomes, until all but 1e-15 of
-// the mass has ended.
+// (distribution_push.cpp), one bet at a time, until `until` of the chance
+// has ended: the chance of ending after each number of bets. With a
+// spread it also gathers the final balances and outcomes, until all but
+// 1e-15 of the chance has ended.
 class BetsPush {
 public:
     BetsPush(const RunSettings& run, Progression progression);
@@ -81,11 +84,11 @@ public:
     BetsPush(const BetsPush&) = delete;
     BetsPush& operator=(const BetsPush&) = delete;
 
-    // The push's cost when it takes at most `rounds` bets.
-    Cost cost(double rounds) const;
-    // The chance of ending after each number of bets, up to `until` (or
-    // all but 1e-15 with a spread); given up past `priced` rounds.
-    std::vector<double> push(double until, double rounds, const Cost& priced, Spread* spread = nullptr);
+    // The push for a quantile of the bets, whose mean and standard
+    // deviation are these; the push is given up past that price (a few
+    // times its work, or beyond any number of bets the quantile can lie at).
+    Cost cost(double mean, double sd);
+    std::vector<double> push(double until, const Cost& priced, Spread* spread = nullptr);
 
 private:
     class Walk;

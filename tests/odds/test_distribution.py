@@ -258,9 +258,10 @@ def test_calls_that_do_not_bind():
         didired_odds.distribution(1, 100, 10, 50, colour="red")
 
 
-# The chain is cheap, the walk over the run's states long and narrow: a
-# Martingale of 5-cent stakes whose runs last thousands of bets over some
-# 60000 balances (the memory stays far below its bound).
+# A Martingale of 5-cent stakes, whose rounding to cents eats most cycles'
+# gain: its runs wander up and down some 60000 balances for thousands of
+# bets, and its chain settles only after many sweeps (the memory stays far
+# below its bound).
 LONG_WALK = ((0.003, 1000, 100, 500), {})
 
 CHILD = r"""
@@ -301,7 +302,7 @@ def test_ctrl_c_ends_a_long_walk():
 def test_a_walk_past_the_time_bound_is_given_up_with_its_figures():
     amounts, options = LONG_WALK
     assert didired_odds.cost(*amounts, **options)["seconds"] < 10
-    with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ bets into the run, \d+ states"):
+    with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ sweeps over \d+ balances"):
         didired_odds.distribution(*amounts, **options)
 
 
