@@ -209,4 +209,19 @@ public:
 // The cycles of a run that bets (null when it places no bet).
 std::unique_ptr<MartingaleCycles> martingale_cycles(const RunSettings& run);
 
+// The Fibonacci chain's lattice as the planner reads it, when every amount
+// is whole cents (the odds solve it by levels): balances `delta` cents
+// apart; per step below `depth`, the stake, a hit's move of the balance
+// (after the bet), the least balance that may play it and Y(c) / delta;
+// per step up to `depth`, the stake as the run holds it and its limit test.
+struct FibonacciLattice {
+    std::int64_t delta = 1;
+    unsigned depth = 0;
+    std::vector<std::int64_t> stake, number, six, floor, rise;
+    std::vector<double> stake_value;
+    std::vector<LimitTest> limit;
+};
+// Nothing when the run places no bet or its amounts have no such lattice.
+std::optional<FibonacciLattice> fibonacci_lattice(const RunSettings& run);
+
 }  // namespace didired::odds

@@ -133,6 +133,19 @@ public:
         return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps();
     }
 
+    // The layout by levels and the steps, for the planner; nothing when
+    // these amounts are solved by sweeps.
+    std::optional<FibonacciLattice> lattice() const {
+        if (!layout_) return std::nullopt;
+        FibonacciLattice l{layout_->delta, layout_->depth, layout_->stake, layout_->number, layout_->six,
+                           layout_->floor, layout_->rise, {}, {}};
+        for (const Step& s : steps_) {
+            l.stake_value.push_back(s.stake);
+            l.limit.push_back(s.limit);
+        }
+        return l;
+    }
+
 private:
     // ---- the steps -------------------------------------------------------
 
@@ -623,6 +636,12 @@ Expectation fibonacci_odds(const RunSettings& run) {
 std::optional<Expectation> fibonacci_without_bets(const RunSettings& run) {
     FibonacciChain chain(run);
     return chain.prepare();
+}
+
+std::optional<FibonacciLattice> fibonacci_lattice(const RunSettings& run) {
+    FibonacciChain chain(run);
+    if (chain.prepare()) return std::nullopt;
+    return chain.lattice();
 }
 
 Cost fibonacci_cost(const RunSettings& run) {
