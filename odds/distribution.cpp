@@ -145,7 +145,8 @@ Cost distribution_cost(const RunSettings& run, Progression progression) {
         return chain + chain;
     Cost solved;
     const Spread spread = spread_of(run, progression, solved);
-    return chain + BetsPush(run, progression).cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)));
+    return chain + BetsPush(run, progression)
+                       .cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
 }
 
 frame::Ref distribution_of(const RunSettings& run, Progression progression) {
@@ -154,7 +155,7 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
     const Spread spread = spread_of(run, progression, chain);
     if (!spread.bets.empty()) return as_dict(run, spread, spread.bets);
     BetsPush push(run, progression);
-    const Cost priced = chain + push.cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)));
+    const Cost priced = chain + push.cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
     require_within_bounds(priced);
     return as_dict(run, spread, push.push(highest_quantile, priced));
 }

@@ -50,7 +50,7 @@ constexpr double negligible_factor = 1e-30;
 // What the two solves and the exits add to the odds' own solve by levels,
 // in its figures (which count every level to the loss floor: the cut
 // leaves most below).
-constexpr double cost_factor = 3;
+constexpr double cost_factor = 1.5;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -92,7 +92,7 @@ public:
         for (;;) {
             const double lost = solve_levels(Source::start);
             if (lost <= visits_left || cut_ >= t_max_) break;
-            cut_ = std::min(t_max_, t_min_ + 2 * (cut_ - t_min_ + 1));
+            cut_ = std::min(t_max_, 2 * cut_ + 1);
         }
         // V kept; then A, with V as its source.
         for (unsigned c = 0; c < l_.depth; ++c) visits_[c].assign(v_[c].begin(), v_[c].end());
@@ -105,6 +105,7 @@ public:
                 const double a = v_[c][static_cast<std::size_t>(j)];
                 visits += v;
                 before += a;
+                if (v >= 1e-30) ++states_;
                 exits_of(j, c, v, a + v, exits);
             }
     }
@@ -257,6 +258,11 @@ private:
     const FibonacciLattice& l_;
     SignalClock& clock_;
     std::int64_t L_ = 0, t_min_ = 0, t_max_ = 0, cut_ = 0;
+
+public:
+    double states_ = 0;  // visited with a chance of 1e-30 or more, summed over the cycles solved
+
+private:
     std::vector<std::int64_t> below_;
     std::vector<std::vector<double>> v_, q_, visits_;  // by step and j
     std::vector<double> wa_, wb_;                      // by level: D = wa + wb * D(of the level being solved)
@@ -279,12 +285,14 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
     FinalBalances finals;
     Sum bets, square;
     std::vector<Exit> exits;
+    std::size_t solved = 0;
     for (std::size_t k = 0; k < starts; ++k) {
         const double r = arrived[k];
         if (r == 0) continue;
         const std::int64_t L = run.start_cents + static_cast<std::int64_t>(k) * d;
         double visits = 0, bets_before = 0;
         cycle.solve(L, exits, visits, bets_before);
+        ++solved;
         double stay = 0, stay_bets = 0;
         for (const Exit& e : exits)
             if (e.cents == L) {
@@ -328,6 +336,7 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
     finals.put_into(spread);
     spread.bets_mean = bets.value();
     spread.bets_variance = square.value() - spread.bets_mean * spread.bets_mean;
+    spread.cycle_states = solved > 0 ? cycle.states_ / static_cast<double>(solved) : 0;
     return spread;
 }
 

@@ -53,6 +53,8 @@ constexpr double negligible = 1e-30;
 // with a margin of about a half.
 constexpr double seconds_per_cell = 12e-9;          // a live cell of the lattice, per round
 constexpr double seconds_per_band_cell = 1.6e-9;    // a cell of a band, per round
+constexpr double seconds_per_cycle_cell = 4.5e-9;   // a cell of a cycle's band, per round
+constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
@@ -209,11 +211,21 @@ public:
 
     // The push for a quantile of the bets, whose mean and standard deviation
     // are these.
-    Cost cost(double mean, double sd) {
+    Cost cost(double mean, double sd, double cycle_states) {
         const double rounds = std::ceil(mean + priced_deviations * sd) + 1;
         const double depth = static_cast<double>(steps_.size() - 1);
         Cost cost;
-        if (lattice_) {
+        if (lattice_ && fibonacci()) {
+            // The cycle starts still played spread as a random walk, each
+            // with the states its cycle visits (with a chance of 1e-30 or more).
+            const double starts = static_cast<double>(lattice_->starts);
+            const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
+            priced_work_ = rounds_work(rounds, starts, cycle_states, per_bet);
+            const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet);
+            cost.states = live * cycle_states;
+            cost.bytes = cost.states * bytes_per_cycle_state + starts * sizeof(void*) * 8;
+            cost.seconds = priced_work_ * seconds_per_cycle_cell;
+        } else if (lattice_ && dense()) {
             const double cells = static_cast<double>(lattice_->cells());
             cost.states = cells;
             cost.bytes = cells * bytes_per_cell;
@@ -243,9 +255,11 @@ public:
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
         else most_work_ = work_margin * priced_work_ + 1e5;
-        std::vector<Sum> ended = !lattice_             ? push_hashed(until, spread)
-                                 : banded() && !spread ? push_bands(*lattice_, until)
-                                                       : push_lattice(*lattice_, until, spread);
+        std::vector<Sum> ended = !lattice_                 ? push_hashed(until, spread)
+                                 : fibonacci() && !spread ? push_cycles(*lattice_, until)
+                                 : !dense()               ? push_hashed(until, spread)
+                                 : spread                 ? push_lattice(*lattice_, until, spread)
+                                                          : push_bands(*lattice_, until);
         std::vector<double> chances;
         chances.reserve(ended.size());
         for (const Sum& s : ended) chances.push_back(s.value());
@@ -324,11 +338,16 @@ private:
         if (high < 0) return std::nullopt;  // the run bets only below the goal line
         const double balances = static_cast<double>(high - l.low + 1);
         const double starts = fibonacci() ? static_cast<double>(high + 1) : 1.0;
-        const double cells = balances * starts * static_cast<double>(l.stake.size());
-        if (!(cells * bytes_per_cell <= lattice_bound) || starts >= double(1 << 23)) return std::nullopt;
+        if (!(balances < double(std::int64_t{1} << 32)) || !(starts < double(1 << 23))) return std::nullopt;  // as cells are packed
         l.balances = static_cast<std::size_t>(balances);
         l.starts = static_cast<std::size_t>(starts);
         return l;
+    }
+
+    // Whether the lattice's cells are held densely (for the Fibonacci, by
+    // cycle start too).
+    bool dense() const {
+        return lattice_ && static_cast<double>(lattice_->cells()) * bytes_per_cell <= lattice_bound;
     }
 
     // The Martingale's hits all lead to step 0: each step's masses are one
@@ -432,6 +451,147 @@ private:
                 while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
                     band.mass[static_cast<std::size_t>(band.hi--)] = 0;
             }
+        }
+        return bets;
+    }
+
+    // The Fibonacci's masses by cycle start J, each step's a band of
+    // distances j below it (j = 0 only at step 0: the cycle's start): a miss
+    // moves a band one step on and one stake deeper, a hit one step back
+    // (not below the first) and its move up; the cells it lifts to J or
+    // above start a cycle there, each at its own J.
+    std::vector<Sum> push_cycles(const Lattice& l, double until) {
+        const std::size_t depth = l.stake.size();
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;  // a balance index
+        const std::vector<std::int64_t> need = needs(l);
+        struct Band {
+            std::vector<double> mass;  // by j from 0
+            std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+        };
+        struct Cycle {
+            std::vector<Band> live, next;
+            bool listed = false;  // in the next round's list
+        };
+        std::vector<Cycle> cycles(l.starts);
+        std::vector<std::int64_t> live_starts, next_starts;
+        std::vector<Sum> bets(1);
+        Sum ended_mass;
+        double work = 0;
+        // The deepest j that plays step c below start J (none when negative).
+        auto deepest = [&](std::int64_t J, std::size_t c) { return J - need[c]; };
+        auto cycle_at = [&](std::int64_t J) -> Cycle& {
+            Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+            if (cycle.live.empty()) {
+                cycle.live.resize(depth);
+                cycle.next.resize(depth);
+            }
+            if (!cycle.listed) {
+                cycle.listed = true;
+                next_starts.push_back(J);
+            }
+            return cycle;
+        };
+        // Adds mass at (J, c, j): an ending unless the state plays.
+        auto place = [&](std::int64_t J, std::size_t c, std::int64_t j, double mass) {
+            if (mass < negligible) return;
+            if (j > deepest(J, c) || J > high) {
+                bets.back().add(mass);
+                return;
+            }
+            Band& band = cycle_at(J).next[c];
+            if (band.mass.size() <= static_cast<std::size_t>(j)) band.mass.resize(static_cast<std::size_t>(j) + 1, 0.0);
+            band.mass[static_cast<std::size_t>(j)] += mass;
+            band.lo = std::min(band.lo, j);
+            band.hi = std::max(band.hi, j);
+        };
+        // Adds weight * the cells [lo, hi] of `from` to step `to` of the same
+        // cycle, moved `move` deeper (j + move); what falls outside the cells
+        // that play it ends. Only moves that keep j above 0.
+        auto move_band = [&](std::int64_t J, const Band& from, std::int64_t lo, std::int64_t hi, std::size_t to,
+                             std::int64_t move, double weight) {
+            if (lo > hi) return;
+            const std::int64_t in_hi = std::min(hi, deepest(J, to) - move);
+            // The cells that end, summed plainly (a few, of like size) and added once.
+            double ends = 0;
+            for (std::int64_t i = std::max(lo, in_hi + 1); i <= hi; ++i) ends += from.mass[static_cast<std::size_t>(i)];
+            if (ends > 0) bets.back().add(weight * ends);
+            if (lo > in_hi) return;
+            Band& band = cycle_at(J).next[to];
+            const auto top = static_cast<std::size_t>(in_hi + move);
+            if (band.mass.size() <= top) band.mass.resize(top + 1, 0.0);
+            double* out = band.mass.data() + (lo + move);
+            const double* in = from.mass.data() + lo;
+            const std::int64_t n = in_hi - lo + 1;
+            for (std::int64_t i = 0; i < n; ++i) out[i] += weight * in[i];
+            band.lo = std::min(band.lo, lo + move);
+            band.hi = std::max(band.hi, in_hi + move);
+        };
+        // The cycles this round's hits start, by start: up to the highest
+        // start lifted by the largest move.
+        std::int64_t rise = 0;
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
+        std::vector<double> restarts(l.starts + static_cast<std::size_t>(rise) + 1, 0.0);
+        std::int64_t restarts_lo = std::numeric_limits<std::int64_t>::max();
+        std::int64_t restarts_hi = std::numeric_limits<std::int64_t>::min();
+        place(0, 0, 0, 1.0);
+        for (std::size_t round = 1; ended_mass.value() < until && !next_starts.empty(); ++round) {
+            std::swap(live_starts, next_starts);
+            next_starts.clear();
+            for (const std::int64_t J : live_starts) {
+                Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+                std::swap(cycle.live, cycle.next);
+                cycle.listed = false;
+            }
+            check_round(round, work);
+            bets.emplace_back();
+            for (const std::int64_t J : live_starts) {
+                for (std::size_t c = 0; c < depth; ++c) {
+                    // The cycle's bands are read here and may be written (a
+                    // cycle's own hits land in it): the next ones are apart.
+                    Band& band = cycles[static_cast<std::size_t>(J)].live[c];
+                    if (band.lo > band.hi) continue;
+                    work += static_cast<double>(band.hi - band.lo + 1);
+                    for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
+                    if (c + 1 < depth) {
+                        move_band(J, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance);
+                    } else {
+                        double ends = 0;
+                        for (std::int64_t i = band.lo; i <= band.hi; ++i) ends += band.mass[static_cast<std::size_t>(i)];
+                        bets.back().add(miss_chance * ends);
+                    }
+                    const std::size_t back = c > 0 ? c - 1 : 0;
+                    for (const auto& [move, chance] :
+                         {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                        // Cells with j <= move reach J or above: each starts a cycle
+                        // there, gathered by start for this round.
+                        const std::int64_t last = std::min(band.hi, move);
+                        if (band.lo <= last) {
+                            double* at = restarts.data() + (J + move);
+                            for (std::int64_t j = band.lo; j <= last; ++j)
+                                *(at - j) += chance * band.mass[static_cast<std::size_t>(j)];
+                            restarts_lo = std::min(restarts_lo, J + move - last);
+                            restarts_hi = std::max(restarts_hi, J + move - band.lo);
+                        }
+                        move_band(J, band, std::max(band.lo, move + 1), band.hi, back, -move, chance);
+                    }
+                    std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
+                    band = Band{std::move(band.mass)};
+                }
+            }
+            for (std::int64_t J = restarts_lo; J <= restarts_hi; ++J) {
+                place(J, 0, 0, restarts[static_cast<std::size_t>(J)]);
+                restarts[static_cast<std::size_t>(J)] = 0;
+            }
+            restarts_lo = std::numeric_limits<std::int64_t>::max();
+            restarts_hi = std::numeric_limits<std::int64_t>::min();
+            ended_mass.add(bets.back().value());
+            for (const std::int64_t J : next_starts)
+                for (Band& band : cycles[static_cast<std::size_t>(J)].next) {
+                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                        band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                        band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+                }
         }
         return bets;
     }
@@ -685,7 +845,7 @@ BetsPush::BetsPush(const RunSettings& run, Progression progression)
     : walk_(std::make_unique<Walk>(run, progression)) {}
 BetsPush::~BetsPush() = default;
 
-Cost BetsPush::cost(double mean, double sd) { return walk_->cost(mean, sd); }
+Cost BetsPush::cost(double mean, double sd, double cycle_states) { return walk_->cost(mean, sd, cycle_states); }
 
 std::vector<double> BetsPush::push(double until, const Cost& priced, Spread* spread) {
     std::vector<double> chances = walk_->push(until, priced, spread);

@@ -36,6 +36,9 @@ struct Spread {
     std::array<Sum, 4> net{};                                     // by outcome: the chance times the net, summed
     double bets_mean = 0;
     double bets_variance = 0;
+    // The states a cycle visits with a chance of 1e-30 or more, on average
+    // over the cycle starts solved (the Fibonacci's).
+    double cycle_states = 0;
     // The chance of ending after each number of bets, where the spread was
     // gathered by pushing the run to its end; empty otherwise.
     std::vector<double> bets;
@@ -87,7 +90,7 @@ public:
     // The push for a quantile of the bets, whose mean and standard
     // deviation are these; the push is given up past that price (a few
     // times its work, or beyond any number of bets the quantile can lie at).
-    Cost cost(double mean, double sd);
+    Cost cost(double mean, double sd, double cycle_states = 0);
     std::vector<double> push(double until, const Cost& priced, Spread* spread = nullptr);
 
 private:
