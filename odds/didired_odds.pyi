@@ -60,7 +60,15 @@ def distribution(
     option: Option = "Martingale",
     table_limit: Amount | None = None,
 ) -> Distribution:
-    """The exact distribution of one run: final balances, spreads, the bets' quantiles, the mean net by outcome."""
+    """The exact distribution of one run: final balances, spreads, the bets' quantiles, the mean net by outcome.
+
+    The final balances, the outcomes and the bets' mean and spread come from
+    the chain odds() solves (the expected visits of its states); the bets'
+    quantiles from the run pushed forward bet by bet until 99 % of it has
+    ended. A run that places no bet ends where it starts. Refused before the
+    work it prices beyond 1 GiB (MemoryError) or 10 s (ValueError), and given
+    up past that price (ValueError), each with its figures; Ctrl-C ends it.
+    """
 
 def loss_limit_for(
     target: float,

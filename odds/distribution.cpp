@@ -145,6 +145,7 @@ Cost distribution_cost(const RunSettings& run, Progression progression) {
         return chain + chain;
     Cost solved;
     const Spread spread = spread_of(run, progression, solved);
+    if (!spread.bets.empty()) return chain;
     return chain + BetsPush(run, progression)
                        .cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
 }
@@ -164,16 +165,21 @@ const char* const distribution_doc =
     "distribution(base_unit, initial_balance, goal, max_loss, option=\"Martingale\", table_limit=None)\n"
     "--\n\n"
     "The exact distribution of one run of the Didired strategy, as a dict.\n\n"
-    "The run is the one odds() describes, with the same arguments, refusals and bounds.\n"
-    "Its probability is pushed forward one bet at a time over the run's states, with\n"
-    "the run's own arithmetic, until the chance still playing is below 1e-15.\n\n"
+    "The run is the one odds() describes, with the same arguments and refusals. The\n"
+    "final balances, the outcomes and the bets' mean and spread come from the chain\n"
+    "odds() solves, with the run's own arithmetic: the expected visits of its states\n"
+    "from the start, and the bets placed before them. The bets' quantiles come from\n"
+    "the run pushed forward one bet at a time until 99 % of it has ended.\n\n"
     "Keys: \"final_balances\" (each final balance the run can end with, as the float\n"
     "the run holds, mapped to its chance; the chances sum to 1), \"net_sd\" and\n"
     "\"bets_sd\" (the standard deviations of the net result and of the number of bets),\n"
     "\"bets_quantiles\" ({0.5: n, 0.9: n, 0.99: n}, each the smallest n with\n"
     "P(bets <= n) >= q) and \"net_by_outcome\" (the mean net given each outcome,\n"
     "\"Won\", \"Lost\", \"Table Limit\" and \"Tied\"; None where its chance is 0).\n\n"
-    "A walk beyond 1 GiB is refused with MemoryError, one still running past 10 s is\n"
-    "given up with ValueError, each naming its figures; Ctrl-C ends it.";
+    "A run that places no bet is answered before anything is built: it ends where it\n"
+    "starts. Otherwise the work is priced before it starts: beyond 1 GiB it is refused\n"
+    "with MemoryError, beyond 10 s with ValueError, each naming its states, bytes and\n"
+    "seconds; the quantiles' push is priced once the bets' mean and spread are known,\n"
+    "and given up past its price (ValueError, with its figures). Ctrl-C ends it.";
 
 }  // namespace didired::odds

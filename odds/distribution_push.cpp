@@ -231,7 +231,7 @@ public:
             cost.bytes = cells * bytes_per_cell;
             priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
                                        spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
-            cost.seconds = priced_work_ * (banded() ? seconds_per_band_cell : seconds_per_cell);
+            cost.seconds = priced_work_ * seconds_per_band_cell;
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
             std::vector<std::int64_t> stake, number, six;
@@ -354,8 +354,6 @@ private:
     // band of balances, moved by whole bands (a miss one step on and one
     // stake down, a hit to step 0 and its move up); the band's ends whose
     // masses are negligible are trimmed.
-    bool banded() const { return !fibonacci(); }
-
     // The least balance index that may play each step (the loop's own
     // test, in doubles, at the lattice's balances), the highest below the
     // goal line past the last.
