@@ -11,7 +11,7 @@ import sys
 import time
 
 import pytest
-from hypothesis import HealthCheck, assume, given, settings
+from hypothesis import HealthCheck, assume, example, given, settings
 from hypothesis import strategies as st
 
 import didired_odds
@@ -73,11 +73,19 @@ def assert_matches_model(ours, model, tolerance=1e-12):
         assert cdf(model.bets, n) >= q - 1e-12 and cdf(model.bets, n - 1) < q + 1e-12, (q, n)
     means = model.net_by_outcome()
     assert set(ours["net_by_outcome"]) == set(OUTCOMES)
+    # An outcome's chance and its summed net are each exact to about 1e-15
+    # of the whole (the chance of the states neither side follows to their
+    # end): the mean of an outcome of a tinier chance is only as exact.
+    widest = max(abs(b - model.start_balance) for b in model.final_balances)
     for outcome in OUTCOMES:
         if model.outcomes[outcome] == 0:
             assert ours["net_by_outcome"][outcome] is None, outcome
+        elif ours["net_by_outcome"][outcome] is None:
+            # Reached only past what either side follows (as the odds have it, 0).
+            assert model.outcomes[outcome] < 1e-15, outcome
         else:
-            assert ours["net_by_outcome"][outcome] == pytest.approx(means[outcome], rel=1e-9, abs=1e-9), outcome
+            resolved = 1e-9 + 1e-15 * widest / model.outcomes[outcome]
+            assert ours["net_by_outcome"][outcome] == pytest.approx(means[outcome], rel=1e-9, abs=resolved), outcome
 
 
 @pytest.mark.parametrize("amounts, option, limit", CASES.values(), ids=CASES.keys())
@@ -129,6 +137,9 @@ SMALL_AMOUNTS = st.one_of(st.integers(1, 40), st.floats(0.5, 40).map(lambda x: r
 
 
 @settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.filter_too_much, HealthCheck.too_slow])
+@example(base_unit=0.05, initial_balance=1, goal=25, max_loss=1, option="Martingale", table_limit=0.1)
+@example(base_unit=0.1, initial_balance=1, goal=1, max_loss=11, option="Fibonacci", table_limit=0.1)
+@example(base_unit=0.1, initial_balance=1, goal=1, max_loss=13, option="Fibonacci", table_limit=0.1)
 @given(base_unit=SMALL_UNITS, initial_balance=SMALL_AMOUNTS, goal=SMALL_AMOUNTS, max_loss=SMALL_AMOUNTS,
        option=st.sampled_from(["Martingale", "Fibonacci"]),
        table_limit=st.one_of(st.none(), st.sampled_from([0.1, 0.5, 1, 2.5, 4])))
