@@ -19,8 +19,9 @@ Prints, best of --repeat:
 - the cost as the range of balances (goal + max_loss) doubles, for each
   progression, with the largest growth per doubling (goal for Fibonacci: at
   most 3 times per doubling);
-- the planner: distribution() and loss_limit_for() of a few settings
-  against one estimate of the work unit.
+- the planner: distribution() against odds() of the same settings (goal:
+  within 50 times, or 0.25 s, whichever is more), and loss_limit_for() of
+  a few settings against one estimate of the work unit.
 A benchmark, not a test: it never fails on a slow machine.
 
     .venv/bin/python bench/odds.py [--repeat N] [--build DIR]
@@ -37,6 +38,21 @@ import sys
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+# The planner's distribution against the odds: small settings, the README's
+# at several chips, and long runs over wide chains.
+DISTRIBUTION_SETTINGS = (
+    ((1, 100, 10, 50), "Martingale"), ((1, 100, 10, 50), "Fibonacci"),
+    ((0.1, 100, 10, 50), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci"),
+    ((1, 1000, 100, 500), "Martingale"), ((1, 1000, 100, 500), "Fibonacci"),
+    ((0.25, 1000, 100, 500), "Martingale"), ((0.25, 1000, 100, 500), "Fibonacci"),
+    ((0.1, 1000, 100, 500), "Martingale"), ((0.1, 1000, 100, 500), "Fibonacci"),
+    ((0.1, 1000, 10, 900), "Fibonacci"),
+    ((0.01, 1, 100, 1), "Martingale"), ((0.01, 6000, 100, 500), "Martingale"),
+    ((0.01, 10000, 1000, 5000), "Martingale"), ((0.004, 100, 10, 50), "Martingale"),
+    ((0.05, 1000, 100, 500), "Fibonacci"),
+)
 
 
 def best_time(function, repeat):
@@ -236,13 +252,17 @@ def main():
 
     print(f"\nthe planner, best of {args.repeat}, against one estimate of the work unit "
           f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
-    for amounts, option in (((1, 100, 10, 50), "Martingale"), ((1, 100, 10, 50), "Fibonacci"),
-                            ((0.1, 100, 10, 50), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci"),
-                            ((1, 1000, 100, 500), "Martingale"), ((1, 1000, 100, 500), "Fibonacci"),
-                            ((0.1, 1000, 10, 900), "Fibonacci")):
-        answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
-        print(f"  distribution {option:<10} {str(amounts):<22} {seconds * 1e3:10.2f} ms   x{seconds / one:7.2f}"
-              f"   {len(answer['final_balances'])} final balances, bets {answer['bets_quantiles']}")
+    print("  distribution against odds() of the same settings (goal: within 50 times, or 0.25 s, whichever is "
+          "more; never refused where odds() answers within 1 s)")
+    for amounts, option in DISTRIBUTION_SETTINGS:
+        odds, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, option=option), args.repeat)
+        try:
+            answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
+            said = f"{len(answer['final_balances'])} final balances, bets {answer['bets_quantiles']}"
+        except (ValueError, MemoryError) as error:
+            seconds, said = float("nan"), f"refused: {type(error).__name__}: {str(error)[:70]}"
+        print(f"  distribution {option:<10} {str(amounts):<26} odds {odds_seconds * 1e3:9.2f} ms  "
+              f"distribution {seconds * 1e3:9.2f} ms  x{seconds / odds_seconds:8.1f}   {said}")
     for target, amounts, option in ((0.9, (1, 100, 10), "Martingale"), (0.7, (1, 100, 10), "Fibonacci"),
                                     (0.7, (1, 1000, 100), "Martingale"), (0.7, (1, 1000, 100), "Fibonacci"),
                                     (0.7, (0.1, 100, 10), "Fibonacci")):

@@ -47,9 +47,14 @@ constexpr double visits_left = 1e-18;
 constexpr std::int64_t first_cut = 32;
 // A composed map whose factor is below this no longer moves.
 constexpr double negligible_factor = 1e-30;
-// What the two solves and the exits add to the odds' own solve by levels,
-// in its figures (which count every level to the loss floor: the cut
-// leaves most below).
+// The figures the cost is made of, measured on the developer's machine
+// with a margin of about a half: a state held by a cycle's solves (both of
+// them, its exits, its levels' maps), and its memory.
+constexpr double seconds_per_held_state = 110e-9;
+constexpr double bytes_per_held_state = 5 * sizeof(double);
+// Beyond this many cycle starts the price is not summed start by start but
+// taken as the odds' solve by levels (to the floor: dearer), times this.
+constexpr std::int64_t most_starts_summed = 1 << 22;
 constexpr double cost_factor = 1.5;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -369,7 +374,29 @@ std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
 Cost fibonacci_spread_cost(FibonacciLevels& levels) {
     const Levels& of = static_cast<Levels&>(levels);
     Cost cost = fibonacci_cost(of.run);
-    if (of.lattice) cost.seconds *= cost_factor;
+    if (!of.lattice) return cost;
+    // The states each cycle's solves hold, from the first cut up, summed
+    // over the cycle starts (far fewer than the odds' levels to the floor).
+    const FibonacciLattice& l = *of.lattice;
+    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / l.delta + 1;
+    if (starts > most_starts_summed) {
+        cost.seconds *= cost_factor;
+        return cost;
+    }
+    double states = 0, widest = 0;
+    for (std::int64_t k = 0; k < starts; ++k) {
+        const std::int64_t L = of.run.start_cents + k * l.delta;
+        double held = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t below = std::max<std::int64_t>(0, floor_div(L - l.floor[c], l.delta));
+            held += static_cast<double>(std::max<std::int64_t>(0, std::min(below, first_cut + l.rise[c]) + 1 - (c ? 1 : 0)));
+        }
+        states += held;
+        widest = std::max(widest, held);
+    }
+    cost.states = widest;
+    cost.bytes = widest * bytes_per_held_state + static_cast<double>(starts) * 2 * sizeof(double);
+    cost.seconds = states * seconds_per_held_state + cost.bytes * 0.5e-9;
     return cost;
 }
 
