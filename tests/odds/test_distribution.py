@@ -292,8 +292,14 @@ except (ValueError, MemoryError) as error:
 """
 
 
-def test_ctrl_c_ends_a_long_walk():
-    amounts, options = LONG_WALK
+# The Fibonacci at the README's amounts and a chip of 10 cents: its spread
+# by levels over 500 cycle starts, then a push over their bands for some
+# 250 bets.
+LONG_FIBONACCI = ((0.1, 1000, 100, 500), {"option": "Fibonacci"})
+
+
+@pytest.mark.parametrize("amounts, options", [LONG_WALK, LONG_FIBONACCI], ids=["Martingale sweeps", "Fibonacci"])
+def test_ctrl_c_ends_a_long_walk(amounts, options):
     child = subprocess.Popen([sys.executable, "-c", CHILD, str(BUILD_DIR), repr(amounts), repr(options)],
                              stdout=subprocess.PIPE, text=True)
     try:
