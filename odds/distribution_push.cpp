@@ -51,7 +51,6 @@ constexpr double negligible = 1e-30;
 
 // The figures the cost is made of, measured on the developer's machine
 // with a margin of about a half.
-constexpr double seconds_per_cell = 12e-9;          // a live cell of the lattice, per round
 constexpr double seconds_per_band_cell = 1.6e-9;    // a cell of a band, per round
 constexpr double seconds_per_cycle_cell = 4.5e-9;   // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
