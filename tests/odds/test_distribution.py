@@ -319,7 +319,11 @@ def test_ctrl_c_ends_a_long_walk(amounts, options):
 def test_a_walk_past_the_time_bound_is_given_up_with_its_figures():
     amounts, options = LONG_WALK
     assert didired_odds.cost(*amounts, **options)["seconds"] < 10
-    with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ sweeps over \d+ balances"):
+    # A build with the sanitizers gives its sweeps five times as long (they
+    # run that much slower): there they settle, and the push after them is
+    # refused by its own price instead, also with its figures.
+    with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ sweeps over \d+ balances"
+                                         r"|the chain of these settings needs about \S+ states, \S+ bytes and \S+ s"):
         didired_odds.distribution(*amounts, **options)
 
 
