@@ -63,6 +63,10 @@ Spread spread_of(const RunSettings& run, Progression progression, Cost& chain) {
         case Progression::fibonacci: {
             auto levels = fibonacci_levels(run);
             if (!levels) break;
+            // Refused where the odds are, as the odds refuse them, before
+            // its own price (which may be lower: it leaves the levels far
+            // below each cycle's start).
+            require_within_bounds(fibonacci_cost(run));
             chain = fibonacci_spread_cost(*levels);
             require_within_bounds(chain);
             return fibonacci_spread(run, *levels, chain);
@@ -140,7 +144,10 @@ Cost distribution_cost(const RunSettings& run, Progression progression) {
     Cost chain;
     switch (progression) {
         case Progression::martingale: chain = martingale_spread_cost(*martingale_cycles(run)); break;
-        case Progression::fibonacci: chain = fibonacci_spread_cost(*fibonacci_levels(run)); break;
+        case Progression::fibonacci:
+            chain = fibonacci_spread_cost(*fibonacci_levels(run));
+            if (const Cost odds = fibonacci_cost(run); !(odds.seconds <= time_bound)) chain.seconds = odds.seconds;
+            break;
     }
     if (!(chain.seconds <= moments_solved_by_cost) || !(chain.bytes <= static_cast<double>(chain_bound)))
         return chain + chain;
