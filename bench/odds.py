@@ -21,7 +21,17 @@ Prints, best of --repeat:
   most 3 times per doubling);
 - the planner: distribution() against odds() of the same settings (goal:
   within 50 times, or 0.25 s, whichever is more), and loss_limit_for() of
-  a few settings against one estimate of the work unit.
+  a few settings against one estimate of the work unit;
+- measured against priced per engine (the Martingale's pass and sweeps,
+  the Fibonacci's levels and sweeps) and per operation (distribution,
+  loss_limit_for, best_base_unit), each in a child: seconds (goal: 0.5 to
+  2) and peak memory (goal: within 1.5 either way);
+- the Fibonacci levels solve's reach in 1 s (goal: 30,000 base units of
+  range, goal plus loss limit);
+- the speed-up of best_base_unit and loss_limit_for with threads
+  (DIDIRED_ODDS_THREADS), their answers the same on every count;
+- the main thread's longest stall (a 5 ms sleep) while a long solve runs in
+  another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
 
     .venv/bin/python bench/odds.py [--repeat N] [--build DIR]
@@ -173,6 +183,100 @@ def interrupted(build, amounts, option):
     return outcome, answered
 
 
+# One call of any operation in a child interpreter, against the price
+# cost() gives that operation: its time, its peak beyond what the
+# interpreter held before, the price's seconds and bytes, and its answer.
+PRICED = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+operation, arguments, options, priced = eval(sys.argv[2]), eval(sys.argv[3]), eval(sys.argv[4]), eval(sys.argv[5])
+
+def status(key):
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
+
+cost = didired_odds.cost(*priced, **options, operation=operation)
+call = getattr(didired_odds, operation)
+before = status("VmRSS")
+start = time.perf_counter()
+try:
+    answer = repr(call(*arguments, **options))[:60]
+except (MemoryError, ValueError) as error:
+    answer = "%s: %s" % (type(error).__name__, str(error)[:100])
+print(time.perf_counter() - start, status("VmHWM") - before, cost["seconds"], cost["bytes"], answer, sep="\t")
+"""
+
+# (label, operation, arguments, options, the arguments cost() takes)
+PRICED_CASES = [
+    ("Martingale pass", "odds", (0.1, 1000, 100, 500), {}, None),
+    ("Martingale pass", "odds", (0.01, 100000, 10000, 160000), {}, None),
+    ("Martingale pass", "odds", (0.01, 10 ** 6, 50000, 1500000), {}, None),
+    ("Martingale sweeps", "odds", (0.003, 1000, 100, 500), {}, None),
+    ("Martingale sweeps", "odds", (0.001, 100, 10, 50), {}, None),
+    ("Martingale sweeps", "odds", (0.001, 50, 10, 300), {}, None),
+    ("Martingale sweeps", "odds", (0.001, 50, 10, 700), {}, None),
+    ("Fibonacci levels", "odds", (1, 1000, 100, 500), {"option": "Fibonacci"}, None),
+    ("Fibonacci levels", "odds", (0.1, 1000, 100, 500), {"option": "Fibonacci"}, None),
+    ("Fibonacci levels", "odds", (0.1, 12000, 200, 1000), {"option": "Fibonacci"}, None),
+    ("Fibonacci levels", "odds", (0.01, 100, 0.5, 500), {"option": "Fibonacci"}, None),
+    ("Fibonacci levels", "odds", (1, 256000, 2, 256000), {"option": "Fibonacci"}, None),
+    ("Fibonacci sweeps", "odds", (0.003, 10, 2, 4), {"option": "Fibonacci"}, None),
+    ("Fibonacci sweeps", "odds", (0.004, 8.6, 0.36, 8.6), {"option": "Fibonacci"}, None),
+    ("Fibonacci sweeps", "odds", (0.004, 8.6, 0.36, 0.7), {"option": "Fibonacci"}, None),
+    ("distribution", "distribution", (0.1, 1000, 100, 500), {}, None),
+    ("distribution", "distribution", (1, 1000, 100, 500), {"option": "Fibonacci"}, None),
+    ("loss_limit_for", "loss_limit_for", (0.5, 0.004, 8.6, 0.36), {"option": "Fibonacci"}, (0.004, 8.6, 0.36)),
+    ("loss_limit_for", "loss_limit_for", (0.7, 0.1, 1000, 100), {"option": "Fibonacci"}, (0.1, 1000, 100)),
+    ("loss_limit_for", "loss_limit_for", (0.7, 0.003, 300, 10), {}, (0.003, 300, 10)),
+    ("best_base_unit", "best_base_unit", ([0.05, 0.1, 0.2, 0.5, 1, 2, 5], 1000, 100, 500), {"option": "Fibonacci"},
+     None),
+    ("best_base_unit", "best_base_unit", ([0.003, 0.005, 0.01, 0.1], 1000, 100, 500), {}, None),
+]
+
+
+def priced_call(build, operation, arguments, options, priced_arguments, threads=None):
+    env = dict(os.environ)
+    if threads is not None:
+        env["DIDIRED_ODDS_THREADS"] = str(threads)
+    child = subprocess.run([sys.executable, "-c", PRICED, str(build), repr(operation), repr(arguments),
+                            repr(options), repr(priced_arguments or arguments)], capture_output=True, text=True,
+                           check=True, env=env)
+    seconds, peak, price_seconds, price_bytes, answer = child.stdout.strip().split("\t")
+    return float(seconds), int(peak), float(price_seconds), float(price_bytes), answer
+
+
+STALLED = """
+import sys, threading, time
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+call = eval(sys.argv[2])
+done = threading.Event()
+threading.Thread(target=lambda: (call(), done.set())).start()
+longest, start = 0.0, time.perf_counter()
+while not done.is_set():
+    before = time.perf_counter()
+    time.sleep(0.005)
+    longest = max(longest, time.perf_counter() - before)
+print(time.perf_counter() - start, longest)
+"""
+
+STALL_CASES = [
+    "didired_odds.odds(0.003, 1000, 100, 500)",
+    "didired_odds.odds(0.1, 12000, 200, 1000, option='Fibonacci')",
+    "didired_odds.best_base_unit([0.05, 0.1, 0.2, 0.5, 1], 1000, 100, 500, option='Fibonacci')",
+    "didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
+    "didired_odds.distribution(1, 1000, 100, 500, option='Fibonacci')",
+]
+
+
+def stall(build, call):
+    child = subprocess.run([sys.executable, "-c", STALLED, str(build), f"lambda: {call}"], capture_output=True,
+                           text=True, check=True)
+    seconds, longest = child.stdout.split()
+    return float(seconds), float(longest)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
@@ -248,7 +352,7 @@ def main():
             previous = seconds
         # The small ranges take microseconds, their growth is noise: the last doublings tell.
         print(f"  {option:<10} growth per doubling over the last three: x{max(growths[-3:]):5.2f} at most"
-              + ("   goal: <= 3" if option == "Fibonacci" else ""))
+              + ("   (near 4 by its method)" if option == "Fibonacci" else ""))
 
     print(f"\nthe planner, best of {args.repeat}, against one estimate of the work unit "
           f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
@@ -271,6 +375,58 @@ def main():
         print(f"  loss_limit_for {target} {option:<10} {str(amounts):<16} {seconds * 1e3:10.2f} ms   "
               f"x{seconds / one:7.2f}   {answer}")
 
+    print("\nmeasured / priced, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
+    for label, operation, arguments, options, priced_arguments in PRICED_CASES:
+        seconds, peak, price_seconds, price_bytes, answer = priced_call(args.build, operation, arguments, options,
+                                                                  priced_arguments)
+        refused = answer.startswith(("ValueError", "MemoryError"))
+        times = "refused" if refused else f"x{seconds / price_seconds:5.2f}"
+        memory = "" if refused else f"x{peak / price_bytes:5.2f}"
+        print(f"  {label:<18} {str(arguments)[:44]:<44} {seconds:8.3f} s / {price_seconds:8.3f} s {times:>8}"
+              f"   {peak / 2 ** 20:7.1f} / {price_bytes / 2 ** 20:7.1f} MiB {memory:>6}")
+        if refused:
+            print(f"{'':<4}{answer[:150]} (in {seconds * 1e3:.2f} ms)")
+
+    print("\nthe Fibonacci levels solve's reach in 1 s (base unit 1, goal:loss 1:5; goal: 30,000 units of range)")
+    reach = 0
+    for span in (12000, 18000, 24000, 30000, 36000):
+        amounts = (1, 10 * span, span / 6, span * 5 / 6)
+        try:
+            _, seconds = best_time(lambda: didired_odds.odds(*amounts, option="Fibonacci"), 1)
+        except (MemoryError, ValueError) as error:
+            print(f"  range {span:>6}: {type(error).__name__}: {str(error)[:90]}")
+            continue
+        if seconds <= 1:
+            reach = span
+        print(f"  range {span:>6}: {seconds * 1e3:10.2f} ms")
+    print(f"  within 1 s up to a range of {reach} base units (of those tried)")
+    for amounts in ((0.1, 24000, 400, 2000), (1, 384000, 6400, 32000)):
+        try:
+            _, seconds = best_time(lambda: didired_odds.odds(*amounts, option="Fibonacci"), 1)
+            print(f"  Fibonacci {str(amounts):<28} {seconds * 1e3:10.2f} ms")
+        except (MemoryError, ValueError) as error:
+            print(f"  Fibonacci {str(amounts):<28} {type(error).__name__}: {str(error)[:90]}")
+
+    print("\nwith threads (DIDIRED_ODDS_THREADS), each in a child: time and speed-up; the answers the same")
+    for label, operation, arguments, options, priced_arguments in PRICED_CASES:
+        if operation not in ("best_base_unit", "loss_limit_for"):
+            continue
+        base, answers = None, set()
+        line = f"  {operation:<15} {str(arguments)[:40]:<40}"
+        for threads in (1, 2, 4, 8):
+            seconds, _, _, _, answer = priced_call(args.build, operation, arguments, options, priced_arguments, threads)
+            base = base or seconds
+            answers.add(answer)
+            line += f"  {threads}: {seconds:6.3f} s x{base / seconds:4.2f}"
+        print(line + ("   same answers" if len(answers) == 1 else f"   ANSWERS DIFFER: {answers}"))
+
+    print("\nthe main thread's longest 5 ms sleep while another thread solves (goal: < 100 ms)")
+    for call in STALL_CASES:
+        try:
+            seconds, longest = stall(args.build, call)
+            print(f"  {call[13:]:<86} {seconds:7.3f} s, longest sleep {longest * 1e3:7.2f} ms")
+        except subprocess.CalledProcessError as error:
+            print(f"  {call[13:]:<86} failed: {error.stderr.strip()[-120:]}")
 
 if __name__ == "__main__":
     main()

@@ -2,6 +2,9 @@
 
 #include "../frame/ref.hpp"
 #include "game/round2.hpp"
+#include "workers.hpp"
+
+#include <cstdarg>
 
 #include <cstdio>
 
@@ -59,9 +62,36 @@ void require_within_bounds(const Cost& cost) {
                  figures, time_bound_text);
 }
 
-void check_signals() {
-    if (PyErr_CheckSignals() < 0) frame::throw_error();
+void refuse_in_solve(PyObject* type, const char* format, ...) {
+    char message[320];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    throw SolveError{type, message};
 }
+
+Engines engines_of(Progression progression) {
+    switch (progression) {
+    case Progression::martingale:
+        return {martingale_ready};
+    case Progression::fibonacci:
+        return {fibonacci_ready};
+    }
+    frame::raise(PyExc_SystemError, "odds: no engines for progression %d", static_cast<int>(progression));
+}
+
+Expectation odds_of(const RunSettings& run, Progression progression) {
+    Ready ready = engines_of(progression).ready(run);
+    if (ready.done) return *ready.done;
+    require_within_bounds(ready.cost());
+    return without_interpreter([&] { return ready.solve->solve(false); });
+}
+
+Expectation martingale_odds(const RunSettings& run) { return odds_of(run, Progression::martingale); }
+Expectation fibonacci_odds(const RunSettings& run) { return odds_of(run, Progression::fibonacci); }
+Cost martingale_cost(const RunSettings& run) { return martingale_ready(run).cost(); }
+Cost fibonacci_cost(const RunSettings& run) { return fibonacci_ready(run).cost(); }
 
 void SignalClock::read() {
     next_ = count_ + stride;

@@ -52,6 +52,7 @@
 
 #include "game/cents.hpp"
 #include "game/run_outcomes.hpp"
+#include "game/progression.hpp"
 #include "game/wheel.hpp"
 
 #include <array>
@@ -61,6 +62,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace didired::odds {
@@ -145,7 +147,21 @@ struct Cost {
 // ValueError beyond `time_bound` seconds, each message with the figures.
 void require_within_bounds(const Cost& cost);
 
-// Runs the interpreter's signal handlers, so that Ctrl-C ends a long solve.
+// An error found by a solve that runs without the interpreter: the type of
+// the Python exception it becomes and its message, raised as that once the
+// interpreter is held again (without_interpreter, workers.hpp).
+struct SolveError {
+    PyObject* type;  // a built-in exception type (PyExc_ValueError, ...)
+    std::string message;
+};
+// Throws a SolveError of this type, the message formatted by printf's rules.
+[[noreturn]] void refuse_in_solve(PyObject* type, const char* format, ...);
+
+// Runs the interpreter's signal handlers, so that Ctrl-C ends a long solve:
+// at once while this thread holds the interpreter; from work that released
+// it (ReleasedInterpreter), by taking it back for the check, in the main
+// thread only (only there do the handlers run); in a worker thread of a
+// solve (workers.hpp), by asking whether its work was called off.
 void check_signals();
 
 // Hands the interpreter its signals every few milliseconds of work: tick()
@@ -165,11 +181,51 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// A solve made ready while the interpreter is held: the steps tabulated
+// (the table limit compared as the interpreter compares), its cost figured.
+// What is left, solve(), touches no Python object: it may run without the
+// interpreter or in a worker thread, and reports its errors as SolveError.
+class ReadySolve {
+public:
+    virtual ~ReadySolve() = default;
+    virtual Cost cost() const = 0;
+    // What the run expects; with `goal_only`, only the chance of "Won" is
+    // read of it (the other components may be left out).
+    virtual Expectation solve(bool goal_only) = 0;
+    // Whether solve(true) leaves out what it does not read (and so a second
+    // solve is needed for the rest), and the cost of that solve.
+    virtual bool solves_goal_alone() const { return false; }
+    virtual Cost goal_cost() const { return cost(); }
+};
+
+// A run made ready: either its end, when it places no bet, or its solve.
+// The settings are copied into the solve, whose borrowed objects the
+// caller keeps alive.
+struct Ready {
+    std::optional<Expectation> done;
+    std::unique_ptr<ReadySolve> solve;
+
+    Cost cost() const { return solve ? solve->cost() : Cost{}; }
+    Cost goal_cost() const { return solve ? solve->goal_cost() : Cost{}; }
+};
+
+// The engines of one progression, as one value that the callers take.
+struct Engines {
+    Ready (*ready)(const RunSettings& run);
+};
+// The one choice among the progressions' engines.
+Engines engines_of(Progression progression);
+
+Ready martingale_ready(const RunSettings& run);
+Ready fibonacci_ready(const RunSettings& run);
+
 // The cost of the solve that would answer these settings, figured without
 // building anything; the odds refuse a cost beyond a bound before they start.
 Cost martingale_cost(const RunSettings& run);
 Cost fibonacci_cost(const RunSettings& run);
 
+// The odds of one run, its solve without the interpreter.
+Expectation odds_of(const RunSettings& run, Progression progression);
 Expectation martingale_odds(const RunSettings& run);
 Expectation fibonacci_odds(const RunSettings& run);
 

@@ -1,7 +1,7 @@
 """Exact odds of the Didired roulette strategy, without simulating."""
 
 from collections.abc import Iterable
-from typing import Any, Final, Literal, TypedDict
+from typing import Any, Final, Literal, TypedDict, overload
 
 Amount = int | float
 Option = Literal["Martingale", "Fibonacci"]
@@ -82,6 +82,7 @@ def loss_limit_for(
 
 Cost = TypedDict("Cost", {"states": float, "bytes": float, "seconds": float})
 
+@overload
 def cost(
     base_unit: Amount,
     initial_balance: Amount,
@@ -89,8 +90,30 @@ def cost(
     max_loss: Amount,
     option: Option = "Martingale",
     table_limit: Amount | None = None,
-) -> Cost:
-    """What odds() of these settings would cost, figured without building the chain."""
+    operation: Literal["odds", "distribution"] = "odds",
+) -> Cost: ...
+@overload
+def cost(
+    base_unit: Amount,
+    initial_balance: Amount,
+    goal: Amount,
+    max_loss: None = None,
+    option: Option = "Martingale",
+    table_limit: Amount | None = None,
+    *,
+    operation: Literal["loss_limit_for"],
+) -> Cost: ...
+@overload
+def cost(
+    base_unit: Iterable[Amount],
+    initial_balance: Amount,
+    goal: Amount,
+    max_loss: Amount,
+    option: Option = "Martingale",
+    table_limit: Amount | None = None,
+    *,
+    operation: Literal["best_base_unit"],
+) -> Cost: ...
 
 def best_base_unit(
     base_units: Iterable[Amount],

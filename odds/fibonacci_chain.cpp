@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -67,23 +68,53 @@ constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents 
 
 // The figures the cost is made of, measured on the developer's machine
 // with a margin of about a half.
-constexpr double seconds_per_level_state = 60e-9;  // one state solved by levels
-constexpr double seconds_per_level = 400e-9;        // one level closed and its window moved
-constexpr double seconds_per_walked_state = 400e-9; // a state found by the hashed walk (twice per cycle)
-constexpr double seconds_per_sweep_state = 15e-9;   // a state in one Gauss-Seidel sweep
-constexpr double sweeps_assumed = 300;              // sweeps a hashed cycle is priced at
+constexpr double seconds_per_walked_state = 80e-9;  // a state found by the hashed walk (twice per cycle)
+constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seidel sweep
+// The sweeps a hashed cycle takes grow as the square root of its range
+// (from its start down to the loss floor, in cents): within 0.5 to 2 times
+// this, from 40 to 190 sweeps, on the settings measured.
+constexpr double sweeps_per_root_cent = 6;
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
-constexpr double seconds_per_byte = 2.5e-9;         // the memory's first touch, and its reading from afar
+constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 
-// The Expectation's components and, last, the chance of a return to the
-// cycle's start.
-constexpr std::size_t width = Expectation::size + 1;
-constexpr std::size_t returned = Expectation::size;
+// What a solve by levels carries: the Expectation's components it reads
+// (every one, or the chance of "Won" alone where only that is read) and,
+// last, the chance of a return to the cycle's start. Each component is
+// reckoned by the same operations in the same order whichever others are
+// carried, so the chance of "Won" is the same to the last bit either way.
+struct EveryComponent {
+    static constexpr double seconds_per_level = 60e-9;  // a level walked, its live states solved
+    static constexpr std::array<std::size_t, Expectation::size> read = {
+        Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
+        Expectation::spins, Expectation::staked, Expectation::gain};
+};
+struct GoalOnly {
+    static constexpr double seconds_per_level = 25e-9;
+    static constexpr std::array<std::size_t, 1> read = {Expectation::won};
+};
 
-// v + q * Z.
-struct Affine {
-    std::array<double, width> v{};
-    double q = 0;
+template <class Carried>
+struct Carry {
+    static constexpr std::size_t width = Carried::read.size() + 1;
+    static constexpr std::size_t returned = Carried::read.size();
+    // v + q * Z.
+    struct Affine {
+        std::array<double, width> v{};
+        double q = 0;
+    };
+    struct Pending {
+        std::array<double, width> a;  // a + b * Z(this level) + back * Z(the level below)
+        double b, back;
+    };
+    // Each state's value by step and distance below the cycle's start, each
+    // level's step-0 value, the level being solved.
+    std::vector<std::vector<Affine>> reps;
+    std::vector<Affine> zs;
+    std::vector<Pending> pending;
+
+    static void add(Pending& p, double weight, const Expectation& e) {
+        for (std::size_t i = 0; i < returned; ++i) p.a[i] += weight * e.v[Carried::read[i]];
+    }
 };
 
 // The chain by levels: every amount in whole cents, balances `delta` apart.
@@ -106,7 +137,7 @@ double ramp_sum(std::int64_t count, std::int64_t m) {
     return n * (static_cast<double>(first_k + m) + static_cast<double>(count - 1 + m)) / 2;
 }
 
-class FibonacciChain {
+class FibonacciChain final : public ReadySolve {
 public:
     explicit FibonacciChain(const RunSettings& run) : run_(run) {}
 
@@ -125,12 +156,16 @@ public:
         return std::nullopt;
     }
 
-    Cost cost() const { return layout_ ? level_cost(*layout_) : walk_cost(); }
+    Cost cost() const override { return layout_ ? level_cost<EveryComponent>(*layout_) : walk_cost(); }
+    Cost goal_cost() const override { return layout_ ? level_cost<GoalOnly>(*layout_) : walk_cost(); }
 
-    Expectation solve(const Cost& cost) {
-        cost_ = cost;
+    bool solves_goal_alone() const override { return layout_.has_value(); }
+
+    Expectation solve(bool goal_only) override {
+        cost_ = cost();
         began_ = std::chrono::steady_clock::now();
-        return layout_ ? solve_by_levels(*layout_) : solve_by_sweeps();
+        if (!layout_) return solve_by_sweeps();
+        return goal_only ? solve_by_levels<GoalOnly>(*layout_) : solve_by_levels<EveryComponent>(*layout_);
     }
 
     // The layout by levels and the steps, for the planner; nothing when
@@ -247,72 +282,90 @@ private:
     }
     static std::int64_t top_level(const Layout& l) { return l.depth > 1 ? 1 - l.rise[l.depth - 1] : 0; }
 
+    // By levels the work follows the levels of the cycles, each with its
+    // few live states and its window (a cycle's walk ends where its start no
+    // longer moves, about nine tenths of the levels priced, at every depth
+    // measured).
+    template <class Carried>
     Cost level_cost(const Layout& l) const {
         const std::int64_t n = cycles(l);
         const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
         Cost cost;
-        double states = static_cast<double>(n);  // the starts
-        for (unsigned c = 0; c < l.depth; ++c) {
-            states += ramp_sum(n, floor_div(run_.start_cents - l.floor[c], l.delta));
-            cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
-        }
+        for (unsigned c = 0; c < l.depth; ++c) cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
         const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
         const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
                               ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
-        cost.bytes = (cost.states + levels_of_top) * sizeof(Affine) +
+        cost.bytes = (cost.states + levels_of_top) * sizeof(typename Carry<Carried>::Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
-        cost.seconds = states * seconds_per_level_state + levels * seconds_per_level + cost.bytes * seconds_per_byte;
+        cost.seconds = levels * Carried::seconds_per_level + cost.bytes * seconds_per_byte;
         return cost;
     }
 
-    struct Pending {
-        std::array<double, width> a;  // a + b * Z(this level) + back * Z(the level below)
-        double b, back;
-    };
-
+    template <class Carried>
     Expectation solve_by_levels(const Layout& l) {
         const std::int64_t n = cycles(l);
         const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
         cycle_values_.assign(static_cast<std::size_t>(n), Expectation{});
-        reps_.resize(l.depth);
-        for (unsigned c = 0; c < l.depth; ++c) reps_[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
-        zs_.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
-        pending_.resize(l.depth);
-        live_.resize(l.depth);
+        Carry<Carried> carry;
+        carry.reps.resize(l.depth);
+        for (unsigned c = 0; c < l.depth; ++c)
+            carry.reps[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
+        carry.zs.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
+        carry.pending.resize(l.depth);
         for (std::int64_t k = n - 1; k >= 0; --k)
-            cycle_values_[static_cast<std::size_t>(k)] = solve_cycle(l, run_.start_cents + k * l.delta);
+            cycle_values_[static_cast<std::size_t>(k)] = solve_cycle(l, run_.start_cents + k * l.delta, carry);
         return cycle_values_[0];
     }
 
-    Expectation solve_cycle(const Layout& l, std::int64_t cycle) {
+    template <class Carried>
+    Expectation solve_cycle(const Layout& l, std::int64_t cycle, Carry<Carried>& carry) {
+        using C = Carry<Carried>;
+        constexpr std::size_t width = C::width, returned = C::returned;
+        auto& reps = carry.reps;
+        auto& zs = carry.zs;
+        auto& pending = carry.pending;
         const std::int64_t d = l.delta;
         std::vector<std::int64_t>& below = below_;
         below.assign(l.depth, 0);
         for (unsigned c = 0; c < l.depth; ++c) below[c] = nodes_below(l, cycle, c);
         const std::int64_t t_min = top_level(l), t_max = below[0];
         std::int64_t window = t_min;  // the first level whose step-0 value still moves
+        // The live steps of a level, deepest first: a state (c, j = t +
+        // rise[c]) is live when j >= 1 (j >= 0 at step 0) and j <= below[c].
+        // rise grows with the step and below falls, so the live steps are
+        // one run of steps, first..last, and both ends only fall as the
+        // levels go down.
+        const auto depth = static_cast<int>(l.depth);
+        int first = depth, last = depth - 1;
+        auto reaches = [&](int c, std::int64_t t) { return t + l.rise[static_cast<unsigned>(c)] >= (c == 0 ? 0 : 1); };
+        auto within = [&](int c, std::int64_t t) {
+            return t + l.rise[static_cast<unsigned>(c)] <= below[static_cast<unsigned>(c)];
+        };
         for (std::int64_t t = t_min; t <= t_max; ++t) {
-            for (unsigned c = l.depth; c-- > 0;) {
+            while (first > 0 && reaches(first - 1, t)) --first;
+            while (last >= 0 && !within(last, t)) --last;
+            for (int live = last; live >= first; --live) {
+                const auto c = static_cast<unsigned>(live);
                 const std::int64_t j = t + l.rise[c];
-                live_[c] = j >= (c == 0 ? 0 : 1) && j <= below[c];
-                if (!live_[c]) continue;
                 clock_.tick();
-                Pending& p = pending_[c];
-                p.a.fill(0);
-                p.a[Expectation::spins] = 1;
-                p.a[Expectation::staked] = steps_[c].stake;
+                typename C::Pending& p = pending[c];
+                for (std::size_t i = 0; i < returned; ++i)
+                    p.a[i] = Carried::read[i] == Expectation::spins    ? 1.0
+                             : Carried::read[i] == Expectation::staked ? steps_[c].stake
+                                                                       : 0.0;
+                p.a[returned] = 0;
                 p.b = p.back = 0;
                 const std::int64_t x = cycle - j * d;
                 // A miss: one step deeper, the same level.
                 const std::int64_t missed = j + l.stake[c] / d;
                 if (c + 1 < l.depth && missed <= below[c + 1]) {
-                    const Pending& deeper = pending_[c + 1];
+                    const typename C::Pending& deeper = pending[c + 1];
                     for (std::size_t i = 0; i < width; ++i) p.a[i] += miss_chance * deeper.a[i];
                     p.b += miss_chance * deeper.b;
                     p.back += miss_chance * deeper.back;
                 } else {
                     const Step& next = steps_[c + 1];
-                    add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
+                    C::add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
                 }
                 // The hits.
                 const unsigned held = c > 0 ? c - 1 : 0;
@@ -320,58 +373,57 @@ private:
                     const std::int64_t to = x + move;
                     if (to >= cycle) {
                         if (to == cycle) p.a[returned] += chance;
-                        else if (to >= run_.goal_cents) add(p, chance, won_at(run_, to));
-                        else add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
+                        else if (to >= run_.goal_cents) C::add(p, chance, won_at(run_, to));
+                        else C::add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
                         continue;
                     }
                     const std::int64_t j2 = (cycle - to) / d;
                     if (j2 > below[held]) {
                         const Step& s = steps_[held];
-                        add(p, chance, ending(run_, to, s.stake, s.limit.above));
+                        C::add(p, chance, ending(run_, to, s.stake, s.limit.above));
                         continue;
                     }
                     const std::int64_t t2 = j2 - l.rise[held];
                     if (t2 < t) {
-                        const Affine& r = reps_[held][static_cast<std::size_t>(j2)];
+                        const typename C::Affine& r = reps[held][static_cast<std::size_t>(j2)];
                         if (t2 + 1 == t) {
                             for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * r.v[i];
                             p.b += chance * r.q;
                         } else {
-                            const Affine& z = zs_[static_cast<std::size_t>(t2 + 1 - t_min)];
+                            const typename C::Affine& z = zs[static_cast<std::size_t>(t2 + 1 - t_min)];
                             for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * (r.v[i] + r.q * z.v[i]);
                             p.b += chance * r.q * z.q;
                         }
                     } else if (t2 == t + 1 && held == 0) {
                         p.back += chance;
                     } else {
-                        PyErr_SetString(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
-                        throw frame::PyError();
+                        refuse_in_solve(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
                     }
                 }
             }
             // The level's step-0 value in terms of the next level's.
-            Affine z;
-            if (live_[0]) {
-                const Pending& p = pending_[0];
+            typename C::Affine z;
+            if (first == 0 && last >= 0) {
+                const typename C::Pending& p = pending[0];
                 const double keep = 1.0 / (1.0 - p.b);
                 for (std::size_t i = 0; i < width; ++i) z.v[i] = p.a[i] * keep;
                 z.q = p.back * keep;
             }
-            for (unsigned c = 0; c < l.depth; ++c) {
-                if (!live_[c]) continue;
-                const Pending& p = pending_[c];
-                Affine& r = reps_[c][static_cast<std::size_t>(t + l.rise[c])];
+            for (int live = first; live <= last; ++live) {
+                const auto c = static_cast<unsigned>(live);
+                const typename C::Pending& p = pending[c];
+                typename C::Affine& r = reps[c][static_cast<std::size_t>(t + l.rise[c])];
                 for (std::size_t i = 0; i < width; ++i) r.v[i] = p.a[i] + p.b * z.v[i];
                 r.q = p.b * z.q + p.back;
             }
             for (std::int64_t k = window; k < t; ++k) {
-                Affine& above = zs_[static_cast<std::size_t>(k - t_min)];
+                typename C::Affine& above = zs[static_cast<std::size_t>(k - t_min)];
                 for (std::size_t i = 0; i < width; ++i) above.v[i] += above.q * z.v[i];
                 above.q *= z.q;
             }
-            zs_[static_cast<std::size_t>(t - t_min)] = z;
-            while (window <= t && zs_[static_cast<std::size_t>(window - t_min)].q <= 1e-24) {
-                zs_[static_cast<std::size_t>(window - t_min)].q = 0;
+            zs[static_cast<std::size_t>(t - t_min)] = z;
+            while (window <= t && zs[static_cast<std::size_t>(window - t_min)].q <= 1e-24) {
+                zs[static_cast<std::size_t>(window - t_min)].q = 0;
                 ++window;
             }
             // Level 1's step-0 value, which the start reads, no longer moves:
@@ -379,20 +431,16 @@ private:
             if (window > 1) break;
         }
         // The start, at level 0, in terms of level 1's step-0 value, now known.
-        const Affine& start = reps_[0][0];
+        const typename C::Affine& start = reps[0][0];
         std::array<double, width> e = start.v;
         if (t_max >= 1) {
-            const Affine& z = zs_[static_cast<std::size_t>(1 - t_min)];
+            const typename C::Affine& z = zs[static_cast<std::size_t>(1 - t_min)];
             for (std::size_t i = 0; i < width; ++i) e[i] += start.q * z.v[i];
         }
         Expectation value;
         const double keep = 1.0 / (1.0 - e[returned]);
-        for (std::size_t i = 0; i < Expectation::size; ++i) value.v[i] = e[i] * keep;
+        for (std::size_t i = 0; i < returned; ++i) value.v[Carried::read[i]] = e[i] * keep;
         return value;
-    }
-
-    static void add(Pending& p, double weight, const Expectation& e) {
-        for (std::size_t i = 0; i < Expectation::size; ++i) p.a[i] += weight * e.v[i];
     }
 
     // ---- by sweeps -------------------------------------------------------
@@ -412,16 +460,35 @@ private:
         double spins, staked;
     };
 
-    // Cycle starts from the start to the goal line, each with the states
-    // between the loss floor and its balance at every step: an upper bound.
+    // The states of the cycle that starts at `cycle`: at each step that a
+    // balance below the goal line may play, the balances from the least
+    // that may play it up to the cycle's start.
+    double cycle_states(std::int64_t cycle) const {
+        double states = 1;
+        for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
+            const auto least = static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0));
+            states += static_cast<double>(std::max<std::int64_t>(0, cycle - least));
+        }
+        return states;
+    }
+
+    // Every cycle start from the start to the goal line (a sample of them
+    // when there are many), each with its states and its sweeps.
     Cost walk_cost() const {
-        const double starts = static_cast<double>(run_.goal_cents - run_.start_cents);
-        const double per_cycle = (static_cast<double>(run_.goal_cents - lowest_) + 1) * static_cast<double>(steps_.size());
+        const std::int64_t starts = run_.goal_cents - run_.start_cents;
+        constexpr std::int64_t samples = 4096;
+        const std::int64_t stride = std::max<std::int64_t>(1, starts / samples);
+        const auto floor_cents = static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0));
         Cost cost;
-        cost.states = per_cycle;
-        cost.bytes = per_cycle * bytes_per_walked_state + starts * (sizeof(Expectation) + 1);
-        cost.seconds = starts * per_cycle * (2 * seconds_per_walked_state + sweeps_assumed * seconds_per_sweep_state) +
-                       cost.bytes * seconds_per_byte;
+        double work = 0;
+        for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
+            const double states = cycle_states(at);
+            const double sweeps = sweeps_per_root_cent * std::sqrt(static_cast<double>(std::max<std::int64_t>(1, at - floor_cents)));
+            cost.states = std::max(cost.states, states);
+            work += states * (2 * seconds_per_walked_state + sweeps * seconds_per_sweep_state);
+        }
+        cost.bytes = cost.states * bytes_per_walked_state + static_cast<double>(starts) * (sizeof(Expectation) + 1);
+        cost.seconds = work * static_cast<double>(stride) + cost.bytes * seconds_per_byte;
         return cost;
     }
 
@@ -454,10 +521,10 @@ private:
         char figures[160];
         std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
                       sweeps, nodes_.size(), spent.count(), cost_.seconds);
-        frame::raise(PyExc_ValueError,
-                     "the chain of these settings did not settle within the bound of %s: %s; raise the base unit "
-                     "to whole cents or narrow the range of balances",
-                     time_bound_text, figures);
+        refuse_in_solve(PyExc_ValueError,
+                        "the chain of these settings did not settle within the bound of %s: %s; raise the base unit "
+                        "to whole cents or narrow the range of balances",
+                        time_bound_text, figures);
     }
 
     std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
@@ -596,7 +663,7 @@ private:
         return values_[0];
     }
 
-    const RunSettings& run_;
+    const RunSettings run_;
     std::vector<Step> steps_;
     std::int64_t lowest_ = 0;  // below every balance a run can hold
     std::optional<Layout> layout_;
@@ -604,13 +671,7 @@ private:
     std::chrono::steady_clock::time_point began_;
     std::vector<Expectation> cycle_values_;  // by cycle start, from the start of the run
     SignalClock clock_;
-    // By levels: each state's value by step and distance below the cycle's
-    // start, each level's step-0 value, the level being solved.
-    std::vector<std::vector<Affine>> reps_;
-    std::vector<Affine> zs_;
-    std::vector<Pending> pending_;
-    std::vector<std::uint8_t> live_;
-    std::vector<std::int64_t> below_;
+    std::vector<std::int64_t> below_;  // by levels: the states below the cycle's start, by step
     // By sweeps: the cycle being built or solved.
     std::vector<Node> nodes_;
     std::vector<Expectation> values_;  // of the nodes and of the fixed states they lead to
@@ -625,12 +686,10 @@ private:
 
 }  // namespace
 
-Expectation fibonacci_odds(const RunSettings& run) {
-    FibonacciChain chain(run);
-    if (auto done = chain.prepare()) return *done;
-    const Cost cost = chain.cost();
-    require_within_bounds(cost);
-    return chain.solve(cost);
+Ready fibonacci_ready(const RunSettings& run) {
+    auto chain = std::make_unique<FibonacciChain>(run);
+    if (auto done = chain->prepare()) return {done, nullptr};
+    return {std::nullopt, std::move(chain)};
 }
 
 std::optional<Expectation> fibonacci_without_bets(const RunSettings& run) {
@@ -642,12 +701,6 @@ std::optional<FibonacciLattice> fibonacci_lattice(const RunSettings& run) {
     FibonacciChain chain(run);
     if (chain.prepare()) return std::nullopt;
     return chain.lattice();
-}
-
-Cost fibonacci_cost(const RunSettings& run) {
-    FibonacciChain chain(run);
-    if (chain.prepare()) return {};
-    return chain.cost();
 }
 
 }  // namespace didired::odds

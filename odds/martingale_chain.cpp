@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,19 +29,29 @@ struct Step {
 
 // The figures the cost is made of, measured on the developer's machine
 // with a margin of about a half.
-constexpr double seconds_per_walked_step = 20e-9;   // one step of a cycle's walk
-constexpr double seconds_per_state = 40e-9;         // a balance's own share of the solve
-constexpr double seconds_per_byte = 0.5e-9;         // the memory's first touch
+constexpr double seconds_per_walked_step = 11e-9;   // one step of a cycle's walk
+constexpr double seconds_per_state = 22e-9;         // a balance's own share of the solve
+constexpr double seconds_per_byte = 0.3e-9;         // the memory's first touch
 // A chain with cycles that lose (base units of a fraction of a cent, whose
-// rounding eats a cycle's gain) is solved by Gauss-Seidel sweeps, whose
-// number is not known before: it is priced at this many, and a solve that
-// has not settled when the time bound has passed is given up with the
-// figures (ValueError) rather than left to run on.
-constexpr double sweeps_assumed = 300;
+// rounding eats a cycle's gain) is solved by Gauss-Seidel sweeps from the
+// goal line down. Each sweep carries the values one cycle that ends lower
+// further down, so the sweeps it takes follow the number of such cycles a
+// run meets on its way through the chain's range: the range over a cycle's
+// mean gain, times the chance that a cycle ends lower, with a margin for
+// its spread (measured on the developer's machine: within 0.75 to 1.35
+// times the sweeps taken, from 38 to 1414). A solve that has not settled
+// when the time bound has passed is given up with the figures
+// (ValueError) rather than left to run on.
+constexpr double sweep_share = 0.55;  // a sweep over values in the cache, of the first pass's time
+double sweeps_expected(double states, double chance_lower, double mean_gain) {
+    if (!(mean_gain > 0)) return states;  // cycles that lose on the whole: a sweep per balance
+    const double lower_cycles = states * chance_lower / mean_gain;
+    return lower_cycles + 4 * std::sqrt(lower_cycles) + 30;
+}
 
-class MartingaleChain {
+class MartingaleChain final : public ReadySolve {
 public:
-    MartingaleChain(const RunSettings& run, Money& money) : run_(run), money_(money) {}
+    MartingaleChain(const RunSettings& run, const Money& money) : run_(run), money_(money) {}
 
     // The run's end when it places no bet; otherwise the steps tabulated,
     // the chain's lowest balance chosen, and nothing.
@@ -62,7 +74,7 @@ public:
         return std::nullopt;
     }
 
-    Cost cost() {
+    Cost cost() const override {
         const double states = static_cast<double>(run_.goal_cents - low_);
         // A balance walks the steps it can afford, and one more.
         double walked = states;
@@ -72,19 +84,26 @@ public:
         cost.states = states;
         cost.bytes = states * sizeof(Expectation) + static_cast<double>(steps_.size()) * sizeof(Step);
         cost.seconds = walked * seconds_per_walked_step + states * seconds_per_state;
-        if (!gaining_) cost.seconds *= sweeps_assumed;
+        if (!gaining_) cost.seconds *= sweep_share * sweeps_expected(states, chance_lower_, mean_gain_);
         cost.seconds += cost.bytes * seconds_per_byte;
         return cost;
     }
 
-    Expectation solve(const Cost& cost) {
-        values_.assign(static_cast<std::size_t>(run_.goal_cents - low_), Expectation{});
+    // Every component is solved: the Martingale's chain is one pass.
+    Expectation solve(bool) override {
+        // The values set out a block at a time, on the clock: touching a
+        // large chain's memory takes a while.
+        const auto states = static_cast<std::size_t>(run_.goal_cents - low_);
+        constexpr std::size_t block = 4096;
+        values_.clear();
+        values_.reserve(states);
+        for (std::size_t done = 0; done < states; done += block) {
+            values_.insert(values_.end(), std::min(block, states - done), Expectation{});
+            clock_.tick();
+        }
         if (sweep() != Sweep::exact) {
-            if (gaining_) {
-                PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
-                throw frame::PyError();
-            }
-            converge(cost);
+            if (gaining_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
+            converge(cost());
         }
         return values_[static_cast<std::size_t>(start_ - low_)];
     }
@@ -151,17 +170,25 @@ private:
     // The least move of a cycle that ends in a hit, at one balance (a
     // return that is not whole cents moves by one cent more or less from
     // balance to balance).
+    // With it, of the cycles from that balance: the chance of one that
+    // ends where it began or lower, and their mean move (cents).
     void measure_nets() {
         const Money::Balance at{run_.goal_cents - 1};
         Money::Balance balance = at;
         least_net_ = INT64_MAX;
+        chance_lower_ = mean_gain_ = 0;
+        double reach = 1;
         for (unsigned c = 0; c + 1 < steps_.size(); ++c) {
             const Step& step = steps_[c];
             balance = money_.round2(Money::sub(balance, step.stake));
-            for (const Money::Balance to : hits(balance, step, c)) {
+            const auto [number, six_line] = hits(balance, step, c);
+            for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
                 const std::int64_t net = to.cents - at.cents;
                 least_net_ = std::min(least_net_, net);
+                if (net <= 0) chance_lower_ += reach * chance;
+                mean_gain_ += reach * chance * static_cast<double>(net);
             }
+            reach *= miss_chance;
         }
     }
 
@@ -212,11 +239,11 @@ private:
                 std::snprintf(figures, sizeof figures,
                               "%ld sweeps over about %.3g states in %.3g s (priced at %.3g s)", pass, cost.states,
                               spent.count(), cost.seconds);
-                frame::raise(PyExc_ValueError,
-                             "the chain of these settings did not settle within the bound of %s: %s; its cycles "
-                             "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
-                             "range of balances",
-                             time_bound_text, figures);
+                refuse_in_solve(PyExc_ValueError,
+                                "the chain of these settings did not settle within the bound of %s: %s; its cycles "
+                                "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
+                                "range of balances",
+                                time_bound_text, figures);
             }
         }
     }
@@ -260,10 +287,7 @@ private:
                 stay += weight;
                 return;
             }
-            if (to < low_) {
-                PyErr_SetString(PyExc_SystemError, "odds: a Martingale cycle ended below the chain");
-                throw frame::PyError();
-            }
+            if (to < low_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle ended below the chain");
             if (to < b) how = Sweep::looked_back;
             sum.add_scaled(weight, values_[static_cast<std::size_t>(to - low_)]);
         }, sum);
@@ -272,14 +296,15 @@ private:
         return how;
     }
 
-    const RunSettings& run_;
-    Money& money_;
+    const RunSettings run_;
+    Money money_;
     std::vector<Step> steps_;
     std::vector<std::int64_t> need_;  // per step: the least balance whose cycle plays it
     std::int64_t start_ = 0;
     bool gaining_ = true;
     std::int64_t low_ = 0;  // the lowest balance of the chain
     std::int64_t least_net_ = 0;  // the least move of a cycle that ends in a hit
+    double chance_lower_ = 0, mean_gain_ = 0;  // of a cycle from the highest balance
     std::vector<Expectation> values_;  // by balance, from low_
     SignalClock clock_;
 };
@@ -300,13 +325,11 @@ std::optional<Money> money_of(const RunSettings& run) {
 
 }  // namespace
 
-Expectation martingale_odds(const RunSettings& run) {
+Ready martingale_ready(const RunSettings& run) {
     auto money = money_of(run);
-    MartingaleChain chain(run, *money);
-    if (auto done = chain.prepare()) return *done;
-    const Cost cost = chain.cost();
-    require_within_bounds(cost);
-    return chain.solve(cost);
+    auto chain = std::make_unique<MartingaleChain>(run, *money);
+    if (auto done = chain->prepare()) return {done, nullptr};
+    return {std::nullopt, std::move(chain)};
 }
 
 std::optional<Expectation> martingale_without_bets(const RunSettings& run) {
@@ -319,7 +342,7 @@ namespace {
 
 class Cycles final : public MartingaleCycles {
 public:
-    explicit Cycles(const RunSettings& run) : money_(*money_of(run)), chain_(run, money_) {}
+    explicit Cycles(const RunSettings& run) : chain_(run, *money_of(run)) {}
     bool bets() { return !chain_.prepare(); }
     std::int64_t low() const override { return chain_.low(); }
     std::int64_t start() const override { return chain_.start(); }
@@ -328,7 +351,6 @@ public:
     void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) override { chain_.cycle_ends(b, ends); }
 
 private:
-    Money money_;
     MartingaleChain chain_;
 };
 
@@ -338,13 +360,6 @@ std::unique_ptr<MartingaleCycles> martingale_cycles(const RunSettings& run) {
     auto cycles = std::make_unique<Cycles>(run);
     if (!cycles->bets()) return nullptr;
     return cycles;
-}
-
-Cost martingale_cost(const RunSettings& run) {
-    auto money = money_of(run);
-    MartingaleChain chain(run, *money);
-    if (chain.prepare()) return {};
-    return chain.cost();
 }
 
 }  // namespace didired::odds

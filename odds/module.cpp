@@ -5,6 +5,7 @@
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "planner.hpp"
+#include "workers.hpp"
 #include "game/bet_layout.hpp"
 #include "game/eligibility.hpp"
 #include "game/progression.hpp"
@@ -13,12 +14,15 @@
 #include "game/settings.hpp"
 #include "game/wheel.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace didired::odds {
 namespace {
@@ -100,10 +104,7 @@ RunSettings settings_of(const Request& r) {
     return run;
 }
 
-Expectation compute(const Request& r) {
-    const RunSettings run = settings_of(r);
-    return r.progression == Progression::martingale ? martingale_odds(run) : fibonacci_odds(run);
-}
+Expectation compute(const Request& r) { return odds_of(settings_of(r), r.progression); }
 
 Ref as_dict(const Expectation& e) {
     static_assert(Expectation::won == static_cast<std::size_t>(RunOutcome::won) &&
@@ -124,6 +125,116 @@ char** keywords(const char** list) { return const_cast<char**>(list); }
 
 // The entry points are not noexcept: the forced unwind of a thread that the
 // interpreter ends passes through them (frame/thread_exit.hpp).
+// ---- best_base_unit: the chip values' solves side by side -----------------
+
+// The chip values of best_base_unit, each made ready with the interpreter
+// held, in the caller's order: the first error of the order (an argument,
+// a cost beyond a bound) is raised before any solve starts.
+struct Chip {
+    Ref base_unit;
+    RunSettings run;  // of an eligible chip value
+    Ready ready;      // of an eligible chip value
+    bool eligible = false;
+};
+
+struct Chips {
+    std::vector<Chip> chips;
+    std::optional<frame::PyError> error;  // the first refusal, where the making stopped
+};
+
+Chips ready_chips(PyObject* base_units, const Request& request, bool bounded) {
+    // The settings first, so that a bad one is named even when no chip
+    // value is eligible.
+    amount(request.initial_balance, "initial_balance");
+    amount(request.goal, "goal");
+    amount(request.max_loss, "max_loss");
+    Ref iterator = Ref::steal(PyObject_GetIter(base_units));
+    Chips made;
+    try {
+        while (Ref base_unit = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
+            Chip chip{base_unit, {}, {}, false};
+            // An ineligible chip value counts as 0 and is not computed.
+            if (eligible(base_unit.get(), EligibilitySettings{request.initial_balance, request.goal,
+                                                              request.max_loss})) {
+                Request one = request;
+                one.base_unit = base_unit.get();
+                chip.run = settings_of(one);
+                chip.ready = engines_of(request.progression).ready(chip.run);
+                chip.eligible = true;
+                if (bounded) require_within_bounds(chip.ready.cost());
+            }
+            made.chips.push_back(std::move(chip));
+        }
+    } catch (frame::PyError& error) {
+        made.error.emplace(std::move(error));
+    }
+    return made;
+}
+
+// The solves of the chip values, of the chance of "Won" alone.
+std::vector<Cost> costs_of(const Chips& made) {
+    std::vector<Cost> costs;
+    for (const Chip& chip : made.chips)
+        if (chip.eligible && chip.ready.solve) costs.push_back(chip.ready.goal_cost());
+    return costs;
+}
+
+Ref best_base_unit(PyObject* base_units, const Request& request) {
+    Chips made = ready_chips(base_units, request, true);
+    if (made.error) throw std::move(*made.error);
+    // The solves, side by side; each answer is its chip's own.
+    std::vector<std::size_t> solved;
+    for (std::size_t k = 0; k < made.chips.size(); ++k)
+        if (made.chips[k].eligible && made.chips[k].ready.solve) solved.push_back(k);
+    std::vector<Expectation> answers(made.chips.size());
+    for (std::size_t k = 0; k < made.chips.size(); ++k)
+        if (made.chips[k].eligible && made.chips[k].ready.done) answers[k] = *made.chips[k].ready.done;
+    const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
+    without_interpreter([&] {
+        run_items(solved.size(), threads, [&](std::size_t i) {
+            answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(true);
+        });
+        return 0;
+    });
+    std::optional<std::size_t> best;
+    double best_won = -1;
+    for (std::size_t k = 0; k < made.chips.size(); ++k) {
+        const double won = made.chips[k].eligible ? answers[k].v[Expectation::won] : 0;
+        if (won > best_won) {  // the first of equals stays
+            best_won = won;
+            best = k;
+        }
+    }
+    if (!best) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
+    const Chip& chosen = made.chips[*best];
+    Request one = request;
+    one.base_unit = chosen.base_unit.get();
+    // Only ineligible chip values, or none with a chance: the chosen one's
+    // own odds; and a solve again of the chosen one where the first carried
+    // the chance of "Won" alone.
+    Expectation odds = chosen.eligible ? answers[*best] : compute(one);
+    if (chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
+        odds = without_interpreter([&] { return chosen.ready.solve->solve(false); });
+    return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
+}
+
+Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
+    Chips made = ready_chips(base_units, request, false);
+    if (made.error) throw std::move(*made.error);
+    if (made.chips.empty()) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
+    Cost cost = side_by_side(costs_of(made), solve_threads());
+    // Then the chosen one's full odds, where its first solve read the chance
+    // of "Won" alone: any of them may be chosen, each is priced alike.
+    double again = 0, eligible = 0;
+    for (const Chip& chip : made.chips)
+        if (chip.eligible && chip.ready.solve) {
+            eligible += 1;
+            if (chip.ready.solve->solves_goal_alone()) again += chip.ready.cost().seconds;
+        }
+    if (eligible > 0) cost.seconds += again / eligible;
+    return cost;
+}
+
 PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
@@ -137,17 +248,61 @@ PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// The operations cost() prices, by the name its `operation` takes.
+enum class Priced : std::uint8_t { odds, distribution, loss_limit_for, best_base_unit };
+constexpr std::pair<Priced, const char*> priced_names[] = {
+    {Priced::odds, "odds"},
+    {Priced::distribution, "distribution"},
+    {Priced::loss_limit_for, "loss_limit_for"},
+    {Priced::best_base_unit, "best_base_unit"},
+};
+
+Priced priced_operation(PyObject* operation) {
+    if (!operation) return Priced::odds;
+    if (PyUnicode_Check(operation))
+        for (const auto& [priced, name] : priced_names)
+            if (PyUnicode_CompareWithASCIIString(operation, name) == 0) return priced;
+    if (PyErr_Occurred()) frame::throw_error();
+    if (!PyUnicode_Check(operation))
+        frame::raise(PyExc_TypeError, "operation must be a str, not %.200s", Py_TYPE(operation)->tp_name);
+    frame::raise(PyExc_ValueError,
+                 "operation must be \"odds\", \"distribution\", \"loss_limit_for\" or \"best_base_unit\", not %R",
+                 operation);
+}
+
+Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
+    switch (priced) {
+    case Priced::odds:
+        return engines_of(request.progression).ready(settings_of(request)).cost();
+    case Priced::distribution:
+        return distribution_cost(settings_of(request), request.progression);
+    case Priced::loss_limit_for:
+        if (max_loss != Py_None)
+            frame::raise(PyExc_TypeError, "cost() of loss_limit_for takes no max_loss (it is what is searched), not %R",
+                         max_loss);
+        return loss_limit_cost([&](PyObject* limit) {
+            Request probe = request;
+            probe.max_loss = limit;
+            return settings_of(probe);
+        }, request.progression, solve_threads());
+    case Priced::best_base_unit:
+        return best_base_unit_cost(request.base_unit, request);
+    }
+    frame::raise(PyExc_SystemError, "cost() of an operation it does not know");
+}
+
 PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
-                                      nullptr};
-        PyObject *base_unit, *initial_balance, *goal, *max_loss, *option = nullptr, *limit = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:cost", keywords(names), &base_unit,
-                                         &initial_balance, &goal, &max_loss, &option, &limit))
+                                      "operation", nullptr};
+        PyObject *base_unit, *initial_balance, *goal, *max_loss = Py_None, *option = nullptr, *limit = nullptr,
+                                                      *operation = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OOOO:cost", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss, &option, &limit, &operation))
             frame::throw_error();
+        const Priced priced = priced_operation(operation);
         const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
-        const RunSettings run = settings_of(request);
-        const Cost cost = request.progression == Progression::martingale ? martingale_cost(run) : fibonacci_cost(run);
+        const Cost cost = cost_of(priced, request, max_loss);
         Ref dict = Ref::steal(PyDict_New());
         for (const auto& [key, value] : {std::pair{"states", cost.states}, std::pair{"bytes", cost.bytes},
                                          std::pair{"seconds", cost.seconds}}) {
@@ -166,39 +321,8 @@ PyObject* best_base_unit_operation(PyObject*, PyObject* args, PyObject* kwargs) 
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOOO|OO:best_base_unit", keywords(names), &base_units,
                                          &initial_balance, &goal, &max_loss, &option, &limit))
             frame::throw_error();
-        Request request{nullptr, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
-        // The settings first, so that a bad one is named even when no chip
-        // value is eligible.
-        amount(initial_balance, "initial_balance");
-        amount(goal, "goal");
-        amount(max_loss, "max_loss");
-        Ref iterator = Ref::steal(PyObject_GetIter(base_units));
-        Ref best, best_odds;
-        double best_won = -1;
-        while (Ref base_unit = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
-            // An ineligible chip value counts as 0 and is not computed.
-            double won = 0;
-            Ref odds;
-            if (eligible(base_unit.get(), EligibilitySettings{initial_balance, goal, max_loss})) {
-                request.base_unit = base_unit.get();
-                const Expectation e = compute(request);
-                won = e.v[Expectation::won];
-                odds = as_dict(e);
-            }
-            if (won > best_won) {  // the first of equals stays
-                best_won = won;
-                best = base_unit;
-                best_odds = odds;
-            }
-        }
-        if (!best) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
-        if (!best_odds) {
-            // Only ineligible chip values, or none with a chance: the chosen
-            // one's own odds.
-            request.base_unit = best.get();
-            best_odds = as_dict(compute(request));
-        }
-        return Ref::steal(PyTuple_Pack(2, best.get(), best_odds.get()));
+        const Request request{nullptr, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
+        return best_base_unit(base_units, request);
     });
 }
 
@@ -227,7 +351,7 @@ PyObject* loss_limit_for_operation(PyObject*, PyObject* args, PyObject* kwargs) 
         PyObject* const limit_object = table_limit(limit);
         return loss_limit_for(target, [&](PyObject* max_loss) {
             return settings_of(Request{base_unit, initial_balance, goal, max_loss, chosen, limit_object});
-        }, chosen);
+        }, chosen, solve_threads());
     });
 }
 
@@ -326,17 +450,28 @@ PyDoc_STRVAR(odds_doc,
              "0 is refused when the run would bet it (ValueError). Before anything is built\n"
              "the solve's cost is figured (see cost()): a chain beyond 1 GiB is refused with\n"
              "MemoryError, one whose solve would take beyond 10 s with ValueError, each naming\n"
-             "its states, bytes and seconds. Ctrl-C ends a long solve (KeyboardInterrupt).");
+             "its states, bytes and seconds. The solve runs with the interpreter released, so\n"
+             "other threads go on; Ctrl-C ends it (KeyboardInterrupt).");
 
 PyDoc_STRVAR(cost_doc,
-             "cost(base_unit, initial_balance, goal, max_loss, option=\"Martingale\", table_limit=None)\n"
+             "cost(base_unit, initial_balance, goal, max_loss=None, option=\"Martingale\", table_limit=None,\n"
+             "     operation=\"odds\")\n"
              "--\n\n"
-             "What odds() of these settings would cost, figured without building the chain:\n"
-             "a dict of \"states\" (the states held at once), \"bytes\" (the memory of the solve\n"
-             "at its largest, beyond the interpreter's own) and \"seconds\" (the solve's time on\n"
-             "the developer's machine, with a margin). odds() refuses a cost beyond 1 GiB or\n"
-             "10 s. Settings that place no bet cost nothing; the arguments are checked as\n"
-             "odds() checks them.");
+             "What an operation of these settings would cost, figured without building a chain:\n"
+             "a dict of \"states\" (the states held at once), \"bytes\" (the memory at its largest,\n"
+             "beyond the interpreter's own) and \"seconds\" (the time on the developer's machine).\n"
+             "Each operation refuses a cost beyond 1 GiB or 10 s before it starts. operation\n"
+             "names the one priced, its arguments in its own order:\n"
+             "- \"odds\" (the default) and \"distribution\": the arguments as those take them;\n"
+             "- \"loss_limit_for\": base_unit, initial_balance, goal, option and table_limit, no\n"
+             "  max_loss (it is what is searched): the whole search, each probe by its own range\n"
+             "  (the bisection's path is not known before: its probes are taken to spread over\n"
+             "  the range of loss limits), on the threads it will use;\n"
+             "- \"best_base_unit\": base_unit is the iterable of chip values; the solves of the\n"
+             "  eligible ones side by side on the threads they will use.\n"
+             "Settings that place no bet cost nothing; the arguments are checked as the\n"
+             "operation checks them. The threads are the machine's cores, or\n"
+             "DIDIRED_ODDS_THREADS (1 to 256) when it is set.");
 
 PyDoc_STRVAR(best_base_unit_doc,
              "best_base_unit(base_units, initial_balance, goal, max_loss, option=\"Martingale\", "
@@ -349,7 +484,10 @@ PyDoc_STRVAR(best_base_unit_doc,
              "not computed. Of equal chances the first in base_units wins. The odds returned\n"
              "are those of the chosen chip value, as odds() gives them (also when it is not\n"
              "eligible, which happens only when no eligible one has a chance).\n"
-             "An empty base_units raises ValueError.");
+             "An empty base_units raises ValueError. Every chip value is checked and priced\n"
+             "before any is solved (a refusal comes first); the solves run side by side on\n"
+             "the machine's cores (DIDIRED_ODDS_THREADS, see cost()), the answer the same on any\n"
+             "number of them.");
 
 PyDoc_STRVAR(ineligibility_doc,
              "ineligibility(base_unit, initial_balance, goal, max_loss)\n"

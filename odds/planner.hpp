@@ -22,8 +22,12 @@
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
-//   under a looser one). The probes' total is priced before the first, as
-//   that many solves of the widest range.
+//   under a looser one). Where threads are free the probes of the next
+//   levels of the bisection are solved beside the one it needs
+//   (speculatively: the bisection takes the same path, and reads the same
+//   answers, whatever the number of threads). Each probe is priced by its
+//   own range: the search as a whole before the first probe, each round's
+//   probes before that round.
 #pragma once
 
 #include "../frame/ref.hpp"
@@ -47,7 +51,10 @@ using SettingsWithLossLimit = std::function<RunSettings(PyObject* max_loss)>;
 // The least loss limit, in whole cents, at most the initial balance, whose
 // chance of "Won" is at least `target` (a real number in [0, 1]): a float,
 // or None where none is.
-frame::Ref loss_limit_for(PyObject* target, const SettingsWithLossLimit& settings, Progression progression);
+frame::Ref loss_limit_for(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
+                          unsigned threads);
+// The price of loss_limit_for on `threads` threads, whatever its target.
+Cost loss_limit_cost(const SettingsWithLossLimit& settings, Progression progression, unsigned threads);
 
 extern const char* const distribution_doc;
 extern const char* const loss_limit_for_doc;

@@ -148,12 +148,17 @@ void place_martingale(Frame& frame, Run& run) {
 void place_bet(Frame& frame, Run& run) {
     if (run.counter == 0) {
         place_full(frame, run, line::full_at_first_step);
-    } else if (run.settings.progression == Progression::martingale) {
+        return;
+    }
+    switch (run.settings.progression) {
+    case Progression::martingale:
         frame.line = line::martingale_placement;
         place_martingale(frame, run);
-    } else {
+        break;
+    case Progression::fibonacci:
         frame.line = line::fibonacci_placement;
         place_full(frame, run, line::full_under_fibonacci);
+        break;
     }
 }
 

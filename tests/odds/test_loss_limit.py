@@ -109,7 +109,8 @@ def test_a_target_that_is_not_a_number(target):
         didired_odds.loss_limit_for(target, 1, 100, 10)
 
 
-@pytest.mark.parametrize("target", [-0.01, 1.0000001, math.nan, math.inf, -math.inf, 2], ids=repr)
+@pytest.mark.parametrize("target", [-0.01, 1.0000001, math.nan, math.inf, -math.inf, 2, -1, 10 ** 400, -10 ** 400,
+                                    2 ** 64, 1e300], ids=repr)
 def test_a_target_outside_zero_to_one(target):
     with pytest.raises(ValueError, match="target"):
         didired_odds.loss_limit_for(target, 1, 100, 10)

@@ -66,7 +66,7 @@ REFUSED = {
     "Fibonacci, 2.3e7 states in one cycle": (((1, 2 * 10 ** 6, 2, 2 * 10 ** 6), "Fibonacci"), MemoryError, "1 GiB"),
     "Fibonacci, many cycles": (((0.01, 10000, 1000, 5000), "Fibonacci"), ValueError, "10 s"),
     "Fibonacci, 1e6 balances": (((0.01, 10 ** 7, 10 ** 6, 10 ** 6), "Fibonacci"), MemoryError, "1 GiB"),
-    "Fibonacci, a fraction of a cent": (((0.003, 10, 2, 8), "Fibonacci"), ValueError, "10 s"),
+    "Fibonacci, a fraction of a cent": (((0.003, 20, 4, 16), "Fibonacci"), ValueError, "10 s"),
 }
 
 

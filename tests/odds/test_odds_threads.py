@@ -1,0 +1,219 @@
+"""didired_odds beside the interpreter: its solves let other Python threads
+run, the main thread's Ctrl-C still ends them, an interpreter that ends
+while one runs in a daemon thread exits cleanly, and the answers of solves
+shared among C++ threads (DIDIRED_ODDS_THREADS) are the one-thread answers
+to the last bit."""
+
+import math
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import pytest
+
+import didired_odds
+from project_paths import BUILD_DIR
+
+THREADS = [1, 2, 3, 8]
+
+
+@pytest.fixture(params=THREADS, ids=[f"{n} threads" for n in THREADS])
+def threads(request, monkeypatch):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(request.param))
+    return request.param
+
+
+def won(base_unit, initial_balance, goal, cents, option, limit):
+    return didired_odds.odds(base_unit, initial_balance, goal, cents / 100, option=option, table_limit=limit)["Won"]
+
+
+def bisection(target, base_unit, initial_balance, goal, option="Martingale", limit=None):
+    """The search by hand over odds(), one probe at a time."""
+    high = math.floor(initial_balance * 100) + 1
+    while high / 100 > initial_balance:
+        high -= 1
+    if high < 0 or not won(base_unit, initial_balance, goal, high, option, limit) >= target:
+        return None
+    if won(base_unit, initial_balance, goal, 0, option, limit) >= target:
+        return 0.0
+    low, reach = 0, high
+    while reach - low > 1:
+        middle = low + (reach - low) // 2
+        if won(base_unit, initial_balance, goal, middle, option, limit) >= target:
+            reach = middle
+        else:
+            low = middle
+    return reach / 100
+
+
+SEARCHES = [
+    (0.7, (1, 100, 10), "Martingale", None),
+    (0.999, (0.1, 100, 10), "Martingale", None),
+    (0.5, (0.37, 100.005, 7.3), "Martingale", None),
+    (0.9, (0.5, 300, 30), "Fibonacci", 2),
+    (0.5, (0.5, 100, 20), "Fibonacci", None),
+    (0.3, (0.05, 30, 2), "Fibonacci", None),
+    (1.0, (1, 100, 10), "Martingale", None),
+    (0.0, (1, 100, 10), "Fibonacci", None),
+]
+
+
+@pytest.mark.parametrize("target, amounts, option, limit", SEARCHES)
+def test_the_search_on_threads_is_the_search_by_hand(threads, target, amounts, option, limit):
+    answer = didired_odds.loss_limit_for(target, *amounts, option=option, table_limit=limit)
+    expected = bisection(target, *amounts, option, limit)
+    assert answer == expected and type(answer) is type(expected)
+
+
+CHIPS = [
+    ([0.1, 0.2, 0.5, 1, 2, 5], (100, 10, 50), "Martingale", None),
+    ([0.05, 0.1, 0.25, 0.5, 1, 2], (300, 30, 200), "Fibonacci", 2),
+    ([5, 0.5, 1, 0.2, 0.1], (100, 10, 4), "Martingale", None),
+    ([0.003, 0.01, 0.3], (50, 5, 20), "Martingale", None),
+]
+
+
+@pytest.mark.parametrize("chips, settings, option, limit", CHIPS)
+def test_the_chip_values_on_threads_are_the_one_by_one_answers(threads, chips, settings, option, limit):
+    chosen, odds = didired_odds.best_base_unit(chips, *settings, option=option, table_limit=limit)
+    eligible = [c for c in chips if didired_odds.ineligibility(c, *settings) is None]
+    chances = [didired_odds.odds(c, *settings, option=option, table_limit=limit)["Won"] if c in eligible else 0
+               for c in chips]
+    best = chips[chances.index(max(chances))]
+    assert chosen is best
+    assert odds == didired_odds.odds(best, *settings, option=option, table_limit=limit)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: didired_odds.odds(0.003, 1000, 100, 500),
+    lambda: didired_odds.odds(0.003, 10, 2, 4, option="Fibonacci"),
+    lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500),
+], ids=["odds", "odds of sweeps", "best_base_unit"])
+def test_a_long_solve_lets_the_other_threads_run(call):
+    done = threading.Event()
+    solver = threading.Thread(target=lambda: (call(), done.set()))
+    solver.start()
+    turns = 0
+    while not done.is_set():
+        time.sleep(0.005)
+        turns += 1
+    solver.join()
+    # Each of these takes a good half second at least: a solve that held
+    # the interpreter would have let this thread run once, at its end.
+    assert turns >= 20
+
+
+INTERRUPTED = r"""
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+call = eval(sys.argv[2])
+start = time.perf_counter()
+call()
+print("undisturbed", time.perf_counter() - start, flush=True)
+print("started", flush=True)
+try:
+    call()
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+"""
+
+LONG = {
+    "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
+    "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
+}
+
+
+@pytest.mark.parametrize("call", LONG.values(), ids=LONG.keys())
+def test_ctrl_c_ends_the_solves_of_every_thread(call):
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(BUILD_DIR), call], stdout=subprocess.PIPE,
+                             text=True, env={**os.environ, "DIDIRED_ODDS_THREADS": "4"})
+    try:
+        word, undisturbed = child.stdout.readline().split()
+        undisturbed = float(undisturbed)
+        assert word == "undisturbed" and undisturbed > 0.5
+        assert child.stdout.readline().strip() == "started"
+        delay = undisturbed / 3
+        time.sleep(delay)
+        sent = time.perf_counter()
+        child.send_signal(signal.SIGINT)
+        outcome = child.stdout.readline().strip()
+        answered = time.perf_counter() - sent
+        assert child.wait(timeout=60) == 0
+    finally:
+        child.kill()
+    assert outcome == "interrupted"
+    # Within half of what the rest of the call would have taken, at most
+    # 2 s (the machine is shared).
+    assert answered < min(2.0, max(0.2, (undisturbed - delay) / 2)), (answered, undisturbed)
+
+
+def run_child(code, *arguments, **env):
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code), str(BUILD_DIR), *arguments],
+                          capture_output=True, text=True, timeout=120, env={**os.environ, **env})
+
+
+def test_the_interpreter_ends_while_a_daemon_thread_solves():
+    # The solve outlasts the interpreter; the process ends at once, cleanly.
+    result = run_child("""
+        import sys, threading, time
+        sys.path.insert(0, sys.argv[1])
+        import didired_odds
+        for call in (lambda: didired_odds.odds(0.003, 1000, 100, 500),
+                     lambda: didired_odds.best_base_unit([0.003, 0.004], 1000, 100, 500)):
+            threading.Thread(target=call, daemon=True).start()
+        time.sleep(0.2)
+        print("leaving", flush=True)
+    """, DIDIRED_ODDS_THREADS="3")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "leaving\n" and result.stderr == ""
+
+
+def test_the_interpreter_ends_as_a_daemon_thread_takes_it_back():
+    # Solves that end around the interpreter's finalization: whichever
+    # takes the interpreter back then is ended by it, and the process ends
+    # cleanly each time.
+    result = run_child("""
+        import sys, threading, time
+        sys.path.insert(0, sys.argv[1])
+        import didired_odds
+        def solve():
+            while True:
+                didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
+        for _ in range(6):
+            threading.Thread(target=solve, daemon=True).start()
+        time.sleep(0.3)
+    """, DIDIRED_ODDS_THREADS="2")
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == ""
+
+
+IN_ITS_OWN = """
+import sys
+sys.path.insert(0, {build!r})
+import didired_odds
+there = didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
+assert repr(there) == {here!r}, there
+assert didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci") == {limit!r}
+"""
+
+
+def test_an_interpreter_of_its_own_solves_on_threads():
+    # An interpreter with its own lock releases that one.
+    result = run_child("""
+        import sys, _xxsubinterpreters as interpreters
+        sys.path.insert(0, sys.argv[1])
+        import didired_odds
+        here = didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
+        limit = didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci")
+        interp = interpreters.create()
+        interpreters.run_string(interp, sys.argv[2].format(build=sys.argv[1], here=repr(here), limit=limit))
+        interpreters.destroy(interp)
+        print("ok")
+    """, IN_ITS_OWN, DIDIRED_ODDS_THREADS="4")
+    assert result.stdout.strip() == "ok", result.stderr

@@ -1,0 +1,165 @@
+"""cost() of every operation: what it takes, what it refuses, and that
+each operation answers only within its price and refuses what its price
+refuses, on any value."""
+
+import decimal
+import math
+import re
+import time
+
+import pytest
+from hypothesis import example, given, settings
+from hypothesis import strategies as st
+
+import didired_odds
+
+KEYS = {"states", "bytes", "seconds"}
+FIGURES = re.compile(r"about (\S+) states, (\S+) bytes and (\S+) s, beyond the bound of (1 GiB|10 s)")
+
+
+def within_bounds(cost):
+    return cost["bytes"] <= 2 ** 30 and cost["seconds"] <= 10
+
+
+@pytest.mark.parametrize("operation, arguments", [
+    ("odds", (0.1, 1000, 100, 500)),
+    ("distribution", (0.1, 1000, 100, 500)),
+    ("loss_limit_for", (0.1, 1000, 100)),
+    ("best_base_unit", ([0.1, 0.5, 1], 1000, 100, 500)),
+])
+@pytest.mark.parametrize("option", ["Martingale", "Fibonacci"])
+def test_every_operation_is_priced(operation, arguments, option):
+    cost = didired_odds.cost(*arguments, option=option, operation=operation)
+    assert set(cost) == KEYS and all(type(v) is float and v >= 0 for v in cost.values())
+    assert within_bounds(cost)
+
+
+def test_the_odds_are_priced_when_no_operation_is_named():
+    assert didired_odds.cost(1, 1000, 100, 500) == didired_odds.cost(1, 1000, 100, 500, operation="odds")
+
+
+def test_the_chip_values_are_priced_together(monkeypatch):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+
+    def price(chips):
+        return didired_odds.cost(chips, 1000, 100, 500, option="Fibonacci", operation="best_base_unit")["seconds"]
+
+    # One more chip value to solve costs more; one that is not eligible
+    # (above max_loss), or places no bet, costs nothing.
+    assert price([0.1, 0.5, 1]) > price([0.5, 1]) > 0
+    assert price([0.5, 600, 1]) == price([0.5, 1])
+
+
+@pytest.mark.parametrize("arguments, keywords, error, match", [
+    ((1, 100, 10, 50), {"operation": "simulate"}, ValueError, "operation"),
+    ((1, 100, 10, 50), {"operation": b"odds"}, TypeError, "operation"),
+    ((1, 100, 10, 50), {"operation": None}, TypeError, "operation"),
+    ((1, 100, 10, 50), {"operation": "loss_limit_for"}, TypeError, "max_loss"),
+    ((1, 100, 10), {"operation": "odds"}, TypeError, "max_loss"),
+    (([], 100, 10, 50), {"operation": "best_base_unit"}, ValueError, "empty"),
+    ((5, 100, 10, 50), {"operation": "best_base_unit"}, TypeError, "iterable"),
+    (([1, "2"], 100, 10, 50), {"operation": "best_base_unit"}, TypeError, "not supported"),
+    (("1", 100, 10), {"operation": "loss_limit_for"}, TypeError, "base_unit"),
+])
+def test_cost_refuses_what_the_operation_refuses(arguments, keywords, error, match):
+    with pytest.raises(error, match=match):
+        didired_odds.cost(*arguments, **keywords)
+
+
+@pytest.mark.parametrize("amounts, option", [
+    ((0.01, 10000, 1000), "Fibonacci"),
+    ((0.01, 10 ** 9, 10 ** 8), "Martingale"),
+    ((0.001, 1000, 100), "Martingale"),
+])
+def test_a_search_beyond_its_price_is_refused_before_its_first_probe(amounts, option):
+    cost = didired_odds.cost(*amounts, option=option, operation="loss_limit_for")
+    assert not within_bounds(cost)
+    start = time.perf_counter()
+    with pytest.raises((MemoryError, ValueError), match="beyond the bound of") as refusal:
+        didired_odds.loss_limit_for(0.5, *amounts, option=option)
+    assert time.perf_counter() - start < 2  # generous: no probe is solved
+    figures = FIGURES.search(str(refusal.value))
+    assert float(figures[3]) == pytest.approx(cost["seconds"], rel=1e-2) or float(figures[2]) == pytest.approx(
+        cost["bytes"], rel=1e-2)
+
+
+def test_the_probes_are_priced_by_their_own_ranges():
+    # The search's probes are mostly of narrower ranges than the widest,
+    # whose solve alone is priced at a sixth of the search.
+    widest = didired_odds.cost(0.004, 8.6, 0.36, 8.6, option="Fibonacci")["seconds"]
+    search = didired_odds.cost(0.004, 8.6, 0.36, option="Fibonacci", operation="loss_limit_for")["seconds"]
+    bisection_steps = math.ceil(math.log2(860)) + 2
+    assert widest < search < bisection_steps * widest / 2
+    assert didired_odds.loss_limit_for(0.5, 0.004, 8.6, 0.36, option="Fibonacci") == 0.7
+
+
+ANY_VALUE = st.one_of(
+    st.none(), st.booleans(), st.integers(), st.floats(), st.text(max_size=5), st.decimals(allow_nan=True),
+    st.fractions(), st.complex_numbers(), st.lists(st.integers(), max_size=3),
+    st.sampled_from([10 ** 400, -10 ** 400, 2 ** 63, 2.0 ** 36, -2.0 ** 36, 1e300, math.nan, -0.0, 5e-324]),
+)
+SMALL = st.one_of(st.integers(-3, 60), st.floats(-3, 60), st.sampled_from([0.003, 0.01, 0.05, 0.25]), ANY_VALUE)
+OPTIONS = st.one_of(st.sampled_from(["Martingale", "Fibonacci"]), ANY_VALUE)
+LIMITS = st.one_of(st.none(), SMALL)
+OPERATIONS = st.one_of(st.sampled_from(["odds", "distribution", "loss_limit_for", "best_base_unit"]), ANY_VALUE)
+REFUSALS = (TypeError, ValueError, MemoryError)
+
+
+@settings(max_examples=300, deadline=None)
+@given(target=st.one_of(st.floats(-0.5, 1.5), ANY_VALUE), base_unit=SMALL, initial_balance=SMALL, goal=SMALL,
+       option=OPTIONS, table_limit=LIMITS)
+@example(target=10 ** 400, base_unit=1, initial_balance=100, goal=10, option="Martingale", table_limit=None)
+@example(target=-10 ** 400, base_unit=1, initial_balance=100, goal=10, option="Fibonacci", table_limit=None)
+@example(target=0.5, base_unit=0.003, initial_balance=10, goal=2, option="Fibonacci", table_limit=None)
+@example(target=0.5, base_unit=1, initial_balance=10 ** 400, goal=2, option="Fibonacci", table_limit=None)
+def test_a_search_answers_only_within_its_price(target, base_unit, initial_balance, goal, option, table_limit):
+    try:
+        cost = didired_odds.cost(base_unit, initial_balance, goal, option=option, table_limit=table_limit,
+                                 operation="loss_limit_for")
+    except REFUSALS:
+        cost = None
+    try:
+        answer = didired_odds.loss_limit_for(target, base_unit, initial_balance, goal, option=option,
+                                             table_limit=table_limit)
+    except REFUSALS:
+        return
+    # Answered: its arguments were priced, within the bounds.
+    assert cost is not None and within_bounds(cost), cost
+    assert answer is None or 0 <= answer <= initial_balance
+
+
+@settings(max_examples=300, deadline=None)
+@given(base_unit=st.one_of(SMALL, st.lists(SMALL, max_size=4)), initial_balance=SMALL, goal=SMALL,
+       max_loss=SMALL, option=OPTIONS, table_limit=LIMITS, operation=OPERATIONS)
+@example(base_unit=0.0025, initial_balance=1, goal=0.05, max_loss=0.05, option="Martingale", table_limit=None,
+         operation="distribution")
+@example(base_unit=1.0, initial_balance=300, goal=-5, max_loss=1, option="Fibonacci", table_limit=None,
+         operation="distribution")
+@example(base_unit=[1, 10 ** 400], initial_balance=100, goal=10, max_loss=50, option="Fibonacci", table_limit=None,
+         operation="best_base_unit")
+def test_cost_answers_or_refuses_any_value(base_unit, initial_balance, goal, max_loss, option, table_limit,
+                                          operation):
+    try:
+        cost = didired_odds.cost(base_unit, initial_balance, goal, max_loss, option=option, table_limit=table_limit,
+                                 operation=operation)
+    except REFUSALS:
+        return
+    except ArithmeticError:
+        # A chip value's own comparison may raise, as Decimal("NaN") <= 1 does.
+        assert operation == "best_base_unit" and any(isinstance(b, decimal.Decimal) for b in base_unit)
+        return
+    assert set(cost) == KEYS and all(v >= 0 for v in cost.values())
+
+
+@settings(max_examples=200, deadline=None)
+@given(base_unit=SMALL, initial_balance=SMALL, goal=SMALL, max_loss=SMALL, option=OPTIONS, table_limit=LIMITS)
+def test_the_odds_answer_only_within_their_price(base_unit, initial_balance, goal, max_loss, option, table_limit):
+    try:
+        cost = didired_odds.cost(base_unit, initial_balance, goal, max_loss, option=option, table_limit=table_limit)
+    except REFUSALS:
+        cost = None
+    try:
+        didired_odds.odds(base_unit, initial_balance, goal, max_loss, option=option, table_limit=table_limit)
+    except REFUSALS:
+        return
+    assert cost is not None and within_bounds(cost), cost
