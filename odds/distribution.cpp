@@ -8,6 +8,7 @@
 #include "distribution_spread.hpp"
 #include "game/run_outcomes.hpp"
 #include "planner.hpp"
+#include "workers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ Spread spread_of(const RunSettings& run, Progression progression, Cost& chain) {
             if (!cycles) break;
             chain = martingale_spread_cost(*cycles);
             require_within_bounds(chain);
-            return martingale_spread(run, *cycles, sweep_deadline);
+            return without_interpreter([&] { return martingale_spread(run, *cycles, sweep_deadline); });
         }
         case Progression::fibonacci: {
             auto levels = fibonacci_levels(run);
@@ -69,7 +70,7 @@ Spread spread_of(const RunSettings& run, Progression progression, Cost& chain) {
             require_within_bounds(fibonacci_cost(run));
             chain = fibonacci_spread_cost(*levels);
             require_within_bounds(chain);
-            return fibonacci_spread(run, *levels, chain);
+            return without_interpreter([&] { return fibonacci_spread(run, *levels, chain); });
         }
     }
     PyErr_SetString(PyExc_SystemError, "distribution: a run that bets has no chain");
@@ -166,7 +167,8 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
     BetsPush push(run, progression);
     const Cost priced = chain + push.cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
     require_within_bounds(priced);
-    return as_dict(run, spread, push.push(highest_quantile, priced));
+    const std::vector<double> ended = without_interpreter([&] { return push.push(highest_quantile, priced); });
+    return as_dict(run, spread, ended);
 }
 
 const char* const distribution_doc =

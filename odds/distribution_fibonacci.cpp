@@ -62,9 +62,14 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 class Levels final : public FibonacciLevels {
 public:
     Levels(const RunSettings& settings, std::optional<FibonacciLattice> layout)
-        : run(settings), lattice(std::move(layout)) {}
+        : run(settings), lattice(std::move(layout)) {
+        // Without the lattice the run is pushed to its end; its steps are
+        // tabulated here, with the interpreter (the table limit's test).
+        if (!lattice) push.emplace(run, Progression::fibonacci);
+    }
     const RunSettings& run;
     std::optional<FibonacciLattice> lattice;
+    std::optional<BetsPush> push;
 };
 
 // Where a cycle ends: a stop of the run (its outcome), a hit to the goal
@@ -175,8 +180,7 @@ private:
                             continue;
                         }
                         if (tp <= t) {
-                            PyErr_SetString(PyExc_SystemError, "distribution: a Fibonacci state out of its level's order");
-                            throw frame::PyError();
+                            refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci state out of its level's order");
                         }
                         const auto at = static_cast<std::size_t>(jp);
                         const double v = v_[from][at], q = q_[from][at];
@@ -321,8 +325,7 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
             }
             const auto to = static_cast<std::size_t>((e.cents - run.start_cents) / d);
             if ((e.cents - run.start_cents) % d != 0 || to <= k || to >= starts) {
-                PyErr_SetString(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
-                throw frame::PyError();
+                refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
             }
             arrived[to] += mass;
             before[to] += mass_before;
@@ -332,10 +335,10 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
             char figures[160];
             std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)", k, starts,
                           spent.count(), priced.seconds);
-            frame::raise(PyExc_ValueError,
-                         "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
-                         "range of balances (goal and max_loss) or raise the base unit",
-                         time_bound_text, figures);
+            refuse_in_solve(PyExc_ValueError,
+                            "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
+                            "range of balances (goal and max_loss) or raise the base unit",
+                            time_bound_text, figures);
         }
     }
     finals.put_into(spread);
@@ -346,9 +349,8 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
 }
 
 // Without the lattice: the run's mass pushed to its end.
-Spread spread_by_push(const RunSettings& run, const Cost& priced) {
+Spread spread_by_push(BetsPush& push, const Cost& priced) {
     Spread spread;
-    BetsPush push(run, Progression::fibonacci);
     spread.bets = push.push(1.0, priced, &spread);
     double total = 0, mean = 0;
     for (std::size_t n = 0; n < spread.bets.size(); ++n) {
@@ -401,8 +403,8 @@ Cost fibonacci_spread_cost(FibonacciLevels& levels) {
 }
 
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced) {
-    const Levels& of = static_cast<Levels&>(levels);
-    return of.lattice ? spread_by_levels(run, *of.lattice, priced) : spread_by_push(run, priced);
+    Levels& of = static_cast<Levels&>(levels);
+    return of.lattice ? spread_by_levels(run, *of.lattice, priced) : spread_by_push(*of.push, priced);
 }
 
 }  // namespace didired::odds

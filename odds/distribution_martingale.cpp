@@ -90,8 +90,7 @@ Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, doubl
                 }
                 if (e.cents == b) continue;
                 if (e.cents < low || e.cents >= run.goal_cents) {
-                    PyErr_SetString(PyExc_SystemError, "distribution: a Martingale cycle ended outside the chain");
-                    throw frame::PyError();
+                    refuse_in_solve(PyExc_SystemError, "distribution: a Martingale cycle ended outside the chain");
                 }
                 const auto to = static_cast<std::size_t>(e.cents - low);
                 if (up ? to < i : to > i) left += mass;
@@ -101,19 +100,18 @@ Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, doubl
         }
         if (left < mass_left) break;
         if (cycles.gaining()) {
-            PyErr_SetString(PyExc_SystemError, "distribution: a Martingale cycle that gains ended lower");
-            throw frame::PyError();
+            refuse_in_solve(PyExc_SystemError, "distribution: a Martingale cycle that gains ended lower");
         }
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
         if (spent.count() > deadline) {
             char figures[160];
             std::snprintf(figures, sizeof figures, "%ld sweeps over %zu balances in %.3g s, %.3g of the chance left",
                           sweep, size, spent.count(), left);
-            frame::raise(PyExc_ValueError,
-                         "the distribution of these settings did not settle within the bound of %s: %s; its cycles "
-                         "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the range "
-                         "of balances",
-                         time_bound_text, figures);
+            refuse_in_solve(PyExc_ValueError,
+                            "the distribution of these settings did not settle within the bound of %s: %s; its cycles "
+                            "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the range "
+                            "of balances",
+                            time_bound_text, figures);
         }
     }
     finals.put_into(spread);

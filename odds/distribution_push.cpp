@@ -810,17 +810,17 @@ private:
         char figures[200];
         std::snprintf(figures, sizeof figures, "%zu bets into the run, %.3g states pushed, %.3g s (priced at %.3g s)",
                       round, work, spent.count(), priced_.seconds);
-        frame::raise(PyExc_ValueError,
-                     "the distribution of these settings did not settle within its bounds: %s; narrow the range of "
-                     "balances (goal and max_loss) or raise the base unit",
-                     figures);
+        refuse_in_solve(PyExc_ValueError,
+                        "the distribution of these settings did not settle within its bounds: %s; narrow the range of "
+                        "balances (goal and max_loss) or raise the base unit",
+                        figures);
     }
 
     [[noreturn]] void refuse_memory(std::size_t round, std::size_t states) const {
-        frame::raise(PyExc_MemoryError,
-                     "the distribution of these settings holds %zu states after %zu bets, beyond the bound of %s; "
-                     "narrow the range of balances (goal and max_loss) or raise the base unit",
-                     states, round, chain_bound_text);
+        refuse_in_solve(PyExc_MemoryError,
+                        "the distribution of these settings holds %zu states after %zu bets, beyond the bound of %s; "
+                        "narrow the range of balances (goal and max_loss) or raise the base unit",
+                        states, round, chain_bound_text);
     }
 
     const RunSettings& run_;
