@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,9 +24,6 @@ namespace {
 // once that much of the chance has ended.
 constexpr double bets_quantiles[] = {0.5, 0.9, 0.99};
 constexpr double highest_quantile = bets_quantiles[std::size(bets_quantiles) - 1];
-// cost() of a chain priced above this is not solved for its moments: its
-// push is priced as its chain.
-constexpr double moments_solved_by_cost = 0.005;  // seconds
 
 std::optional<Expectation> without_bets(const RunSettings& run, Progression progression) {
     switch (progression) {
@@ -50,32 +48,71 @@ Cost operator+(const Cost& a, const Cost& b) {
     return Cost{std::max(a.states, b.states), std::max(a.bytes, b.bytes), a.seconds + b.seconds};
 }
 
-// The spread by the progression's own part, its cost required within the
-// bounds first; `chain` is set to that cost.
-Spread spread_of(const RunSettings& run, Progression progression, Cost& chain) {
-    switch (progression) {
-        case Progression::martingale: {
-            auto cycles = martingale_cycles(run);
-            if (!cycles) break;
-            chain = martingale_spread_cost(*cycles);
-            require_within_bounds(chain);
-            return without_interpreter([&] { return martingale_spread(run, *cycles, sweep_deadline); });
-        }
-        case Progression::fibonacci: {
-            auto levels = fibonacci_levels(run);
-            if (!levels) break;
-            // Refused where the odds are, as the odds refuse them, before
-            // its own price (which may be lower: it leaves the levels far
-            // below each cycle's start).
-            require_within_bounds(fibonacci_cost(run));
-            chain = fibonacci_spread_cost(*levels);
-            require_within_bounds(chain);
-            return without_interpreter([&] { return fibonacci_spread(run, *levels, chain); });
-        }
-    }
-    PyErr_SetString(PyExc_SystemError, "distribution: a run that bets has no chain");
-    throw frame::PyError();
+bool within_bounds(const Cost& cost) {
+    return cost.bytes <= static_cast<double>(chain_bound) && cost.seconds <= time_bound;
 }
+
+// The progression's own part of a run that bets, made ready with the
+// interpreter (the table limit's tests): what its spread and its push cost,
+// figured before either starts, and the two solves.
+class Parts {
+public:
+    Parts(const RunSettings& run, Progression progression) : run_(run), push_(run, progression) {
+        switch (progression) {
+            case Progression::martingale:
+                cycles_ = martingale_cycles(run);
+                if (!cycles_) break;
+                chain_ = martingale_spread_cost(*cycles_);
+                return;
+            case Progression::fibonacci:
+                levels_ = fibonacci_levels(run);
+                if (!levels_) break;
+                // Refused where the odds are, as the odds refuse them,
+                // before its own price (which may be lower: it leaves the
+                // levels far below each cycle's start).
+                odds_ = fibonacci_cost(run);
+                chain_ = fibonacci_spread_cost(*levels_);
+                pushed_to_end_ = fibonacci_pushes_to_end(*levels_);
+                return;
+        }
+        PyErr_SetString(PyExc_SystemError, "distribution: a run that bets has no chain");
+        throw frame::PyError();
+    }
+
+    // The whole price: the spread's, and the push's by the bets' simulated
+    // moments (where the spread is the push of the run to its end, that
+    // push's alone).
+    // A part beyond the bounds is the price (nothing more is figured).
+    Cost cost() {
+        if (odds_ && !within_bounds(*odds_)) return *odds_;
+        if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
+        const auto [mean, sd] = push_.simulated_moments();
+        if (pushed_to_end_) return push_.cost(mean, sd, 0, true);
+        return chain_ + push_.cost(mean, sd, levels_ ? fibonacci_cycle_states(*levels_) : 0);
+    }
+
+    // Within the price, which the caller has required within the bounds.
+    Spread spread(const Cost& priced) {
+        return without_interpreter([&] {
+            return cycles_ ? martingale_spread(run_, *cycles_, sweep_deadline) : fibonacci_spread(run_, *levels_, priced);
+        });
+    }
+    // The push for the highest quantile, its limits set by the spread's own
+    // moments; `priced` is what its messages name.
+    std::vector<double> push(const Spread& spread, const Cost& priced) {
+        push_.cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
+        return without_interpreter([&] { return push_.push(highest_quantile, priced); });
+    }
+
+private:
+    const RunSettings& run_;
+    BetsPush push_;
+    std::unique_ptr<MartingaleCycles> cycles_;
+    std::unique_ptr<FibonacciLevels> levels_;
+    std::optional<Cost> odds_;
+    Cost chain_;
+    bool pushed_to_end_ = false;
+};
 
 double standard_deviation(const std::vector<std::pair<double, double>>& values) {
     double total = 0, mean = 0;
@@ -142,33 +179,17 @@ frame::Ref as_dict(const RunSettings& run, const Spread& spread, const std::vect
 
 Cost distribution_cost(const RunSettings& run, Progression progression) {
     if (without_bets(run, progression)) return {};
-    Cost chain;
-    switch (progression) {
-        case Progression::martingale: chain = martingale_spread_cost(*martingale_cycles(run)); break;
-        case Progression::fibonacci:
-            chain = fibonacci_spread_cost(*fibonacci_levels(run));
-            if (const Cost odds = fibonacci_cost(run); !(odds.seconds <= time_bound)) chain.seconds = odds.seconds;
-            break;
-    }
-    if (!(chain.seconds <= moments_solved_by_cost) || !(chain.bytes <= static_cast<double>(chain_bound)))
-        return chain + chain;
-    Cost solved;
-    const Spread spread = spread_of(run, progression, solved);
-    if (!spread.bets.empty()) return chain;
-    return chain + BetsPush(run, progression)
-                       .cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
+    return Parts(run, progression).cost();
 }
 
 frame::Ref distribution_of(const RunSettings& run, Progression progression) {
     if (auto ends = without_bets(run, progression)) return as_dict(run, spread_without_bets(run, *ends), {1.0});
-    Cost chain;
-    const Spread spread = spread_of(run, progression, chain);
-    if (!spread.bets.empty()) return as_dict(run, spread, spread.bets);
-    BetsPush push(run, progression);
-    const Cost priced = chain + push.cost(spread.bets_mean, std::sqrt(std::max(0.0, spread.bets_variance)), spread.cycle_states);
+    Parts parts(run, progression);
+    const Cost priced = parts.cost();
     require_within_bounds(priced);
-    const std::vector<double> ended = without_interpreter([&] { return push.push(highest_quantile, priced); });
-    return as_dict(run, spread, ended);
+    const Spread spread = parts.spread(priced);
+    if (!spread.bets.empty()) return as_dict(run, spread, spread.bets);
+    return as_dict(run, spread, parts.push(spread, priced));
 }
 
 const char* const distribution_doc =
@@ -187,9 +208,11 @@ const char* const distribution_doc =
     "P(bets <= n) >= q) and \"net_by_outcome\" (the mean net given each outcome,\n"
     "\"Won\", \"Lost\", \"Table Limit\" and \"Tied\"; None where its chance is 0).\n\n"
     "A run that places no bet is answered before anything is built: it ends where it\n"
-    "starts. Otherwise the work is priced before it starts: beyond 1 GiB it is refused\n"
-    "with MemoryError, beyond 10 s with ValueError, each naming its states, bytes and\n"
-    "seconds; the quantiles' push is priced once the bets' mean and spread are known,\n"
-    "and given up past its price (ValueError, with its figures). Ctrl-C ends it.";
+    "starts. Otherwise the whole work, the quantiles' push included (priced by the\n"
+    "bets of a few hundred runs simulated the same way at every call), is priced before\n"
+    "any of it starts, as cost(..., operation=\"distribution\") prices it: beyond 1 GiB\n"
+    "it is refused with MemoryError, beyond 10 s with ValueError, each naming its\n"
+    "states, bytes and seconds. A push that runs far past its price is given up\n"
+    "(ValueError, with its figures). Other threads run meanwhile; Ctrl-C ends it.";
 
 }  // namespace didired::odds

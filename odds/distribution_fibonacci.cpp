@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace didired::odds {
 namespace {
@@ -56,6 +57,7 @@ constexpr double bytes_per_held_state = 5 * sizeof(double);
 // taken as the odds' solve by levels (to the floor: dearer), times this.
 constexpr std::int64_t most_starts_summed = 1 << 22;
 constexpr double cost_factor = 1.5;
+constexpr double visited_share = 0.75;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -366,6 +368,23 @@ Spread spread_by_push(BetsPush& push, const Cost& priced) {
     return spread;
 }
 
+// The states the cycles' solves hold from the first cut up: summed over
+// the cycle starts, and at the widest.
+std::pair<double, double> held_states(const RunSettings& run, const FibonacciLattice& l, std::int64_t starts) {
+    double states = 0, widest = 0;
+    for (std::int64_t k = 0; k < starts; ++k) {
+        const std::int64_t L = run.start_cents + k * l.delta;
+        double held = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t below = std::max<std::int64_t>(0, floor_div(L - l.floor[c], l.delta));
+            held += static_cast<double>(std::max<std::int64_t>(0, std::min(below, first_cut + l.rise[c]) + 1 - (c ? 1 : 0)));
+        }
+        states += held;
+        widest = std::max(widest, held);
+    }
+    return {states, widest};
+}
+
 }  // namespace
 
 std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
@@ -385,21 +404,26 @@ Cost fibonacci_spread_cost(FibonacciLevels& levels) {
         cost.seconds *= cost_factor;
         return cost;
     }
-    double states = 0, widest = 0;
-    for (std::int64_t k = 0; k < starts; ++k) {
-        const std::int64_t L = of.run.start_cents + k * l.delta;
-        double held = 0;
-        for (unsigned c = 0; c < l.depth; ++c) {
-            const std::int64_t below = std::max<std::int64_t>(0, floor_div(L - l.floor[c], l.delta));
-            held += static_cast<double>(std::max<std::int64_t>(0, std::min(below, first_cut + l.rise[c]) + 1 - (c ? 1 : 0)));
-        }
-        states += held;
-        widest = std::max(widest, held);
-    }
+    const auto [states, widest] = held_states(of.run, l, starts);
     cost.states = widest;
     cost.bytes = widest * bytes_per_held_state + static_cast<double>(starts) * 2 * sizeof(double);
     cost.seconds = states * seconds_per_held_state + cost.bytes * 0.5e-9;
     return cost;
+}
+
+bool fibonacci_pushes_to_end(FibonacciLevels& levels) { return !static_cast<Levels&>(levels).lattice; }
+
+double fibonacci_cycle_states(FibonacciLevels& levels) {
+    const Levels& of = static_cast<Levels&>(levels);
+    if (!of.lattice) return 0;
+    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / of.lattice->delta + 1;
+    // Beyond the starts summed, the widest start's (the first cut's states
+    // are the most any start holds there).
+    const std::int64_t summed = std::min(starts, most_starts_summed);
+    const double states = held_states(of.run, *of.lattice, summed).first;
+    // About three quarters of the states held are visited above 1e-30
+    // (measured: 0.62 to 0.79 on cycles of 25 to 7,000 states).
+    return visited_share * states / static_cast<double>(summed);
 }
 
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced) {

@@ -33,14 +33,19 @@ namespace {
 constexpr double mass_left = 1e-15;
 // What pushing a cycle's ends adds to its walk, in the odds' own figures.
 constexpr double cost_factor = 2.0;
+// The sweeps up and down of a chain whose cycles can lose, against the
+// odds' sweeps of the same chain.
+constexpr double sweeps_factor = 3.5;
 
 }  // namespace
 
 Cost martingale_spread_cost(MartingaleCycles& cycles) {
     Cost cost = cycles.cost();
-    // Sweeps are priced as the odds price theirs (at a number assumed, far
-    // more than most chains take), and given up past the same deadline.
-    if (cycles.gaining()) cost.seconds *= cost_factor;
+    // One pass up where every cycle gains; otherwise sweeps up and down
+    // until all but 1e-15 of the visits have settled, which take a few
+    // times the sweeps of the odds' values (measured: 3 to 4 times their
+    // price), given up past the same deadline.
+    cost.seconds *= cycles.gaining() ? cost_factor : sweeps_factor;
     cost.bytes *= 2 * sizeof(double) / static_cast<double>(sizeof(Expectation));
     return cost;
 }

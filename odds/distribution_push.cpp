@@ -28,6 +28,7 @@
 #include "game/fibonacci.hpp"
 #include "game/martingale.hpp"
 #include "game/round2.hpp"
+#include "game/wheel.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +37,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace didired::odds {
@@ -50,9 +52,10 @@ constexpr unsigned most_steps = 128;  // a state's step fits 7 bits of its key
 constexpr double negligible = 1e-30;
 
 // The figures the cost is made of, measured on the developer's machine
-// with a margin of about a half.
-constexpr double seconds_per_band_cell = 1.6e-9;    // a cell of a band, per round
-constexpr double seconds_per_cycle_cell = 4.5e-9;   // a cell of a cycle's band, per round
+// (the bands' and the cycles' against whole calls, whose pushes are priced
+// by the bands' bound: about three times the cells they touch).
+constexpr double seconds_per_band_cell = 0.6e-9;    // a cell of a band, per round
+constexpr double seconds_per_cycle_cell = 2.2e-9;   // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
@@ -179,9 +182,16 @@ double rounds_work(double rounds, double balances, double depth, double spread_p
 // never beyond mean + 10 sd (at most 1 / (1 + 10^2) of the chance lies
 // there), where the push is given up.
 constexpr double priced_deviations = 3;
+// A push to the run's end (all but 1e-15 of the chance) is priced this many
+// standard deviations past the mean.
+constexpr double end_deviations = 12;
 constexpr double most_deviations = 10;
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
+// The runs simulated for the bets' moments that price a push before the
+// chain is solved, and the bets they may take together (a few ms).
+constexpr double simulated_runs = 256;
+constexpr double simulated_bets = 200000;
 
 }  // namespace
 
@@ -210,8 +220,8 @@ public:
 
     // The push for a quantile of the bets, whose mean and standard deviation
     // are these.
-    Cost cost(double mean, double sd, double cycle_states) {
-        const double rounds = std::ceil(mean + priced_deviations * sd) + 1;
+    Cost cost(double mean, double sd, double cycle_states, bool to_end) {
+        const double rounds = std::ceil(mean + (to_end ? end_deviations : priced_deviations) * sd) + 1;
         const double depth = static_cast<double>(steps_.size() - 1);
         Cost cost;
         if (lattice_ && fibonacci()) {
@@ -240,6 +250,9 @@ public:
                 six.push_back(cents_of(step.six_line_credit) - stake.back());
             }
             priced_work_ = rounds_work(rounds, balances, depth, spread_per_bet(stake, number, six));
+            // The Fibonacci's states are by cycle start too: about as many
+            // starts live as balances.
+            if (fibonacci()) priced_work_ *= std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds));
             cost.states = std::min(hashed_states(), priced_work_);
             cost.bytes = cost.states * bytes_per_hashed_state;
             cost.seconds = priced_work_ * seconds_per_hashed_state;
@@ -247,6 +260,34 @@ public:
         cost.seconds += cost.bytes * seconds_per_byte;
         most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
         return cost;
+    }
+
+    // The bets' mean and standard deviation as a price reads them, before
+    // the chain is solved: from runs simulated with the run's own steps and
+    // arithmetic, the same runs at every call (a fixed seed). At most
+    // `simulated_bets` bets are simulated; runs cut there count as ending
+    // there (the price is then low, and the push is given up past it).
+    std::pair<double, double> simulated_moments() {
+        std::mt19937_64 generator(0x5eed);
+        std::uniform_int_distribution<int> result(0, wheel_size - 1);
+        const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
+        double bets = 0, total = 0, square = 0, runs = 0;
+        while (runs < simulated_runs && bets < simulated_bets) {
+            State s{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0};
+            double n = 0;
+            while (bets < simulated_bets && plays(s)) {
+                clock_.tick();
+                const int r = result(generator);
+                s = next_state(s, r < numbers ? Outcome::number_hit : r < hits ? Outcome::six_line_hit : Outcome::miss);
+                ++n;
+                ++bets;
+            }
+            total += n;
+            square += n * n;
+            ++runs;
+        }
+        const double mean = total / runs;
+        return {mean, std::sqrt(std::max(0.0, square / runs - mean * mean))};
     }
 
     std::vector<double> push(double until, const Cost& priced, Spread* spread) {
@@ -777,29 +818,28 @@ private:
         finals_.add(s.balance, mass);
     }
 
-    void spread_mass(const State& s, double mass, MassTable& next) const {
+    // The state after one spin of this result.
+    State next_state(const State& s, Outcome outcome) const {
         const Step& step = steps_[s.step];
         const double debited = round2(value_of(s.balance) - step.stake);
-        const std::int64_t number = cents_of(round2(debited + step.number_credit));
-        const std::int64_t six_line = cents_of(round2(debited + step.six_line_credit));
-        auto add = [&](const State& to, double m) {
-            if (m >= negligible) next.add(to, m);
-        };
-        add(State{cents_of(debited), s.last, s.step + 1}, mass * miss_chance);
-        if (!fibonacci()) {
-            add(State{number, 0, 0}, mass * number_chance);
-            add(State{six_line, 0, 0}, mass * six_line_chance);
-            return;
+        std::int64_t to = 0;
+        switch (outcome) {
+            case Outcome::miss: return State{cents_of(debited), s.last, s.step + 1};
+            case Outcome::number_hit: to = cents_of(round2(debited + step.number_credit)); break;
+            case Outcome::six_line_hit: to = cents_of(round2(debited + step.six_line_credit)); break;
         }
+        if (!fibonacci()) return State{to, 0, 0};
         // A hit that comes back to where the cycle started ends it; any
         // other steps back one place (not below the first).
-        const unsigned back = s.step > 0 ? s.step - 1 : 0;
-        for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
-            if (to >= s.last)
-                add(State{to, to, 0}, mass * chance);
-            else
-                add(State{to, s.last, back}, mass * chance);
-        }
+        if (to >= s.last) return State{to, to, 0};
+        return State{to, s.last, s.step > 0 ? s.step - 1 : 0};
+    }
+
+    void spread_mass(const State& s, double mass, MassTable& next) const {
+        for (const auto& [outcome, chance] : {std::pair{Outcome::miss, miss_chance},
+                                              std::pair{Outcome::number_hit, number_chance},
+                                              std::pair{Outcome::six_line_hit, six_line_chance}})
+            if (const double m = mass * chance; m >= negligible) next.add(next_state(s, outcome), m);
     }
 
     // A push beyond the rounds or the work it was priced at, or past the
@@ -842,7 +882,11 @@ BetsPush::BetsPush(const RunSettings& run, Progression progression)
     : walk_(std::make_unique<Walk>(run, progression)) {}
 BetsPush::~BetsPush() = default;
 
-Cost BetsPush::cost(double mean, double sd, double cycle_states) { return walk_->cost(mean, sd, cycle_states); }
+Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
+    return walk_->cost(mean, sd, cycle_states, to_end);
+}
+
+std::pair<double, double> BetsPush::simulated_moments() { return walk_->simulated_moments(); }
 
 std::vector<double> BetsPush::push(double until, const Cost& priced, Spread* spread) {
     std::vector<double> chances = walk_->push(until, priced, spread);

@@ -73,6 +73,12 @@ public:
 };
 std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run);
 Cost fibonacci_spread_cost(FibonacciLevels& levels);
+// Whether the spread is gathered by pushing the run to its end (amounts
+// without a lattice): the bets' distribution then comes with it.
+bool fibonacci_pushes_to_end(FibonacciLevels& levels);
+// The states a cycle visits with a chance of 1e-30 or more, on average over
+// the cycle starts, as figured before the spread is solved.
+double fibonacci_cycle_states(FibonacciLevels& levels);
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced);
 
 // The bets' distribution by a forward push over the run's states
@@ -90,7 +96,12 @@ public:
     // The push for a quantile of the bets, whose mean and standard
     // deviation are these; the push is given up past that price (a few
     // times its work, or beyond any number of bets the quantile can lie at).
-    Cost cost(double mean, double sd, double cycle_states = 0);
+    // With `to_end`, the push to the run's end (all but 1e-15 of it).
+    Cost cost(double mean, double sd, double cycle_states = 0, bool to_end = false);
+    // The bets' mean and standard deviation of a few hundred runs simulated
+    // the same way at every call: what the push is priced by before the
+    // chain is solved.
+    std::pair<double, double> simulated_moments();
     std::vector<double> push(double until, const Cost& priced, Spread* spread = nullptr);
 
 private:

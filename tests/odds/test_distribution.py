@@ -270,10 +270,12 @@ def test_calls_that_do_not_bind():
 
 
 # A Martingale of 5-cent stakes, whose rounding to cents eats most cycles'
-# gain: its runs wander up and down some 60000 balances for thousands of
+# gain: its runs wander up and down some 36000 balances for thousands of
 # bets, and its chain settles only after many sweeps (the memory stays far
 # below its bound).
-LONG_WALK = ((0.003, 1000, 100, 500), {})
+LONG_WALK = ((0.003, 600, 50, 300), {})
+# The same over 60000 balances: its sweeps priced past the time bound.
+TOO_LONG_WALK = ((0.003, 1000, 100, 500), {})
 
 CHILD = r"""
 import sys, time
@@ -316,15 +318,16 @@ def test_ctrl_c_ends_a_long_walk(amounts, options):
     assert answered < 2  # generous: the walk reads the clock every 2 ms
 
 
-def test_a_walk_past_the_time_bound_is_given_up_with_its_figures():
-    amounts, options = LONG_WALK
+def test_a_walk_priced_past_the_time_bound_is_refused_by_that_price():
+    amounts, options = TOO_LONG_WALK
     assert didired_odds.cost(*amounts, **options)["seconds"] < 10
-    # A build with the sanitizers gives its sweeps five times as long (they
-    # run that much slower): there they settle, and the push after them is
-    # refused by its own price instead, also with its figures.
-    with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ sweeps over \d+ balances"
-                                         r"|the chain of these settings needs about \S+ states, \S+ bytes and \S+ s"):
+    price = didired_odds.cost(*amounts, **options, operation="distribution")
+    assert price["seconds"] > 10
+    # The refusal names the price cost() gives: it came before any work.
+    with pytest.raises(ValueError, match=r"the chain of these settings needs about \S+ states, \S+ bytes and (\S+) s") as refusal:
         didired_odds.distribution(*amounts, **options)
+    figure = re.search(r"bytes and (\S+) s", str(refusal.value)).group(1)
+    assert figure == f"{price['seconds']:.3g}"
 
 
 ANY_VALUE = st.one_of(
