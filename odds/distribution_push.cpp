@@ -60,6 +60,7 @@ constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' ban
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
+constexpr double bytes_per_band_cell = 2 * sizeof(double);  // a band's cell in this round and the next
 constexpr double bytes_per_hashed_state = 256;  // two tables of 32-byte slots, at most a quarter full after growth
 // The dense lattice is taken up to this size; wider ones are hashed.
 constexpr double lattice_bound = static_cast<double>(std::size_t{1} << 28);
@@ -237,7 +238,7 @@ public:
         } else if (lattice_ && dense()) {
             const double cells = static_cast<double>(lattice_->cells());
             cost.states = cells;
-            cost.bytes = cells * bytes_per_cell;
+            cost.bytes = cells * bytes_per_band_cell;
             priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
                                        spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
             cost.seconds = priced_work_ * seconds_per_band_cell;
