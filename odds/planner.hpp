@@ -14,11 +14,14 @@
 //   bets before). The bets' quantiles by pushing the run's mass forward one
 //   bet at a time over bands of balances (distribution_push.cpp), until 99 %
 //   of it has ended. A run that places no bet is answered before anything
-//   is built. The chain's solves are priced from the odds' own cost, the
-//   push once the bets' mean and spread are known (a random walk's band
-//   over that many bets); each is refused beyond the bounds before it
-//   starts, and given up past its price, with its figures. Amounts without
-//   the Fibonacci's lattice (a fraction of a cent) push the run to its end.
+//   is built. The whole call is priced before any of it starts: the
+//   chain's solves from the odds' own cost, the push by a random walk's
+//   band over the bets of a few hundred runs simulated with the run's own
+//   arithmetic (a fixed seed: the same price at every call); beyond the
+//   bounds it is refused with those figures. Once the chain has given the
+//   bets' own mean and spread, they set how far the push may run before it
+//   is given up. Amounts without the Fibonacci's lattice (a fraction of a
+//   cent) push the run to its end.
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
