@@ -61,7 +61,8 @@ DISTRIBUTION_SETTINGS = (
     ((0.1, 1000, 10, 900), "Fibonacci"),
     ((0.01, 1, 100, 1), "Martingale"), ((0.01, 6000, 100, 500), "Martingale"),
     ((0.01, 10000, 1000, 5000), "Martingale"), ((0.004, 100, 10, 50), "Martingale"),
-    ((0.05, 1000, 100, 500), "Fibonacci"),
+    ((0.05, 1000, 100, 500), "Fibonacci"), ((0.003, 600, 50, 300), "Martingale"),
+    ((0.003, 1000, 100, 500), "Martingale"), ((0.003, 10, 2, 4), "Fibonacci"),
 )
 
 
@@ -277,12 +278,33 @@ def stall(build, call):
     return float(seconds), float(longest)
 
 
+def distribution_section(didired_odds, args):
+    print("  distribution against odds() of the same settings (goal: within 50 times, or 0.25 s, whichever is "
+          "more; never refused where odds() answers within 1 s), and against its price "
+          "(cost(..., operation='distribution'); goal: 0.5 to 2 above a few ms)")
+    for amounts, option in DISTRIBUTION_SETTINGS:
+        _, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, option=option), args.repeat)
+        price = didired_odds.cost(*amounts, option=option, operation="distribution")["seconds"]
+        try:
+            answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
+            said = f"bets {answer['bets_quantiles']}"
+            goal = "met" if seconds <= max(50 * odds_seconds, 0.25) else "MISSED"
+        except (ValueError, MemoryError) as error:
+            seconds, said = float("nan"), f"refused: {type(error).__name__}: {str(error)[:60]}"
+            goal = "MISSED" if odds_seconds <= 1 else "-"
+        print(f"  {option:<10} {str(amounts):<24} odds {odds_seconds * 1e3:9.2f} ms  distribution "
+              f"{seconds * 1e3:9.2f} ms x{seconds / odds_seconds:7.1f} ({goal:>6})  priced {price:8.3f} s "
+              f"x{seconds / price if price else float('nan'):5.2f}   {said}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
     parser.add_argument("--build", type=pathlib.Path,
                         default=pathlib.Path(os.environ.get("DIDIRED_BUILD_DIR", ROOT / "build")),
                         help="the build folder with the modules (default build/, or $DIDIRED_BUILD_DIR)")
+    parser.add_argument("--distribution", action="store_true",
+                        help="only the planner's distribution against odds() and against its price")
     args = parser.parse_args()
     if args.repeat < 1:
         parser.error("--repeat must be at least 1")
@@ -291,6 +313,10 @@ def main():
     sys.path[:0] = [str(args.build), str(ROOT / "standin")]
     import Didired
     import didired_odds
+    if args.distribution:
+        print(f"the planner's distribution, best of {args.repeat}")
+        distribution_section(didired_odds, args)
+        return
 
     def row(label, seconds, against=None, goal=None):
         line = f"{label:<52} {seconds * 1e3:10.2f} ms"
@@ -356,17 +382,7 @@ def main():
 
     print(f"\nthe planner, best of {args.repeat}, against one estimate of the work unit "
           f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
-    print("  distribution against odds() of the same settings (goal: within 50 times, or 0.25 s, whichever is "
-          "more; never refused where odds() answers within 1 s)")
-    for amounts, option in DISTRIBUTION_SETTINGS:
-        odds, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, option=option), args.repeat)
-        try:
-            answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
-            said = f"{len(answer['final_balances'])} final balances, bets {answer['bets_quantiles']}"
-        except (ValueError, MemoryError) as error:
-            seconds, said = float("nan"), f"refused: {type(error).__name__}: {str(error)[:70]}"
-        print(f"  distribution {option:<10} {str(amounts):<26} odds {odds_seconds * 1e3:9.2f} ms  "
-              f"distribution {seconds * 1e3:9.2f} ms  x{seconds / odds_seconds:8.1f}   {said}")
+    distribution_section(didired_odds, args)
     for target, amounts, option in ((0.9, (1, 100, 10), "Martingale"), (0.7, (1, 100, 10), "Fibonacci"),
                                     (0.7, (1, 1000, 100), "Martingale"), (0.7, (1, 1000, 100), "Fibonacci"),
                                     (0.7, (0.1, 100, 10), "Fibonacci")):

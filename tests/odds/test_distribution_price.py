@@ -7,6 +7,7 @@ SystemError; and its real peak memory, measured in a child, is within half
 again of its price either way."""
 
 import math
+import os
 import re
 import subprocess
 import sys
@@ -94,6 +95,9 @@ print(status("VmHWM") - before, price["bytes"])
 """
 
 
+# The price is the plain build's: the sanitizers' shadow, red zones and
+# quarantine of freed blocks add their own.
+@pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers hold memory of their own")
 @pytest.mark.parametrize("amounts, options", [
     ((0.01, 6000, 100, 500), {}),                       # the Martingale's bands
     ((0.01, 1000, 1, 999), {}),                         # a wide chain, short runs
