@@ -164,7 +164,7 @@ except KeyboardInterrupt:
 LONG_CASES = [
     ((0.1, 10 ** 6, 10 ** 5, 6 * 10 ** 5), "Martingale", "the one sweep of 1e7 balances"),
     ((0.003, 1000, 100, 500), "Martingale", "the sweeps of cycles that lose"),
-    ((1, 10000, 3000, 5000), "Fibonacci", "1500 cycles by levels"),
+    ((1, 240000, 4000, 20000), "Fibonacci", "4000 cycles by levels, in parts on threads"),
 ]
 
 

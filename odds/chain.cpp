@@ -84,14 +84,15 @@ Engines engines_of(Progression progression) {
 Expectation odds_of(const RunSettings& run, Progression progression) {
     Ready ready = engines_of(progression).ready(run);
     if (ready.done) return *ready.done;
-    require_within_bounds(ready.cost());
-    return without_interpreter([&] { return ready.solve->solve(false); });
+    const unsigned threads = solve_threads();
+    require_within_bounds(ready.cost_on(threads));
+    return without_interpreter([&] { return ready.solve->solve_on(threads); });
 }
 
 Expectation martingale_odds(const RunSettings& run) { return odds_of(run, Progression::martingale); }
 Expectation fibonacci_odds(const RunSettings& run) { return odds_of(run, Progression::fibonacci); }
-Cost martingale_cost(const RunSettings& run) { return martingale_ready(run).cost(); }
-Cost fibonacci_cost(const RunSettings& run) { return fibonacci_ready(run).cost(); }
+Cost martingale_cost(const RunSettings& run) { return martingale_ready(run).cost_on(solve_threads()); }
+Cost fibonacci_cost(const RunSettings& run) { return fibonacci_ready(run).cost_on(solve_threads()); }
 
 void SignalClock::read() {
     next_ = count_ + stride;

@@ -196,6 +196,17 @@ public:
     // solve is needed for the rest), and the cost of that solve.
     virtual bool solves_goal_alone() const { return false; }
     virtual Cost goal_cost() const { return cost(); }
+    // The full solve on up to `threads` threads (inside without_interpreter,
+    // workers.hpp), its parts side by side where it has independent ones,
+    // the answer the same to the last bit as solve(false); and its cost.
+    virtual Expectation solve_on(unsigned threads) {
+        (void)threads;
+        return solve(false);
+    }
+    virtual Cost cost_on(unsigned threads) const {
+        (void)threads;
+        return cost();
+    }
 };
 
 // A run made ready: either its end, when it places no bet, or its solve.
@@ -207,6 +218,7 @@ struct Ready {
 
     Cost cost() const { return solve ? solve->cost() : Cost{}; }
     Cost goal_cost() const { return solve ? solve->goal_cost() : Cost{}; }
+    Cost cost_on(unsigned threads) const { return solve ? solve->cost_on(threads) : Cost{}; }
 };
 
 // The engines of one progression, as one value that the callers take.
@@ -219,12 +231,14 @@ Engines engines_of(Progression progression);
 Ready martingale_ready(const RunSettings& run);
 Ready fibonacci_ready(const RunSettings& run);
 
-// The cost of the solve that would answer these settings, figured without
-// building anything; the odds refuse a cost beyond a bound before they start.
+// The cost of the solve that would answer these settings (on the threads
+// solve_threads() gives), figured without building anything; the odds
+// refuse a cost beyond a bound before they start.
 Cost martingale_cost(const RunSettings& run);
 Cost fibonacci_cost(const RunSettings& run);
 
-// The odds of one run, its solve without the interpreter.
+// The odds of one run, its solve without the interpreter, on the threads
+// that solve_threads() (workers.hpp) gives.
 Expectation odds_of(const RunSettings& run, Progression progression);
 Expectation martingale_odds(const RunSettings& run);
 Expectation fibonacci_odds(const RunSettings& run);

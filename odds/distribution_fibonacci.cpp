@@ -394,7 +394,8 @@ std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
 
 Cost fibonacci_spread_cost(FibonacciLevels& levels) {
     const Levels& of = static_cast<Levels&>(levels);
-    Cost cost = fibonacci_cost(of.run);
+    // The spread runs on one thread: the odds' one-thread solve.
+    Cost cost = fibonacci_ready(of.run).cost();
     if (!of.lattice) return cost;
     // The states each cycle's solves hold, from the first cut up, summed
     // over the cycle starts (far fewer than the odds' levels to the floor).

@@ -43,10 +43,12 @@
 #include "game/fibonacci.hpp"
 #include "game/round2.hpp"
 #include "game/stake_refusal.hpp"
+#include "workers.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -82,16 +84,24 @@ constexpr double seconds_per_byte = 1e-9;           // the memory's first touch,
 // last, the chance of a return to the cycle's start. Each component is
 // reckoned by the same operations in the same order whichever others are
 // carried, so the chance of "Won" is the same to the last bit either way.
-struct EveryComponent {
-    static constexpr double seconds_per_level = 60e-9;  // a level walked, its live states solved
-    static constexpr std::array<std::size_t, Expectation::size> read = {
-        Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
-        Expectation::spins, Expectation::staked, Expectation::gain};
+template <std::size_t... components>
+struct Components {
+    static constexpr std::array<std::size_t, sizeof...(components)> read = {components...};
+    // A level walked, its live states solved: a share of its own and one
+    // per value carried (measured: 40 to 60 ns with every component, 20 to
+    // 25 with the chance of "Won" alone).
+    static constexpr double seconds_per_level = 11e-9 + 5e-9 * static_cast<double>(read.size() + 1);
 };
-struct GoalOnly {
-    static constexpr double seconds_per_level = 25e-9;
-    static constexpr std::array<std::size_t, 1> read = {Expectation::won};
-};
+using EveryComponent = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
+                                  Expectation::spins, Expectation::staked, Expectation::gain>;
+using GoalOnly = Components<Expectation::won>;
+// The full solve in independent parts, for two threads and for four.
+using Outcomes = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied>;
+using Amounts = Components<Expectation::spins, Expectation::staked, Expectation::gain>;
+using WonLost = Components<Expectation::won, Expectation::lost>;
+using LimitTied = Components<Expectation::table_limit, Expectation::tied>;
+using SpinsStaked = Components<Expectation::spins, Expectation::staked>;
+using Gain = Components<Expectation::gain>;
 
 template <class Carried>
 struct Carry {
@@ -111,6 +121,8 @@ struct Carry {
     std::vector<std::vector<Affine>> reps;
     std::vector<Affine> zs;
     std::vector<Pending> pending;
+    std::vector<std::int64_t> below;  // the states below the cycle's start, by step
+    SignalClock clock;
 
     static void add(Pending& p, double weight, const Expectation& e) {
         for (std::size_t i = 0; i < returned; ++i) p.a[i] += weight * e.v[Carried::read[i]];
@@ -160,6 +172,59 @@ public:
     Cost goal_cost() const override { return layout_ ? level_cost<GoalOnly>(*layout_) : walk_cost(); }
 
     bool solves_goal_alone() const override { return layout_.has_value(); }
+
+    // By levels, the components of the full solve in parts side by side:
+    // two on two or three threads, four on more, as long as the parts'
+    // memory stays within the bound (each part holds its own states).
+    unsigned parts_for(unsigned threads) const {
+        if (!layout_ || threads < 2) return 1;
+        if (threads >= 4 && parts_cost(4).bytes <= static_cast<double>(chain_bound)) return 4;
+        if (parts_cost(2).bytes <= static_cast<double>(chain_bound)) return 2;
+        return 1;
+    }
+
+    Cost cost_on(unsigned threads) const override {
+        const unsigned parts = parts_for(threads);
+        return parts == 1 ? cost() : parts_cost(parts);
+    }
+
+    Expectation solve_on(unsigned threads) override {
+        const unsigned parts = parts_for(threads);
+        if (parts == 1) return solve(false);
+        const Layout& l = *layout_;
+        cycle_values_.assign(static_cast<std::size_t>(cycles(l)), Expectation{});
+        if (parts == 2)
+            run_items(2, threads, [&](std::size_t part) {
+                if (part == 0) solve_levels<Outcomes>(l);
+                else solve_levels<Amounts>(l);
+            });
+        else
+            run_items(4, threads, [&](std::size_t part) {
+                if (part == 0) solve_levels<WonLost>(l);
+                else if (part == 1) solve_levels<LimitTied>(l);
+                else if (part == 2) solve_levels<SpinsStaked>(l);
+                else solve_levels<Gain>(l);
+            });
+        return cycle_values_[0];
+    }
+
+    Cost parts_cost(unsigned parts) const {
+        const Layout& l = *layout_;
+        return parts == 2 ? on_threads({level_cost<Outcomes>(l), level_cost<Amounts>(l)})
+                          : on_threads({level_cost<WonLost>(l), level_cost<LimitTied>(l), level_cost<SpinsStaked>(l),
+                                        level_cost<Gain>(l)});
+    }
+
+    // Parts on a thread each: the longest's time, the memory of all.
+    static Cost on_threads(std::initializer_list<Cost> parts) {
+        Cost total;
+        for (const Cost& part : parts) {
+            total.states = std::max(total.states, part.states);
+            total.bytes += part.bytes;
+            total.seconds = std::max(total.seconds, part.seconds);
+        }
+        return total;
+    }
 
     Expectation solve(bool goal_only) override {
         cost_ = cost();
@@ -303,18 +368,29 @@ private:
 
     template <class Carried>
     Expectation solve_by_levels(const Layout& l) {
+        cycle_values_.assign(static_cast<std::size_t>(cycles(l)), Expectation{});
+        solve_levels<Carried>(l);
+        return cycle_values_[0];
+    }
+
+    // The components carried of every cycle's value, into cycle_values_
+    // (the solves of other components may run beside it: each reads and
+    // writes its own).
+    template <class Carried>
+    void solve_levels(const Layout& l) {
         const std::int64_t n = cycles(l);
         const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
-        cycle_values_.assign(static_cast<std::size_t>(n), Expectation{});
         Carry<Carried> carry;
         carry.reps.resize(l.depth);
         for (unsigned c = 0; c < l.depth; ++c)
             carry.reps[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
         carry.zs.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
         carry.pending.resize(l.depth);
-        for (std::int64_t k = n - 1; k >= 0; --k)
-            cycle_values_[static_cast<std::size_t>(k)] = solve_cycle(l, run_.start_cents + k * l.delta, carry);
-        return cycle_values_[0];
+        for (std::int64_t k = n - 1; k >= 0; --k) {
+            const Expectation value = solve_cycle(l, run_.start_cents + k * l.delta, carry);
+            Expectation& into = cycle_values_[static_cast<std::size_t>(k)];
+            for (std::size_t component : Carried::read) into.v[component] = value.v[component];
+        }
     }
 
     template <class Carried>
@@ -325,7 +401,7 @@ private:
         auto& zs = carry.zs;
         auto& pending = carry.pending;
         const std::int64_t d = l.delta;
-        std::vector<std::int64_t>& below = below_;
+        std::vector<std::int64_t>& below = carry.below;
         below.assign(l.depth, 0);
         for (unsigned c = 0; c < l.depth; ++c) below[c] = nodes_below(l, cycle, c);
         const std::int64_t t_min = top_level(l), t_max = below[0];
@@ -347,7 +423,7 @@ private:
             for (int live = last; live >= first; --live) {
                 const auto c = static_cast<unsigned>(live);
                 const std::int64_t j = t + l.rise[c];
-                clock_.tick();
+                carry.clock.tick();
                 typename C::Pending& p = pending[c];
                 for (std::size_t i = 0; i < returned; ++i)
                     p.a[i] = Carried::read[i] == Expectation::spins    ? 1.0
@@ -671,7 +747,6 @@ private:
     std::chrono::steady_clock::time_point began_;
     std::vector<Expectation> cycle_values_;  // by cycle start, from the start of the run
     SignalClock clock_;
-    std::vector<std::int64_t> below_;  // by levels: the states below the cycle's start, by step
     // By sweeps: the cycle being built or solved.
     std::vector<Node> nodes_;
     std::vector<Expectation> values_;  // of the nodes and of the fixed states they lead to

@@ -214,7 +214,7 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     // the chance of "Won" alone.
     Expectation odds = chosen.eligible ? answers[*best] : compute(one);
     if (chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
-        odds = without_interpreter([&] { return chosen.ready.solve->solve(false); });
+        odds = without_interpreter([&] { return chosen.ready.solve->solve_on(threads); });
     return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
 }
 
@@ -229,7 +229,7 @@ Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     for (const Chip& chip : made.chips)
         if (chip.eligible && chip.ready.solve) {
             eligible += 1;
-            if (chip.ready.solve->solves_goal_alone()) again += chip.ready.cost().seconds;
+            if (chip.ready.solve->solves_goal_alone()) again += chip.ready.cost_on(solve_threads()).seconds;
         }
     if (eligible > 0) cost.seconds += again / eligible;
     return cost;
@@ -273,7 +273,7 @@ Priced priced_operation(PyObject* operation) {
 Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
     switch (priced) {
     case Priced::odds:
-        return engines_of(request.progression).ready(settings_of(request)).cost();
+        return engines_of(request.progression).ready(settings_of(request)).cost_on(solve_threads());
     case Priced::distribution:
         return distribution_cost(settings_of(request), request.progression);
     case Priced::loss_limit_for:

@@ -88,6 +88,25 @@ def test_the_chip_values_on_threads_are_the_one_by_one_answers(threads, chips, s
     assert odds == didired_odds.odds(best, *settings, option=option, table_limit=limit)
 
 
+ODDS = [
+    ((0.1, 1000, 100, 500), {"option": "Fibonacci"}),
+    ((0.5, 300, 30, 200), {"option": "Fibonacci", "table_limit": 2}),
+    ((0.01, 100, 0.5, 500), {"option": "Fibonacci"}),
+    ((1, 41244, 100, 41244), {"option": "Fibonacci"}),
+    ((0.003, 10, 1, 2), {"option": "Fibonacci"}),
+    ((0.1, 1000, 100, 500), {}),
+]
+
+
+@pytest.mark.parametrize("amounts, options", ODDS)
+def test_the_odds_on_threads_are_the_one_thread_odds(monkeypatch, amounts, options):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    alone = didired_odds.odds(*amounts, **options)
+    for threads in (2, 3, 4, 8):
+        monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
+        assert repr(didired_odds.odds(*amounts, **options)) == repr(alone), threads
+
+
 @pytest.mark.parametrize("call", [
     lambda: didired_odds.odds(0.003, 1000, 100, 500),
     lambda: didired_odds.odds(0.003, 10, 2, 4, option="Fibonacci"),
@@ -129,6 +148,7 @@ LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
     "distribution": "lambda: didired_odds.distribution(0.1, 1000, 100, 500, option='Fibonacci')",
+    "odds by levels in parts on threads": "lambda: didired_odds.odds(1, 240000, 4000, 20000, option='Fibonacci')",
 }
 
 
