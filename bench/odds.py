@@ -297,6 +297,40 @@ def distribution_section(didired_odds, args):
               f"x{seconds / price if price else float('nan'):5.2f}   {said}")
 
 
+def distribution_campaign(didired_odds, draws=60, seed=22):
+    """Settings drawn at random (the same each run): measured against priced
+    for the calls priced from 5 ms to 2 s; those outside 0.5 to 2 named."""
+    draw = random.Random(seed)
+    ratios, outside = [], []
+    for _ in range(draws):
+        amounts = (draw.choice([0.003, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1]), draw.randint(10, 3000),
+                   draw.randint(1, 500), draw.randint(1, 3000))
+        options = {"option": draw.choice(["Martingale", "Fibonacci"]),
+                   "table_limit": draw.choice([None, None, 1, 5, 100])}
+        try:
+            price = didired_odds.cost(*amounts, **options, operation="distribution")["seconds"]
+        except (ValueError, MemoryError, TypeError):
+            continue
+        if not 0.005 <= price <= 2:
+            continue
+        start = time.perf_counter()
+        try:
+            didired_odds.distribution(*amounts, **options)
+        except (ValueError, MemoryError) as error:
+            outside.append((amounts, options, f"{type(error).__name__}: {str(error)[:60]}"))
+            continue
+        ratio = (time.perf_counter() - start) / price
+        ratios.append(ratio)
+        if not 0.5 <= ratio <= 2:
+            outside.append((amounts, options, f"x{ratio:.2f} of {price:.3f} s"))
+    ratios.sort()
+    if ratios:
+        print(f"  {len(ratios)} calls priced 5 ms to 2 s: measured/priced from x{ratios[0]:.2f} to x{ratios[-1]:.2f}, "
+              f"median x{ratios[len(ratios) // 2]:.2f}; outside 0.5 to 2: {len(outside)}")
+    for amounts, options, said in outside:
+        print(f"    {options['option']:<10} {str(amounts):<26} limit {options['table_limit']}: {said}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
@@ -316,6 +350,7 @@ def main():
     if args.distribution:
         print(f"the planner's distribution, best of {args.repeat}")
         distribution_section(didired_odds, args)
+        distribution_campaign(didired_odds)
         return
 
     def row(label, seconds, against=None, goal=None):
@@ -383,6 +418,7 @@ def main():
     print(f"\nthe planner, best of {args.repeat}, against one estimate of the work unit "
           f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
     distribution_section(didired_odds, args)
+    distribution_campaign(didired_odds)
     for target, amounts, option in ((0.9, (1, 100, 10), "Martingale"), (0.7, (1, 100, 10), "Fibonacci"),
                                     (0.7, (1, 1000, 100), "Martingale"), (0.7, (1, 1000, 100), "Fibonacci"),
                                     (0.7, (0.1, 100, 10), "Fibonacci")):

@@ -62,7 +62,7 @@ public:
             case Progression::martingale:
                 cycles_ = martingale_cycles(run);
                 if (!cycles_) break;
-                chain_ = martingale_spread_cost(*cycles_);
+                chain_ = martingale_spread_cost(*cycles_, push_.spacing());
                 return;
             case Progression::fibonacci:
                 levels_ = fibonacci_levels(run);

@@ -36,10 +36,11 @@ constexpr double cost_factor = 2.0;
 // The sweeps up and down of a chain whose cycles can lose, against the
 // odds' sweeps of the same chain.
 constexpr double sweeps_factor = 3.5;
+constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 
 }  // namespace
 
-Cost martingale_spread_cost(MartingaleCycles& cycles) {
+Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing) {
     Cost cost = cycles.cost();
     // One pass up where every cycle gains; otherwise sweeps up and down
     // until all but 1e-15 of the visits have settled, which take a few
@@ -47,6 +48,10 @@ Cost martingale_spread_cost(MartingaleCycles& cycles) {
     // price), given up past the same deadline.
     cost.seconds *= cycles.gaining() ? cost_factor : sweeps_factor;
     cost.bytes *= 2 * sizeof(double) / static_cast<double>(sizeof(Expectation));
+    // Only the balances the run can reach are walked (the odds walk every
+    // one): where every move is a multiple of `spacing` cents, one in that
+    // many; every balance's cells are still set out.
+    if (spacing > 1) cost.seconds = cost.seconds / static_cast<double>(spacing) + cost.bytes * seconds_per_byte;
     return cost;
 }
 

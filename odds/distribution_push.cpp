@@ -179,10 +179,11 @@ double rounds_work(double rounds, double balances, double depth, double spread_p
 }
 
 // The bets a push for the highest quantile is priced at: that quantile lies
-// near mean + 2.33 sd for runs of many cycles; by Cantelli's inequality
-// never beyond mean + 10 sd (at most 1 / (1 + 10^2) of the chance lies
-// there), where the push is given up.
-constexpr double priced_deviations = 3;
+// near mean + 2.33 sd for runs of many cycles, further where few runs last
+// long (a table limit's: near mean + 4 sd); by Cantelli's inequality never
+// beyond mean + 10 sd (at most 1 / (1 + 10^2) of the chance lies there),
+// where the push is given up.
+constexpr double priced_deviations = 4;
 // A push to the run's end (all but 1e-15 of the chance) is priced this many
 // standard deviations past the mean.
 constexpr double end_deviations = 12;
@@ -888,6 +889,8 @@ Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
 }
 
 std::pair<double, double> BetsPush::simulated_moments() { return walk_->simulated_moments(); }
+
+std::int64_t BetsPush::spacing() const { return walk_->lattice_ ? walk_->lattice_->delta : 1; }
 
 std::vector<double> BetsPush::push(double until, const Cost& priced, Spread* spread) {
     std::vector<double> chances = walk_->push(until, priced, spread);

@@ -62,8 +62,9 @@ private:
 // expected visits of each cycle start from the run's start, pushed up the
 // balances; within `deadline` seconds of steady clock.
 Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline);
-// What that costs beyond the chain's own solve.
-Cost martingale_spread_cost(MartingaleCycles& cycles);
+// What that costs, where every move of the balance is a multiple of
+// `spacing` cents.
+Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing);
 
 // The Fibonacci's spread (distribution_fibonacci.cpp), over the cycles the
 // odds solve; its chain, null when the run places no bet.
@@ -102,6 +103,9 @@ public:
     // the same way at every call: what the push is priced by before the
     // chain is solved.
     std::pair<double, double> simulated_moments();
+    // The cents every move of the balance is a multiple of (1 where the
+    // amounts have no lattice).
+    std::int64_t spacing() const;
     std::vector<double> push(double until, const Cost& priced, Spread* spread = nullptr);
 
 private:
