@@ -20,8 +20,9 @@ Prints, best of --repeat:
   progression, with the largest growth per doubling (goal for Fibonacci: at
   most 3 times per doubling);
 - the planner: distribution() against odds() of the same settings (goal:
-  within 50 times, or 0.25 s, whichever is more), and loss_limit_for() of
-  a few settings against one estimate of the work unit;
+  within 50 times, or 0.25 s, whichever is more) and against its price,
+  the same over settings drawn at random (goal: 0.5 to 2), and
+  loss_limit_for() of a few settings against one estimate of the work unit;
 - measured against priced per engine (the Martingale's pass and sweeps,
   the Fibonacci's levels and sweeps) and per operation (distribution,
   loss_limit_for, best_base_unit), each in a child: seconds (goal: 0.5 to
@@ -34,7 +35,7 @@ Prints, best of --repeat:
   another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
 
-    .venv/bin/python bench/odds.py [--repeat N] [--build DIR]
+    .venv/bin/python bench/odds.py [--repeat N] [--build DIR] [--distribution]
 """
 
 import argparse
