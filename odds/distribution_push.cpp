@@ -54,13 +54,13 @@ constexpr double negligible = 1e-30;
 // The figures the cost is made of, measured on the developer's machine
 // (the bands' and the cycles' against whole calls, whose pushes are priced
 // by the bands' bound: about three times the cells they touch).
-constexpr double seconds_per_band_cell = 0.6e-9;    // a cell of a band, per round
+constexpr double seconds_per_band_cell = 0.4e-9;    // a cell of a band, per round
 constexpr double seconds_per_cycle_cell = 2.2e-9;   // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
-constexpr double bytes_per_band_cell = 2 * sizeof(double);  // a band's cell in this round and the next
+constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
 constexpr double bytes_per_hashed_state = 256;  // two tables of 32-byte slots, at most a quarter full after growth
 // The dense lattice is taken up to this size; wider ones are hashed.
 constexpr double lattice_bound = static_cast<double>(std::size_t{1} << 28);
@@ -239,7 +239,8 @@ public:
         } else if (lattice_ && dense()) {
             const double cells = static_cast<double>(lattice_->cells());
             cost.states = cells;
-            cost.bytes = cells * bytes_per_band_cell;
+            // The bands of step 0 of as many rounds as steps, and one more.
+            cost.bytes = (cells + static_cast<double>(lattice_->balances)) * bytes_per_band_cell;
             priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
                                        spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
             cost.seconds = priced_work_ * seconds_per_band_cell;
@@ -393,8 +394,8 @@ private:
     }
 
     // The Martingale's hits all lead to step 0: each step's masses are one
-    // band of balances, moved by whole bands (a miss one step on and one
-    // stake down, a hit to step 0 and its move up); the band's ends whose
+    // band of balances, that of step 0 some rounds before (push_bands); a
+    // hit adds a whole band to step 0 at its move up; the band's ends whose
     // masses are negligible are trimmed.
     // The least balance index that may play each step (the loop's own
     // test, in doubles, at the lattice's balances), the highest below the
@@ -422,75 +423,116 @@ private:
             const std::vector<std::int64_t> need = needs(l);
             for (std::size_t c = 0; c < depth; ++c) first[c] = need[c] - l.low;
         }
+        // A run at step c has missed c times since its cycle began: its mass
+        // is that of step 0 c rounds before, times miss_chance^c, c stakes
+        // lower. So each round's step 0 is kept (`kept` rounds of them, a
+        // ring), and step c reads the one of c rounds before in place: at
+        // cell i of that round's band lies the balance index i - fallen[c].
+        // A miss then moves nothing; only the hits are added up, into the
+        // next round's step 0.
+        std::vector<std::int64_t> fallen(depth, 0);
+        for (std::size_t c = 1; c < depth; ++c) fallen[c] = fallen[c - 1] + l.stake[c - 1];
+        std::vector<double> reach(depth, 1.0);  // miss_chance^c
+        for (std::size_t c = 1; c < depth; ++c) reach[c] = reach[c - 1] * miss_chance;
         struct Band {
             std::vector<double> mass;
-            // The cells that may hold mass; empty when lo > hi.
+            // The cells that may hold mass at the band's step; empty when lo > hi.
             std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
-            void empty() { *this = Band{std::move(mass)}; }
+            // The cells written as step 0 (set back to 0 before the band is reused).
+            std::int64_t written_lo = std::numeric_limits<std::int64_t>::max();
+            std::int64_t written_hi = std::numeric_limits<std::int64_t>::min();
         };
-        std::vector<Band> live(depth), next(depth);
-        for (std::size_t c = 0; c < depth; ++c) {
-            live[c].mass.assign(static_cast<std::size_t>(width), 0.0);
-            next[c].mass.assign(static_cast<std::size_t>(width), 0.0);
-        }
+        const std::size_t kept = depth + 1;
+        std::vector<Band> ring(kept);
+        for (Band& band : ring) band.mass.assign(static_cast<std::size_t>(width), 0.0);
+        // The band of step c in round `round`.
+        auto band_of = [&](std::size_t round, std::size_t c) -> Band& { return ring[(round + kept - c) % kept]; };
         std::vector<Sum> bets(1);
         Sum ended_mass;
-        // Adds weight * the source cells [lo, hi] to step `to`, shifted by
-        // `move`; what falls outside the cells that play it ends.
-        auto move_band = [&](const Band& from, std::int64_t lo, std::int64_t hi, std::size_t to, std::int64_t move,
-                             double weight) {
-            const std::int64_t in_lo = std::max(lo, first[to] - move), in_hi = std::min(hi, width - 1 - move);
-            Sum& ends = bets.back();
-            for (std::int64_t i = lo; i <= std::min(hi, in_lo - 1); ++i) ends.add(weight * from.mass[static_cast<std::size_t>(i)]);
-            for (std::int64_t i = std::max(lo, in_hi + 1); i <= hi; ++i) ends.add(weight * from.mass[static_cast<std::size_t>(i)]);
-            if (in_lo > in_hi) return;
-            Band& band = next[to];
-            double* out = band.mass.data() + (in_lo + move);
-            const double* in = from.mass.data() + in_lo;
-            const std::int64_t n = in_hi - in_lo + 1;
-            for (std::int64_t i = 0; i < n; ++i) out[i] += weight * in[i];
-            band.lo = std::min(band.lo, in_lo + move);
-            band.hi = std::max(band.hi, in_hi + move);
-        };
         {
             const std::int64_t start = -l.low;
             if (start < first[0] || start >= width) {
                 bets.back().add(1.0);
                 return bets;
             }
-            live[0].mass[static_cast<std::size_t>(start)] = 1.0;
-            live[0].lo = live[0].hi = start;
+            Band& band = ring[0];
+            band.mass[static_cast<std::size_t>(start)] = 1.0;
+            band.lo = band.hi = band.written_lo = band.written_hi = start;
         }
+        // Trims a band at step c of cells whose mass is negligible.
+        auto trim = [&](Band& band, std::size_t c) {
+            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+        };
         double work = 0;
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
+            Sum& ends = bets.back();
+            // This round's step 0 (the band of the deepest step of the round
+            // before last, set back to 0).
+            Band& out = band_of(round, 0);
             bool any = false;
             for (std::size_t c = 0; c < depth; ++c) {
-                Band& band = live[c];
+                Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
                 any = true;
                 work += static_cast<double>(band.hi - band.lo + 1);
                 for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
-                if (c + 1 < depth)
-                    move_band(band, band.lo, band.hi, c + 1, -l.stake[c], miss_chance);
-                else
+                // A miss: the cells below what plays the next step end (all,
+                // after the deepest step).
+                if (c + 1 < depth) {
+                    const double weight = reach[c] * miss_chance;
+                    const std::int64_t in_lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
+                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
+                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                } else {
                     for (std::int64_t i = band.lo; i <= band.hi; ++i)
-                        bets.back().add(miss_chance * band.mass[static_cast<std::size_t>(i)]);
-                move_band(band, band.lo, band.hi, 0, l.number[c], number_chance);
-                move_band(band, band.lo, band.hi, 0, l.six[c], six_line_chance);
-                std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
-                band.empty();
+                        ends.add(miss_chance * reach[c] * band.mass[static_cast<std::size_t>(i)]);
+                }
+                // The hits, to step 0 of the next round, `move` up from the
+                // cell's balance; what falls outside the cells that play
+                // step 0 ends.
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    const double weight = chance * reach[c];
+                    const std::int64_t shift = move - fallen[c];  // from the band's cell to step 0's
+                    const std::int64_t in_lo = std::max(band.lo, first[0] - shift);
+                    const std::int64_t in_hi = std::min(band.hi, width - 1 - shift);
+                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
+                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    for (std::int64_t i = std::max(band.lo, in_hi + 1); i <= band.hi; ++i)
+                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    if (in_lo > in_hi) continue;
+                    double* to = out.mass.data() + (in_lo + shift);
+                    const double* from = band.mass.data() + in_lo;
+                    const std::int64_t n = in_hi - in_lo + 1;
+                    for (std::int64_t i = 0; i < n; ++i) to[i] += weight * from[i];
+                    out.lo = std::min(out.lo, in_lo + shift);
+                    out.hi = std::max(out.hi, in_hi + shift);
+                }
             }
             if (!any) break;
-            ended_mass.add(bets.back().value());
-            std::swap(live, next);
-            for (Band& band : live) {
-                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
-                    band.mass[static_cast<std::size_t>(band.lo++)] = 0;
-                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
-                    band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+            ended_mass.add(ends.value());
+            // The next round's bands: step 0 the one just added up; step c
+            // + 1 this round's step c, less the cells that ended.
+            out.written_lo = out.lo;
+            out.written_hi = out.hi;
+            trim(out, 0);
+            for (std::size_t c = 0; c + 1 < depth; ++c) {
+                Band& band = band_of(round - 1, c);
+                if (band.lo > band.hi) continue;
+                band.lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
+                trim(band, c + 1);
             }
+            // The deepest step's band is read: set back to 0, it becomes the
+            // next round's step 0.
+            Band& spent = band_of(round - 1, depth - 1);
+            if (spent.written_lo <= spent.written_hi)
+                std::fill(spent.mass.begin() + spent.written_lo, spent.mass.begin() + spent.written_hi + 1, 0.0);
+            spent = Band{std::move(spent.mass)};
         }
         return bets;
     }
