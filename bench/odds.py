@@ -19,9 +19,10 @@ Prints, best of --repeat:
 - the cost as the range of balances (goal + max_loss) doubles, for each
   progression, with the largest growth per doubling (goal for Fibonacci: at
   most 3 times per doubling);
-- the planner: distribution() and loss_limit_for() of a few settings
-  against one estimate of the work unit;
-- distribution() against odds() on the same settings;
+- the planner: distribution() against odds() of the same settings (goal:
+  within 50 times, or 0.25 s, whichever is more) and against its price,
+  the same over settings drawn at random (goal: 0.5 to 2), and
+  loss_limit_for() of a few settings against one estimate of the work unit;
 - measured against priced per engine (the Martingale's pass and sweeps,
   the Fibonacci's levels and sweeps) and per operation (distribution,
   loss_limit_for, best_base_unit), each in a child: seconds (goal: 0.5 to
@@ -34,7 +35,7 @@ Prints, best of --repeat:
   another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
 
-    .venv/bin/python bench/odds.py [--repeat N] [--build DIR]
+    .venv/bin/python bench/odds.py [--repeat N] [--build DIR] [--distribution]
 """
 
 import argparse
@@ -48,6 +49,22 @@ import sys
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+# The planner's distribution against the odds: small settings, the README's
+# at several chips, and long runs over wide chains.
+DISTRIBUTION_SETTINGS = (
+    ((1, 100, 10, 50), "Martingale"), ((1, 100, 10, 50), "Fibonacci"),
+    ((0.1, 100, 10, 50), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci"),
+    ((1, 1000, 100, 500), "Martingale"), ((1, 1000, 100, 500), "Fibonacci"),
+    ((0.25, 1000, 100, 500), "Martingale"), ((0.25, 1000, 100, 500), "Fibonacci"),
+    ((0.1, 1000, 100, 500), "Martingale"), ((0.1, 1000, 100, 500), "Fibonacci"),
+    ((0.1, 1000, 10, 900), "Fibonacci"),
+    ((0.01, 1, 100, 1), "Martingale"), ((0.01, 6000, 100, 500), "Martingale"),
+    ((0.01, 10000, 1000, 5000), "Martingale"), ((0.004, 100, 10, 50), "Martingale"),
+    ((0.05, 1000, 100, 500), "Fibonacci"), ((0.003, 600, 50, 300), "Martingale"),
+    ((0.003, 1000, 100, 500), "Martingale"), ((0.003, 10, 2, 4), "Fibonacci"),
+)
 
 
 def best_time(function, repeat):
@@ -262,12 +279,67 @@ def stall(build, call):
     return float(seconds), float(longest)
 
 
+def distribution_section(didired_odds, args):
+    print("  distribution against odds() of the same settings (goal: within 50 times, or 0.25 s, whichever is "
+          "more; never refused where odds() answers within 1 s), and against its price "
+          "(cost(..., operation='distribution'); goal: 0.5 to 2 above a few ms)")
+    for amounts, option in DISTRIBUTION_SETTINGS:
+        _, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, option=option), args.repeat)
+        price = didired_odds.cost(*amounts, option=option, operation="distribution")["seconds"]
+        try:
+            answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
+            said = f"bets {answer['bets_quantiles']}"
+            goal = "met" if seconds <= max(50 * odds_seconds, 0.25) else "MISSED"
+        except (ValueError, MemoryError) as error:
+            seconds, said = float("nan"), f"refused: {type(error).__name__}: {str(error)[:60]}"
+            goal = "MISSED" if odds_seconds <= 1 else "-"
+        print(f"  {option:<10} {str(amounts):<24} odds {odds_seconds * 1e3:9.2f} ms  distribution "
+              f"{seconds * 1e3:9.2f} ms x{seconds / odds_seconds:7.1f} ({goal:>6})  priced {price:8.3f} s "
+              f"x{seconds / price if price else float('nan'):5.2f}   {said}")
+
+
+def distribution_campaign(didired_odds, draws=60, seed=22):
+    """Settings drawn at random (the same each run): measured against priced
+    for the calls priced from 5 ms to 2 s; those outside 0.5 to 2 named."""
+    draw = random.Random(seed)
+    ratios, outside = [], []
+    for _ in range(draws):
+        amounts = (draw.choice([0.003, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1]), draw.randint(10, 3000),
+                   draw.randint(1, 500), draw.randint(1, 3000))
+        options = {"option": draw.choice(["Martingale", "Fibonacci"]),
+                   "table_limit": draw.choice([None, None, 1, 5, 100])}
+        try:
+            price = didired_odds.cost(*amounts, **options, operation="distribution")["seconds"]
+        except (ValueError, MemoryError, TypeError):
+            continue
+        if not 0.005 <= price <= 2:
+            continue
+        start = time.perf_counter()
+        try:
+            didired_odds.distribution(*amounts, **options)
+        except (ValueError, MemoryError) as error:
+            outside.append((amounts, options, f"{type(error).__name__}: {str(error)[:60]}"))
+            continue
+        ratio = (time.perf_counter() - start) / price
+        ratios.append(ratio)
+        if not 0.5 <= ratio <= 2:
+            outside.append((amounts, options, f"x{ratio:.2f} of {price:.3f} s"))
+    ratios.sort()
+    if ratios:
+        print(f"  {len(ratios)} calls priced 5 ms to 2 s: measured/priced from x{ratios[0]:.2f} to x{ratios[-1]:.2f}, "
+              f"median x{ratios[len(ratios) // 2]:.2f}; outside 0.5 to 2: {len(outside)}")
+    for amounts, options, said in outside:
+        print(f"    {options['option']:<10} {str(amounts):<26} limit {options['table_limit']}: {said}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
     parser.add_argument("--build", type=pathlib.Path,
                         default=pathlib.Path(os.environ.get("DIDIRED_BUILD_DIR", ROOT / "build")),
                         help="the build folder with the modules (default build/, or $DIDIRED_BUILD_DIR)")
+    parser.add_argument("--distribution", action="store_true",
+                        help="only the planner's distribution against odds() and against its price")
     args = parser.parse_args()
     if args.repeat < 1:
         parser.error("--repeat must be at least 1")
@@ -276,6 +348,11 @@ def main():
     sys.path[:0] = [str(args.build), str(ROOT / "standin")]
     import Didired
     import didired_odds
+    if args.distribution:
+        print(f"the planner's distribution, best of {args.repeat}")
+        distribution_section(didired_odds, args)
+        distribution_campaign(didired_odds)
+        return
 
     def row(label, seconds, against=None, goal=None):
         line = f"{label:<52} {seconds * 1e3:10.2f} ms"
@@ -341,13 +418,8 @@ def main():
 
     print(f"\nthe planner, best of {args.repeat}, against one estimate of the work unit "
           f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
-    for amounts, option in (((1, 100, 10, 50), "Martingale"), ((1, 100, 10, 50), "Fibonacci"),
-                            ((0.1, 100, 10, 50), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci"),
-                            ((1, 1000, 100, 500), "Martingale"), ((1, 1000, 100, 500), "Fibonacci"),
-                            ((0.1, 1000, 10, 900), "Fibonacci")):
-        answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
-        print(f"  distribution {option:<10} {str(amounts):<22} {seconds * 1e3:10.2f} ms   x{seconds / one:7.2f}"
-              f"   {len(answer['final_balances'])} final balances, bets {answer['bets_quantiles']}")
+    distribution_section(didired_odds, args)
+    distribution_campaign(didired_odds)
     for target, amounts, option in ((0.9, (1, 100, 10), "Martingale"), (0.7, (1, 100, 10), "Fibonacci"),
                                     (0.7, (1, 1000, 100), "Martingale"), (0.7, (1, 1000, 100), "Fibonacci"),
                                     (0.7, (0.1, 100, 10), "Fibonacci")):
@@ -355,19 +427,6 @@ def main():
                                     args.repeat)
         print(f"  loss_limit_for {target} {option:<10} {str(amounts):<16} {seconds * 1e3:10.2f} ms   "
               f"x{seconds / one:7.2f}   {answer}")
-
-
-    print("\ndistribution() against odds() on the same settings")
-    for amounts, option in (((0.1, 1000, 100, 500), "Martingale"), ((1, 1000, 100, 500), "Martingale"),
-                            ((1, 1000, 100, 500), "Fibonacci"), ((0.1, 1000, 100, 500), "Fibonacci"),
-                            ((0.01, 10000, 1000, 5000), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci")):
-        _, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, option=option), max(1, args.repeat // 2))
-        try:
-            _, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), 1)
-            figure = f"{seconds * 1e3:10.2f} ms   x{seconds / odds_seconds:8.2f}"
-        except (MemoryError, ValueError) as error:
-            figure = f"{type(error).__name__}: {str(error)[:70]}"
-        print(f"  {option:<10} {str(amounts):<26} odds {odds_seconds * 1e3:10.2f} ms   distribution {figure}")
 
     print("\nmeasured / priced, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
     for label, operation, arguments, options, priced_arguments in PRICED_CASES:

@@ -63,6 +63,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace didired::odds {
 
@@ -241,5 +242,56 @@ Cost fibonacci_cost(const RunSettings& run);
 Expectation odds_of(const RunSettings& run, Progression progression);
 Expectation martingale_odds(const RunSettings& run);
 Expectation fibonacci_odds(const RunSettings& run);
+
+// How the run ends when it places no bet (the goal met at the start, or the
+// first stake not playable), found without building anything; nothing when
+// it bets. Checks the settings as the odds do.
+std::optional<Expectation> martingale_without_bets(const RunSettings& run);
+std::optional<Expectation> fibonacci_without_bets(const RunSettings& run);
+
+// The Martingale chain's cycles as the planner reads them: where the cycle
+// that starts at a balance (step 0) can end, each end with its chance and
+// the bets the cycle took to get there.
+struct CycleEnd {
+    std::int64_t cents;   // the balance the cycle ends at
+    double chance;
+    unsigned bets;
+    // Expectation::won .. Expectation::tied where the run ends there;
+    // plays_on where the next cycle starts there.
+    std::size_t outcome;
+    static constexpr std::size_t plays_on = Expectation::size;
+};
+
+class MartingaleCycles {
+public:
+    virtual ~MartingaleCycles() = default;
+    // The chain's balances: low() .. goal_cents - 1; the run starts at start().
+    virtual std::int64_t low() const = 0;
+    virtual std::int64_t start() const = 0;
+    // Whether every cycle that plays on ends higher than it began.
+    virtual bool gaining() const = 0;
+    // What the odds' solve of this chain is priced at.
+    virtual Cost cost() = 0;
+    // The ends of the cycle from balance b, replacing `ends`.
+    virtual void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) = 0;
+};
+
+// The cycles of a run that bets (null when it places no bet).
+std::unique_ptr<MartingaleCycles> martingale_cycles(const RunSettings& run);
+
+// The Fibonacci chain's lattice as the planner reads it, when every amount
+// is whole cents (the odds solve it by levels): balances `delta` cents
+// apart; per step below `depth`, the stake, a hit's move of the balance
+// (after the bet), the least balance that may play it and Y(c) / delta;
+// per step up to `depth`, the stake as the run holds it and its limit test.
+struct FibonacciLattice {
+    std::int64_t delta = 1;
+    unsigned depth = 0;
+    std::vector<std::int64_t> stake, number, six, floor, rise;
+    std::vector<double> stake_value;
+    std::vector<LimitTest> limit;
+};
+// Nothing when the run places no bet or its amounts have no such lattice.
+std::optional<FibonacciLattice> fibonacci_lattice(const RunSettings& run);
 
 }  // namespace didired::odds

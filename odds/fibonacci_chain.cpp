@@ -233,6 +233,19 @@ public:
         return goal_only ? solve_by_levels<GoalOnly>(*layout_) : solve_by_levels<EveryComponent>(*layout_);
     }
 
+    // The layout by levels and the steps, for the planner; nothing when
+    // these amounts are solved by sweeps.
+    std::optional<FibonacciLattice> lattice() const {
+        if (!layout_) return std::nullopt;
+        FibonacciLattice l{layout_->delta, layout_->depth, layout_->stake, layout_->number, layout_->six,
+                           layout_->floor, layout_->rise, {}, {}};
+        for (const Step& s : steps_) {
+            l.stake_value.push_back(s.stake);
+            l.limit.push_back(s.limit);
+        }
+        return l;
+    }
+
 private:
     // ---- the steps -------------------------------------------------------
 
@@ -752,6 +765,17 @@ Ready fibonacci_ready(const RunSettings& run) {
     auto chain = std::make_unique<FibonacciChain>(run);
     if (auto done = chain->prepare()) return {done, nullptr};
     return {std::nullopt, std::move(chain)};
+}
+
+std::optional<Expectation> fibonacci_without_bets(const RunSettings& run) {
+    FibonacciChain chain(run);
+    return chain.prepare();
+}
+
+std::optional<FibonacciLattice> fibonacci_lattice(const RunSettings& run) {
+    FibonacciChain chain(run);
+    if (chain.prepare()) return std::nullopt;
+    return chain.lattice();
 }
 
 }  // namespace didired::odds

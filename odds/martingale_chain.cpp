@@ -108,6 +108,37 @@ public:
         return values_[static_cast<std::size_t>(start_ - low_)];
     }
 
+    std::int64_t low() const { return low_; }
+    std::int64_t start() const { return start_; }
+    bool gaining() const { return gaining_; }
+
+    // The ends of the cycle from balance b one by one, as walk_cycle walks
+    // it: a stop with the run's outcome, a hit at or above the goal line
+    // (won), or a hit below it, where the next cycle starts.
+    void cycle_ends(std::int64_t b, std::vector<CycleEnd>& ends) {
+        ends.clear();
+        double reach = 1;
+        Money::Balance balance{b};
+        for (unsigned c = 0;; ++c) {
+            clock_.tick();
+            const Step& step = steps_[c];
+            if (!money_.at_least(Money::sub(balance, step.stake), money_.loss_floor()) || !step.limit.within) {
+                const Expectation e = ending(run_, balance.cents, step.value, step.limit.above);
+                std::size_t outcome = Expectation::won;
+                while (outcome < Expectation::tied && e.v[outcome] != 1) ++outcome;
+                ends.push_back(CycleEnd{balance.cents, reach, c, outcome});
+                return;
+            }
+            balance = money_.round2(Money::sub(balance, step.stake));
+            const auto [number, six_line] = hits(balance, step, c);
+            for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}})
+                ends.push_back(CycleEnd{to.cents, reach * chance, c + 1,
+                                        to.cents >= run_.goal_cents ? std::size_t{Expectation::won}
+                                                                    : CycleEnd::plays_on});
+            reach *= miss_chance;
+        }
+    }
+
 private:
     enum class Sweep { exact, looked_back };
 
@@ -299,6 +330,36 @@ Ready martingale_ready(const RunSettings& run) {
     auto chain = std::make_unique<MartingaleChain>(run, *money);
     if (auto done = chain->prepare()) return {done, nullptr};
     return {std::nullopt, std::move(chain)};
+}
+
+std::optional<Expectation> martingale_without_bets(const RunSettings& run) {
+    auto money = money_of(run);
+    MartingaleChain chain(run, *money);
+    return chain.prepare();
+}
+
+namespace {
+
+class Cycles final : public MartingaleCycles {
+public:
+    explicit Cycles(const RunSettings& run) : chain_(run, *money_of(run)) {}
+    bool bets() { return !chain_.prepare(); }
+    std::int64_t low() const override { return chain_.low(); }
+    std::int64_t start() const override { return chain_.start(); }
+    bool gaining() const override { return chain_.gaining(); }
+    Cost cost() override { return chain_.cost(); }
+    void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) override { chain_.cycle_ends(b, ends); }
+
+private:
+    MartingaleChain chain_;
+};
+
+}  // namespace
+
+std::unique_ptr<MartingaleCycles> martingale_cycles(const RunSettings& run) {
+    auto cycles = std::make_unique<Cycles>(run);
+    if (!cycles->bets()) return nullptr;
+    return cycles;
 }
 
 }  // namespace didired::odds

@@ -1,17 +1,27 @@
 // The planner's answers over the run's chain (chain.hpp): the distribution
 // of one run, and the least loss limit that reaches a chance of the goal.
 //
-// - distribution (distribution.cpp): the run's probability mass pushed
-//   forward one bet at a time over its states (balance in cents, step,
-//   where the Fibonacci cycle started), with the run's own doubles, until
-//   the mass still playing is below 1e-15: the chance of each final
-//   balance, of each number of bets, and each outcome's mean net. Before
-//   the walk the chain's cost is figured and bounded as for the odds (with
-//   the same refusals); the walk itself holds at most `chain_bound` bytes
-//   (MemoryError) and is given up past the time bound (ValueError), both
-//   with its figures. Its work is the states times the bets of the longest
-//   runs: settings whose odds take a second (a Fibonacci of many cycle
-//   starts) can walk beyond the time bound.
+// - distribution (distribution.cpp): on the chain the odds solve. The
+//   expected visits of its states from the start, and the bets placed
+//   before them, found the way the odds find their expectations, the other
+//   way round: for the Martingale up its balances at step 0
+//   (distribution_martingale.cpp; sweeps up and down where rounding lets a
+//   cycle lose), for the Fibonacci up its cycle starts, each cycle's visits
+//   solved by levels from a cut below its start that deepens until what it
+//   leaves is negligible (distribution_fibonacci.cpp). From them the chance
+//   of each final balance and outcome, each outcome's mean net, and the
+//   bets' first two moments (N^2 is the sum over the bets of 2T + 1, T the
+//   bets before). The bets' quantiles by pushing the run's mass forward one
+//   bet at a time over bands of balances (distribution_push.cpp), until 99 %
+//   of it has ended. A run that places no bet is answered before anything
+//   is built. The whole call is priced before any of it starts: the
+//   chain's solves from the odds' own cost, the push by a random walk's
+//   band over the bets of a few hundred runs simulated with the run's own
+//   arithmetic (a fixed seed: the same price at every call); beyond the
+//   bounds it is refused with those figures. Once the chain has given the
+//   bets' own mean and spread, they set how far the push may run before it
+//   is given up. Amounts without the Fibonacci's lattice (a fraction of a
+//   cent) push the run to its end.
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
@@ -34,6 +44,8 @@ namespace didired::odds {
 // The dict of distribution(): "final_balances", "net_sd", "bets_sd",
 // "bets_quantiles", "net_by_outcome".
 frame::Ref distribution_of(const RunSettings& run, Progression progression);
+// What distribution_of() of these settings costs, figured before it starts.
+Cost distribution_cost(const RunSettings& run, Progression progression);
 
 // The run's settings with this loss limit (a float of whole cents), the
 // other arguments checked as odds() checks them.
@@ -46,9 +58,6 @@ frame::Ref loss_limit_for(PyObject* target, const SettingsWithLossLimit& setting
                           unsigned threads);
 // The price of loss_limit_for on `threads` threads, whatever its target.
 Cost loss_limit_cost(const SettingsWithLossLimit& settings, Progression progression, unsigned threads);
-
-// The price of distribution_of.
-Cost distribution_cost(const RunSettings& run, Progression progression);
 
 extern const char* const distribution_doc;
 extern const char* const loss_limit_for_doc;

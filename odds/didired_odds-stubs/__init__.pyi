@@ -60,7 +60,17 @@ def distribution(
     option: _Option = "Martingale",
     table_limit: _Amount | None = None,
 ) -> _Distribution:
-    """The exact distribution of one run: final balances, spreads, the bets' quantiles, the mean net by outcome."""
+    """The exact distribution of one run: final balances, spreads, the bets' quantiles, the mean net by outcome.
+
+    The final balances, the outcomes and the bets' mean and spread come from
+    the chain odds() solves (the expected visits of its states); the bets'
+    quantiles from the run pushed forward bet by bet until 99 % of it has
+    ended. A run that places no bet ends where it starts. The whole call is
+    priced before any of it starts, as cost(..., operation="distribution")
+    prices it: refused beyond 1 GiB (MemoryError) or 10 s (ValueError), and a
+    push far past its price given up (ValueError), each with its figures.
+    Other threads run meanwhile; Ctrl-C ends it.
+    """
 
 def loss_limit_for(
     target: float,

@@ -4,13 +4,14 @@ against simulated runs; with the odds' own refusals and bounds."""
 
 import math
 import random
+import re
 import signal
 import subprocess
 import sys
 import time
 
 import pytest
-from hypothesis import HealthCheck, assume, given, settings
+from hypothesis import HealthCheck, assume, example, given, settings
 from hypothesis import strategies as st
 
 import didired_odds
@@ -41,6 +42,12 @@ CASES = {
 }
 
 
+# The model pushes until this little is still playing: far below what the
+# comparisons resolve, also for the mean net of an outcome whose chance is
+# itself tiny (a goal reached once in 1e10 runs).
+MODEL_LEFT = 1e-22
+
+
 def cdf(bets, n):
     return sum(p for k, p in bets.items() if k <= n)
 
@@ -66,17 +73,25 @@ def assert_matches_model(ours, model, tolerance=1e-12):
         assert cdf(model.bets, n) >= q - 1e-12 and cdf(model.bets, n - 1) < q + 1e-12, (q, n)
     means = model.net_by_outcome()
     assert set(ours["net_by_outcome"]) == set(OUTCOMES)
+    # An outcome's chance and its summed net are each exact to about 1e-15
+    # of the whole (the chance of the states neither side follows to their
+    # end): the mean of an outcome of a tinier chance is only as exact.
+    widest = max(abs(b - model.start_balance) for b in model.final_balances)
     for outcome in OUTCOMES:
         if model.outcomes[outcome] == 0:
             assert ours["net_by_outcome"][outcome] is None, outcome
+        elif ours["net_by_outcome"][outcome] is None:
+            # Reached only past what either side follows (as the odds have it, 0).
+            assert model.outcomes[outcome] < 1e-15, outcome
         else:
-            assert ours["net_by_outcome"][outcome] == pytest.approx(means[outcome], rel=1e-9, abs=1e-9), outcome
+            resolved = 1e-9 + 1e-15 * widest / model.outcomes[outcome]
+            assert ours["net_by_outcome"][outcome] == pytest.approx(means[outcome], rel=1e-9, abs=resolved), outcome
 
 
 @pytest.mark.parametrize("amounts, option, limit", CASES.values(), ids=CASES.keys())
 def test_against_the_run_pushed_forward(amounts, option, limit):
     ours = didired_odds.distribution(*amounts, option=option, table_limit=limit)
-    assert_matches_model(ours, Forward(*amounts, option=option, table_limit=limit))
+    assert_matches_model(ours, Forward(*amounts, option=option, table_limit=limit, left=MODEL_LEFT))
 
 
 @pytest.mark.parametrize("amounts, option, limit", CASES.values(), ids=CASES.keys())
@@ -122,6 +137,9 @@ SMALL_AMOUNTS = st.one_of(st.integers(1, 40), st.floats(0.5, 40).map(lambda x: r
 
 
 @settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.filter_too_much, HealthCheck.too_slow])
+@example(base_unit=0.05, initial_balance=1, goal=25, max_loss=1, option="Martingale", table_limit=0.1)
+@example(base_unit=0.1, initial_balance=1, goal=1, max_loss=11, option="Fibonacci", table_limit=0.1)
+@example(base_unit=0.1, initial_balance=1, goal=1, max_loss=13, option="Fibonacci", table_limit=0.1)
 @given(base_unit=SMALL_UNITS, initial_balance=SMALL_AMOUNTS, goal=SMALL_AMOUNTS, max_loss=SMALL_AMOUNTS,
        option=st.sampled_from(["Martingale", "Fibonacci"]),
        table_limit=st.one_of(st.none(), st.sampled_from([0.1, 0.5, 1, 2.5, 4])))
@@ -129,7 +147,7 @@ def test_small_settings_against_the_run_pushed_forward(base_unit, initial_balanc
                                                        table_limit):
     try:
         model = Forward(base_unit, initial_balance, goal, max_loss, option=option, table_limit=table_limit,
-                        most_states=3000, most_rounds=3000)
+                        most_states=3000, most_rounds=3000, left=MODEL_LEFT)
     except RuntimeError:
         assume(False)
     ours = didired_odds.distribution(base_unit, initial_balance, goal, max_loss, option=option,
@@ -235,7 +253,12 @@ def test_refused_as_the_odds_refuse(arguments, keywords):
     start = time.perf_counter()
     with pytest.raises(type(expected.value)) as refused:
         didired_odds.distribution(*arguments, **keywords)
-    assert str(refused.value) == str(expected.value)
+    if "the chain of these settings needs" in str(expected.value):
+        # The distribution's own figures: its solves cost more than the odds' one.
+        assert re.fullmatch(r"the chain of these settings needs about \S+ states, \S+ bytes and \S+ s, beyond "
+                            r"the bound of (1 GiB|10 s); .*", str(refused.value))
+    else:
+        assert str(refused.value) == str(expected.value)
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any work
 
 
@@ -246,10 +269,13 @@ def test_calls_that_do_not_bind():
         didired_odds.distribution(1, 100, 10, 50, colour="red")
 
 
-# The chain is cheap, the walk over the run's states long and narrow: a
-# Martingale of 5-cent stakes whose runs last thousands of bets over some
-# 60000 balances (the memory stays far below its bound).
-LONG_WALK = ((0.003, 1000, 100, 500), {})
+# A Martingale of 5-cent stakes, whose rounding to cents eats most cycles'
+# gain: its runs wander up and down some 36000 balances for thousands of
+# bets, and its chain settles only after many sweeps (the memory stays far
+# below its bound).
+LONG_WALK = ((0.003, 600, 50, 300), {})
+# The same over 60000 balances: its sweeps priced past the time bound.
+TOO_LONG_WALK = ((0.003, 1000, 100, 500), {})
 
 CHILD = r"""
 import sys, time
@@ -268,8 +294,14 @@ except (ValueError, MemoryError) as error:
 """
 
 
-def test_ctrl_c_ends_a_long_walk():
-    amounts, options = LONG_WALK
+# The Fibonacci at the README's amounts and a chip of 10 cents: its spread
+# by levels over 500 cycle starts, then a push over their bands for some
+# 250 bets.
+LONG_FIBONACCI = ((0.1, 1000, 100, 500), {"option": "Fibonacci"})
+
+
+@pytest.mark.parametrize("amounts, options", [LONG_WALK, LONG_FIBONACCI], ids=["Martingale sweeps", "Fibonacci"])
+def test_ctrl_c_ends_a_long_walk(amounts, options):
     child = subprocess.Popen([sys.executable, "-c", CHILD, str(BUILD_DIR), repr(amounts), repr(options)],
                              stdout=subprocess.PIPE, text=True)
     try:
@@ -286,11 +318,16 @@ def test_ctrl_c_ends_a_long_walk():
     assert answered < 2  # generous: the walk reads the clock every 2 ms
 
 
-def test_a_walk_past_the_time_bound_is_given_up_with_its_figures():
-    amounts, options = LONG_WALK
+def test_a_walk_priced_past_the_time_bound_is_refused_by_that_price():
+    amounts, options = TOO_LONG_WALK
     assert didired_odds.cost(*amounts, **options)["seconds"] < 10
-    with pytest.raises(ValueError, match=r"did not settle within the bound of 10 s: \d+ bets into the run, \d+ states"):
+    price = didired_odds.cost(*amounts, **options, operation="distribution")
+    assert price["seconds"] > 10
+    # The refusal names the price cost() gives: it came before any work.
+    with pytest.raises(ValueError, match=r"the chain of these settings needs about \S+ states, \S+ bytes and (\S+) s") as refusal:
         didired_odds.distribution(*amounts, **options)
+    figure = re.search(r"bytes and (\S+) s", str(refusal.value)).group(1)
+    assert figure == f"{price['seconds']:.3g}"
 
 
 ANY_VALUE = st.one_of(

@@ -111,7 +111,9 @@ def test_the_odds_on_threads_are_the_one_thread_odds(monkeypatch, amounts, optio
     lambda: didired_odds.odds(0.003, 1000, 100, 500),
     lambda: didired_odds.odds(0.003, 10, 2, 4, option="Fibonacci"),
     lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500),
-], ids=["odds", "odds of sweeps", "best_base_unit"])
+    lambda: didired_odds.distribution(0.01, 10000, 1000, 5000),
+    lambda: didired_odds.distribution(0.1, 1000, 100, 500, option="Fibonacci"),
+], ids=["odds", "odds of sweeps", "best_base_unit", "distribution", "distribution of cycle starts"])
 def test_a_long_solve_lets_the_other_threads_run(call):
     done = threading.Event()
     solver = threading.Thread(target=lambda: (call(), done.set()))
@@ -145,6 +147,7 @@ except KeyboardInterrupt:
 LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
+    "distribution": "lambda: didired_odds.distribution(0.1, 1000, 100, 500, option='Fibonacci')",
     "odds by levels in parts on threads": "lambda: didired_odds.odds(1, 240000, 4000, 20000, option='Fibonacci')",
 }
 

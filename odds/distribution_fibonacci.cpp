@@ -1,0 +1,435 @@
+// The Fibonacci's spread on the chain the odds solve (fibonacci_chain.cpp
+// tells its levels): the cycle starts, from the run's start up, each with
+// the expected visits of its cycle's states, found by levels as the odds
+// find its expectations, the other way round.
+//
+// Within the cycle that starts at L, a state (balance L - j * delta, step c)
+// lies on level t = j - Y(c) / delta. A miss keeps the level, every hit
+// raises it but the six-line hit at step 1, which lowers it by one onto
+// step 0. Visits flow the same ways, so going up the levels from the
+// lowest, a level's visits depend on the levels below (done) and on one
+// unknown only: D, the visits that the level above drops onto its step 0.
+// Each state is kept as v + q * D of its own level; once a level is done,
+// the D it drops onto the level below is known in terms of its own, and
+// the maps of the levels below are composed into it (a window: a map whose
+// factor has fallen below 1e-30 no longer moves and is left). The top
+// level has nothing above: its D is 0, and every level's follows.
+// The levels far below the start are visited with chances that fall
+// geometrically: the solve starts from a cut, and takes one twice as deep
+// while the visits it drops past the cut are not negligible.
+//
+// Two such solves per cycle: the visits V (from one arrival at the start)
+// and the bets placed before them, summed over the visits, A, whose
+// source is what V adds one bet later (A = P'A + P'V, P'V = V - start).
+// Then each exit of the cycle (a stop, a hit at or above L) has a chance
+// (the visits times the spin's) and the bets before it. Going up the
+// cycle starts, the arrivals (chance r, bets before a) make r / (1 - s)
+// passes through the cycle, s its chance of returning to L; the run's
+// E[N] is the visits summed, E[N^2] the visits plus twice the bets before
+// them (N^2 is the sum over its bets of 2T + 1, T the bets before).
+//
+// Amounts without the lattice (a fraction of a cent) push the run's mass
+// to its end (distribution_push.cpp); only small chains are taken so.
+#include "../frame/ref.hpp"
+#include "distribution_spread.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace didired::odds {
+namespace {
+
+// The visits a cycle's solve may drop past its cut.
+constexpr double visits_left = 1e-18;
+// The deepest level below the start a cycle's solve first reaches.
+constexpr std::int64_t first_cut = 32;
+// A composed map whose factor is below this no longer moves.
+constexpr double negligible_factor = 1e-30;
+// The figures the cost is made of, measured on the developer's machine
+// with a margin of about a half: a state held by a cycle's solves (both of
+// them, its exits, its levels' maps), and its memory.
+constexpr double seconds_per_held_state = 110e-9;
+constexpr double bytes_per_held_state = 5 * sizeof(double);
+// Beyond this many cycle starts the price is not summed start by start but
+// taken as the odds' solve by levels (to the floor: dearer), times this.
+constexpr std::int64_t most_starts_summed = 1 << 22;
+constexpr double cost_factor = 1.5;
+constexpr double visited_share = 0.75;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+class Levels final : public FibonacciLevels {
+public:
+    Levels(const RunSettings& settings, std::optional<FibonacciLattice> layout)
+        : run(settings), lattice(std::move(layout)) {
+        // Without the lattice the run is pushed to its end; its steps are
+        // tabulated here, with the interpreter (the table limit's test).
+        if (!lattice) push.emplace(run, Progression::fibonacci);
+    }
+    const RunSettings& run;
+    std::optional<FibonacciLattice> lattice;
+    std::optional<BetsPush> push;
+};
+
+// Where a cycle ends: a stop of the run (its outcome), a hit to the goal
+// line or above (won), or a hit above L below the goal line (the next
+// cycle starts there), or back at L.
+struct Exit {
+    std::int64_t cents;
+    std::size_t outcome;  // as CycleEnd's: plays_on where a cycle starts
+    double chance;        // per arrival at the cycle's start
+    double bets;          // the bets before the exit, summed over its chance
+};
+
+class CycleSolve {
+public:
+    CycleSolve(const RunSettings& run, const FibonacciLattice& l, SignalClock& clock)
+        : run_(run), l_(l), clock_(clock), v_(l.depth), q_(l.depth), visits_(l.depth) {}
+
+    // The cycle from L: its exits, its visits and bets-before summed; the
+    // cut it reached is kept for the next cycle.
+    void solve(std::int64_t L, std::vector<Exit>& exits, double& visits, double& before) {
+        L_ = L;
+        below_.assign(l_.depth, 0);
+        t_max_ = 0;
+        for (unsigned c = 0; c < l_.depth; ++c) {
+            below_[c] = std::max<std::int64_t>(0, floor_div(L - l_.floor[c], l_.delta));
+            t_max_ = std::max(t_max_, below_[c] - l_.rise[c]);
+        }
+        t_min_ = l_.depth > 1 ? 1 - l_.rise[l_.depth - 1] : 0;
+        cut_ = std::min(t_max_, std::max(cut_, first_cut));
+        for (;;) {
+            const double lost = solve_levels(Source::start);
+            if (lost <= visits_left || cut_ >= t_max_) break;
+            cut_ = std::min(t_max_, 2 * cut_ + 1);
+        }
+        // V kept; then A, with V as its source.
+        for (unsigned c = 0; c < l_.depth; ++c) visits_[c].assign(v_[c].begin(), v_[c].end());
+        solve_levels(Source::visits);
+        exits.clear();
+        visits = before = 0;
+        for (unsigned c = 0; c < l_.depth; ++c)
+            for (std::int64_t j = first_j(c); j <= last_j(c); ++j) {
+                const double v = visits_[c][static_cast<std::size_t>(j)];
+                const double a = v_[c][static_cast<std::size_t>(j)];
+                visits += v;
+                before += a;
+                if (v >= 1e-30) ++states_;
+                exits_of(j, c, v, a + v, exits);
+            }
+    }
+
+private:
+    enum class Source { start, visits };
+
+    std::int64_t first_j(unsigned c) const { return c == 0 ? 0 : 1; }
+    // The deepest state of step c the solve holds: to the loss floor or the cut.
+    std::int64_t last_j(unsigned c) const { return std::min(below_[c], cut_ + l_.rise[c]); }
+    bool held(std::int64_t j, unsigned c) const { return j >= first_j(c) && j <= last_j(c); }
+    std::int64_t level(std::int64_t j, unsigned c) const { return j - l_.rise[c]; }
+
+    // X = P'X + source over the levels from the cut up; X (in v_) final.
+    // Answers the visits dropped past the cut.
+    double solve_levels(Source source) {
+        for (unsigned c = 0; c < l_.depth; ++c) {
+            const auto size = static_cast<std::size_t>(std::max<std::int64_t>(last_j(c) + 1, 0));
+            v_[c].assign(size, 0.0);
+            q_[c].assign(size, 0.0);
+        }
+        const auto levels = static_cast<std::size_t>(cut_ - t_min_ + 2);
+        wa_.assign(levels, 0.0);
+        wb_.assign(levels, 0.0);
+        auto w = [&](std::int64_t t) -> std::size_t { return static_cast<std::size_t>(t - t_min_); };
+        wb_[w(cut_ + 1)] = 1;
+        std::int64_t window = cut_ + 1;  // the deepest level whose map still moves
+        double lost = 0;
+        std::vector<Pending>& pending = pending_;
+        pending.assign(l_.depth, Pending{0, 0, 0});
+        for (std::int64_t t = cut_; t >= t_min_; --t) {
+            for (unsigned c = 0; c < l_.depth; ++c) {
+                Pending& p = pending[c];
+                p = Pending{0, 0, 0};
+                const std::int64_t j = t + l_.rise[c];
+                if (!held(j, c)) continue;
+                clock_.tick();
+                switch (source) {
+                    case Source::start: p.a = j == 0 && c == 0 ? 1.0 : 0.0; break;
+                    case Source::visits:
+                        p.a = visits_[c][static_cast<std::size_t>(j)] - (j == 0 && c == 0 ? 1.0 : 0.0);
+                        break;
+                }
+                // A miss from the step before, at the same level.
+                if (c > 0 && held(j - l_.stake[c - 1] / l_.delta, c - 1)) {
+                    const Pending& from = pending[c - 1];
+                    p.a += miss_chance * from.a;
+                    p.b += miss_chance * from.b;
+                    p.g += miss_chance * from.g;
+                }
+                // The hits that land here (none land on the start: they leave the cycle).
+                if (j == 0) continue;
+                for (unsigned from = c == 0 ? 0 : c + 1; from <= c + 1 && from < l_.depth; ++from)
+                    for (const auto& [move, chance] :
+                         {std::pair{l_.number[from], number_chance}, std::pair{l_.six[from], six_line_chance}}) {
+                        const std::int64_t jp = j + move / l_.delta;
+                        if (jp < first_j(from) || jp > below_[from]) continue;
+                        const std::int64_t tp = level(jp, from);
+                        if (tp > cut_) continue;  // below the cut
+                        if (tp == t - 1 && from == 1) {
+                            p.g += 1;  // the drop from the level above: D(t), its chance included
+                            continue;
+                        }
+                        if (tp <= t) {
+                            refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci state out of its level's order");
+                        }
+                        const auto at = static_cast<std::size_t>(jp);
+                        const double v = v_[from][at], q = q_[from][at];
+                        p.a += chance * (v + q * wa_[w(tp)]);
+                        p.b += chance * q * wb_[w(tp)];
+                    }
+            }
+            // What this level drops onto the one below, D(t + 1) = A + B * D(t).
+            double A = 0, B = 0;
+            if (l_.depth > 1 && held(t + l_.rise[1], 1)) {
+                const std::int64_t j1 = t + l_.rise[1];
+                const std::int64_t to = j1 - l_.six[1] / l_.delta;
+                if (level(to, 0) == t + 1 && to <= below_[0]) {
+                    const Pending& p = pending[1];
+                    const double keep = 1.0 / (1.0 - six_line_chance * p.b);
+                    A = six_line_chance * p.a * keep;
+                    B = six_line_chance * p.g * keep;
+                }
+            }
+            if (t == cut_) lost = A;  // with D(cut) of the solve's first pass; checked again once D is known
+            for (unsigned c = 0; c < l_.depth; ++c) {
+                const std::int64_t j = t + l_.rise[c];
+                if (!held(j, c)) continue;
+                const Pending& p = pending[c];
+                const auto at = static_cast<std::size_t>(j);
+                v_[c][at] = p.a + p.b * A;
+                q_[c][at] = p.b * B + p.g;
+            }
+            for (std::int64_t k = t + 1; k <= window; ++k) {
+                wa_[w(k)] += wb_[w(k)] * A;
+                wb_[w(k)] *= B;
+            }
+            wa_[w(t + 1)] = A;
+            wb_[w(t + 1)] = B;
+            wa_[w(t)] = 0;
+            wb_[w(t)] = 1;
+            while (window > t && std::fabs(wb_[w(window)]) < negligible_factor) {
+                wb_[w(window)] = 0;
+                --window;
+            }
+        }
+        // D(t_min) = 0: every level's D is its map's constant.
+        for (unsigned c = 0; c < l_.depth; ++c)
+            for (std::int64_t j = first_j(c); j <= last_j(c); ++j) {
+                const auto at = static_cast<std::size_t>(j);
+                const std::int64_t t = level(j, c);
+                v_[c][at] += q_[c][at] * (t == t_min_ ? 0.0 : wa_[w(t)]);
+            }
+        // The visits dropped past the cut: from step 1 of the cut's level.
+        const std::int64_t j1 = cut_ + (l_.depth > 1 ? l_.rise[1] : 0);
+        if (l_.depth > 1 && held(j1, 1)) lost = six_line_chance * v_[1][static_cast<std::size_t>(j1)];
+        else lost = 0;
+        return lost;
+    }
+
+    // The exits of state (j, c), visited `v` times with `a` bets before
+    // the next spin's result, summed.
+    void exits_of(std::int64_t j, unsigned c, double v, double a, std::vector<Exit>& exits) const {
+        if (v == 0 && a == 0) return;
+        const std::int64_t d = l_.delta;
+        const std::int64_t x = L_ - j * d;
+        const std::int64_t missed = j + l_.stake[c] / d;
+        if (c + 1 == l_.depth || missed > below_[c + 1]) stop(x - l_.stake[c], c + 1, miss_chance, v, a, exits);
+        const unsigned back = c > 0 ? c - 1 : 0;
+        for (const auto& [move, chance] : {std::pair{l_.number[c], number_chance}, std::pair{l_.six[c], six_line_chance}}) {
+            const std::int64_t to = x + move;
+            if (to >= L_) {
+                const std::size_t outcome = to >= run_.goal_cents ? std::size_t{Expectation::won} : CycleEnd::plays_on;
+                exits.push_back(Exit{to, outcome, chance * v, chance * a});
+                continue;
+            }
+            if ((L_ - to) / d > below_[back]) stop(to, back, chance, v, a, exits);
+        }
+    }
+
+    void stop(std::int64_t cents, unsigned step, double chance, double v, double a, std::vector<Exit>& exits) const {
+        const Expectation e = ending(run_, cents, l_.stake_value[step], l_.limit[step].above);
+        std::size_t outcome = Expectation::won;
+        while (outcome < Expectation::tied && e.v[outcome] != 1) ++outcome;
+        exits.push_back(Exit{cents, outcome, chance * v, chance * a});
+    }
+
+    const RunSettings& run_;
+    const FibonacciLattice& l_;
+    SignalClock& clock_;
+    std::int64_t L_ = 0, t_min_ = 0, t_max_ = 0, cut_ = 0;
+
+public:
+    double states_ = 0;  // visited with a chance of 1e-30 or more, summed over the cycles solved
+
+private:
+    std::vector<std::int64_t> below_;
+    std::vector<std::vector<double>> v_, q_, visits_;  // by step and j
+    std::vector<double> wa_, wb_;                      // by level: D = wa + wb * D(of the level being solved)
+    struct Pending {
+        double a, b, g;  // a + b * D(the level below's) + g * D(this level's)
+    };
+    std::vector<Pending> pending_;
+};
+
+// The spread over the cycle starts, from the run's start up.
+Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const Cost& priced) {
+    const auto began = std::chrono::steady_clock::now();
+    SignalClock clock;
+    CycleSolve cycle(run, l, clock);
+    const std::int64_t d = l.delta;
+    const auto starts = static_cast<std::size_t>((run.goal_cents - 1 - run.start_cents) / d + 1);
+    std::vector<double> arrived(starts, 0.0), before(starts, 0.0);
+    arrived[0] = 1;
+    Spread spread;
+    FinalBalances finals;
+    Sum bets, square;
+    std::vector<Exit> exits;
+    std::size_t solved = 0;
+    for (std::size_t k = 0; k < starts; ++k) {
+        const double r = arrived[k];
+        if (r == 0) continue;
+        const std::int64_t L = run.start_cents + static_cast<std::int64_t>(k) * d;
+        double visits = 0, bets_before = 0;
+        cycle.solve(L, exits, visits, bets_before);
+        ++solved;
+        double stay = 0, stay_bets = 0;
+        for (const Exit& e : exits)
+            if (e.cents == L) {
+                stay += e.chance;
+                stay_bets += e.bets;
+            }
+        const double keep = 1.0 / (1.0 - stay);
+        const double passes = r * keep;
+        const double passes_before = before[k] * keep + r * stay_bets * keep * keep;
+        bets.add(passes * visits);
+        square.add(passes * visits + 2 * (passes * bets_before + passes_before * visits));
+        for (const Exit& e : exits) {
+            if (e.cents == L) continue;
+            const double mass = passes * e.chance;
+            const double mass_before = passes * e.bets + passes_before * e.chance;
+            if (e.outcome != CycleEnd::plays_on) {
+                finals.add(e.cents, mass);
+                spread.chance[e.outcome].add(mass);
+                spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
+                continue;
+            }
+            const auto to = static_cast<std::size_t>((e.cents - run.start_cents) / d);
+            if ((e.cents - run.start_cents) % d != 0 || to <= k || to >= starts) {
+                refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
+            }
+            arrived[to] += mass;
+            before[to] += mass_before;
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+        if (spent.count() > sweep_deadline) {
+            char figures[160];
+            std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)", k, starts,
+                          spent.count(), priced.seconds);
+            refuse_in_solve(PyExc_ValueError,
+                            "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
+                            "range of balances (goal and max_loss) or raise the base unit",
+                            time_bound_text, figures);
+        }
+    }
+    finals.put_into(spread);
+    spread.bets_mean = bets.value();
+    spread.bets_variance = square.value() - spread.bets_mean * spread.bets_mean;
+    spread.cycle_states = solved > 0 ? cycle.states_ / static_cast<double>(solved) : 0;
+    return spread;
+}
+
+// Without the lattice: the run's mass pushed to its end.
+Spread spread_by_push(BetsPush& push, const Cost& priced) {
+    Spread spread;
+    spread.bets = push.push(1.0, priced, &spread);
+    double total = 0, mean = 0;
+    for (std::size_t n = 0; n < spread.bets.size(); ++n) {
+        total += spread.bets[n];
+        mean += static_cast<double>(n) * spread.bets[n];
+    }
+    mean /= total;
+    double square = 0;
+    for (std::size_t n = 0; n < spread.bets.size(); ++n)
+        square += (static_cast<double>(n) - mean) * (static_cast<double>(n) - mean) * spread.bets[n];
+    spread.bets_mean = mean;
+    spread.bets_variance = square / total;
+    return spread;
+}
+
+// The states the cycles' solves hold from the first cut up: summed over
+// the cycle starts, and at the widest.
+std::pair<double, double> held_states(const RunSettings& run, const FibonacciLattice& l, std::int64_t starts) {
+    double states = 0, widest = 0;
+    for (std::int64_t k = 0; k < starts; ++k) {
+        const std::int64_t L = run.start_cents + k * l.delta;
+        double held = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t below = std::max<std::int64_t>(0, floor_div(L - l.floor[c], l.delta));
+            held += static_cast<double>(std::max<std::int64_t>(0, std::min(below, first_cut + l.rise[c]) + 1 - (c ? 1 : 0)));
+        }
+        states += held;
+        widest = std::max(widest, held);
+    }
+    return {states, widest};
+}
+
+}  // namespace
+
+std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
+    if (fibonacci_without_bets(run)) return nullptr;
+    return std::make_unique<Levels>(run, fibonacci_lattice(run));
+}
+
+Cost fibonacci_spread_cost(FibonacciLevels& levels) {
+    const Levels& of = static_cast<Levels&>(levels);
+    // The spread runs on one thread: the odds' one-thread solve.
+    Cost cost = fibonacci_ready(of.run).cost();
+    if (!of.lattice) return cost;
+    // The states each cycle's solves hold, from the first cut up, summed
+    // over the cycle starts (far fewer than the odds' levels to the floor).
+    const FibonacciLattice& l = *of.lattice;
+    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / l.delta + 1;
+    if (starts > most_starts_summed) {
+        cost.seconds *= cost_factor;
+        return cost;
+    }
+    const auto [states, widest] = held_states(of.run, l, starts);
+    cost.states = widest;
+    cost.bytes = widest * bytes_per_held_state + static_cast<double>(starts) * 2 * sizeof(double);
+    cost.seconds = states * seconds_per_held_state + cost.bytes * 0.5e-9;
+    return cost;
+}
+
+bool fibonacci_pushes_to_end(FibonacciLevels& levels) { return !static_cast<Levels&>(levels).lattice; }
+
+double fibonacci_cycle_states(FibonacciLevels& levels) {
+    const Levels& of = static_cast<Levels&>(levels);
+    if (!of.lattice) return 0;
+    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / of.lattice->delta + 1;
+    // Beyond the starts summed, the widest start's (the first cut's states
+    // are the most any start holds there).
+    const std::int64_t summed = std::min(starts, most_starts_summed);
+    const double states = held_states(of.run, *of.lattice, summed).first;
+    // About three quarters of the states held are visited above 1e-30
+    // (measured: 0.62 to 0.79 on cycles of 25 to 7,000 states).
+    return visited_share * states / static_cast<double>(summed);
+}
+
+Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced) {
+    Levels& of = static_cast<Levels&>(levels);
+    return of.lattice ? spread_by_levels(run, *of.lattice, priced) : spread_by_push(*of.push, priced);
+}
+
+}  // namespace didired::odds

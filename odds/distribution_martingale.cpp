@@ -1,0 +1,133 @@
+// The Martingale's spread on the chain the odds solve (martingale_chain.cpp):
+// over the balances where a cycle starts (step 0), each cycle's ends with
+// their chances and the bets they took.
+//
+// Going up the balances from the run's start, each balance's arrivals (the
+// chance of starting a cycle there, summed over the run's visits, and the
+// bets placed before those visits, summed likewise) are final once every
+// balance below it has pushed its own: every cycle that plays on ends
+// higher than it began. They are the expected visits of the chain's
+// transient states, from which
+// - the chance of each final balance and outcome is the visits times the
+//   chance of the cycle's ending there;
+// - the bets' first moment is the visits times a cycle's bets, and their
+//   second the visits times a cycle's bets squared plus twice the bets
+//   before times a cycle's bets (N^2 is the sum over cycles of k^2 + 2kT).
+// A cycle that ends where it began (only when rounding to cents eats its
+// gain) folds its returns into its visits: arrivals r with bets before a
+// make r / (1 - s) visits with a / (1 - s) + r s_k / (1 - s)^2 bets before
+// them, s the chance of returning and s_k that chance times the cycle's
+// bets. A cycle that ends lower (the same rounding) is pushed on in a
+// further sweep, until all but a negligible mass has been pushed through.
+#include "../frame/ref.hpp"
+#include "distribution_spread.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+namespace didired::odds {
+namespace {
+
+// The mass of arrivals not yet pushed when the sweeps stop (a chain that
+// gains leaves none after its first sweep).
+constexpr double mass_left = 1e-15;
+// What pushing a cycle's ends adds to its walk, in the odds' own figures.
+constexpr double cost_factor = 2.0;
+// The sweeps up and down of a chain whose cycles can lose, against the
+// odds' sweeps of the same chain.
+constexpr double sweeps_factor = 3.5;
+constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
+
+}  // namespace
+
+Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing) {
+    Cost cost = cycles.cost();
+    // One pass up where every cycle gains; otherwise sweeps up and down
+    // until all but 1e-15 of the visits have settled, which take a few
+    // times the sweeps of the odds' values (measured: 3 to 4 times their
+    // price), given up past the same deadline.
+    cost.seconds *= cycles.gaining() ? cost_factor : sweeps_factor;
+    cost.bytes *= 2 * sizeof(double) / static_cast<double>(sizeof(Expectation));
+    // Only the balances the run can reach are walked (the odds walk every
+    // one): where every move is a multiple of `spacing` cents, one in that
+    // many; every balance's cells are still set out.
+    if (spacing > 1) cost.seconds = cost.seconds / static_cast<double>(spacing) + cost.bytes * seconds_per_byte;
+    return cost;
+}
+
+Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::int64_t low = cycles.low();
+    const auto size = static_cast<std::size_t>(run.goal_cents - low);
+    std::vector<double> arrived(size, 0.0), before(size, 0.0);
+    arrived[static_cast<std::size_t>(cycles.start() - low)] = 1;
+    Spread spread;
+    FinalBalances finals;
+    Sum bets, square;
+    std::vector<CycleEnd> ends;
+    for (long sweep = 1;; ++sweep) {
+        double left = 0;
+        // Up the balances, then down, and so on: a chain whose cycles lose
+        // more often than they gain is settled by the sweeps down.
+        const bool up = sweep % 2 == 1;
+        for (std::size_t n = 0; n < size; ++n) {
+            const std::size_t i = up ? n : size - 1 - n;
+            const double r = arrived[i];
+            if (r == 0) continue;
+            const double a = before[i];
+            arrived[i] = before[i] = 0;
+            const std::int64_t b = low + static_cast<std::int64_t>(i);
+            cycles.ends_of(b, ends);
+            double stay = 0, stay_bets = 0;
+            for (const CycleEnd& e : ends)
+                if (e.outcome == CycleEnd::plays_on && e.cents == b) {
+                    stay += e.chance;
+                    stay_bets += e.chance * e.bets;
+                }
+            const double keep = 1.0 / (1.0 - stay);
+            const double visits = r * keep;
+            const double bets_before = a * keep + r * stay_bets * keep * keep;
+            for (const CycleEnd& e : ends) {
+                const double k = e.bets;
+                bets.add(visits * e.chance * k);
+                square.add(e.chance * k * (visits * k + 2 * bets_before));
+                const double mass = visits * e.chance;
+                if (e.outcome != CycleEnd::plays_on) {
+                    finals.add(e.cents, mass);
+                    spread.chance[e.outcome].add(mass);
+                    spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
+                    continue;
+                }
+                if (e.cents == b) continue;
+                if (e.cents < low || e.cents >= run.goal_cents) {
+                    refuse_in_solve(PyExc_SystemError, "distribution: a Martingale cycle ended outside the chain");
+                }
+                const auto to = static_cast<std::size_t>(e.cents - low);
+                if (up ? to < i : to > i) left += mass;
+                arrived[to] += mass;
+                before[to] += e.chance * (bets_before + visits * k);
+            }
+        }
+        if (left < mass_left) break;
+        if (cycles.gaining()) {
+            refuse_in_solve(PyExc_SystemError, "distribution: a Martingale cycle that gains ended lower");
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+        if (spent.count() > deadline) {
+            char figures[160];
+            std::snprintf(figures, sizeof figures, "%ld sweeps over %zu balances in %.3g s, %.3g of the chance left",
+                          sweep, size, spent.count(), left);
+            refuse_in_solve(PyExc_ValueError,
+                            "the distribution of these settings did not settle within the bound of %s: %s; its cycles "
+                            "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the range "
+                            "of balances",
+                            time_bound_text, figures);
+        }
+    }
+    finals.put_into(spread);
+    spread.bets_mean = bets.value();
+    spread.bets_variance = square.value() - spread.bets_mean * spread.bets_mean;
+    return spread;
+}
+
+}  // namespace didired::odds

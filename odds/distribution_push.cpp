@@ -1,0 +1,943 @@
+// The bets' distribution of one run: its probability mass pushed forward
+// one bet at a time over the run's own states.
+//
+// A state is what the loop keeps: the balance (its cents), the progression's
+// step (which fixes the next stake) and, for the Fibonacci, the balance
+// where its cycle started. Each round every state that still plays spreads
+// its mass over the three classes of result with the progression's own
+// arithmetic (game/martingale.hpp, game/fibonacci.hpp over DoubleMoney, the
+// run's doubles); every state that stops adds its mass to the chance of
+// ending after that many bets. The push stops as soon as the mass asked
+// for has ended (the highest quantile reported is then settled), so it
+// walks the runs' typical length, not their tail.
+//
+// When every stake and every hit's move is whole cents (game/cents.hpp's
+// exact_credit: the rounding adds the same cents to every balance), the
+// balances lie on a lattice `delta` cents apart and the masses are held in
+// dense cells (cycle start, step, balance), the loop's test read by index;
+// other amounts (a credit of half a cent, rounded by each balance its own
+// way), and lattices too wide to hold densely, hash their states. A mass
+// that has underflowed to nothing is dropped, not carried.
+//
+// Its cost is bounded before it starts: a round touches at most every state
+// once, and no more than three times the states of the round before.
+#include "../frame/ref.hpp"
+#include "chain.hpp"
+#include "distribution_spread.hpp"
+#include "game/double_money.hpp"
+#include "game/fibonacci.hpp"
+#include "game/martingale.hpp"
+#include "game/round2.hpp"
+#include "game/wheel.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace didired::odds {
+namespace {
+
+constexpr double mass_left = 1e-15;  // what a push for the spread leaves playing
+constexpr unsigned most_steps = 128;  // a state's step fits 7 bits of its key
+// A mass below this is dropped rather than pushed on: what all the pushes
+// drop together stays below 1e-20 (fewer than 1e10 masses are placed within
+// the bounds), far below any figure reported, and the states the push
+// carries are those of the runs, not of everything reachable.
+constexpr double negligible = 1e-30;
+
+// The figures the cost is made of, measured on the developer's machine
+// (the bands' and the cycles' against whole calls, whose pushes are priced
+// by the bands' bound: about three times the cells they touch).
+constexpr double seconds_per_band_cell = 0.4e-9;    // a cell of a band, per round
+constexpr double seconds_per_cycle_cell = 2.2e-9;   // a cell of a cycle's band, per round
+constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
+constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
+constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
+constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
+constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
+constexpr double bytes_per_hashed_state = 256;  // two tables of 32-byte slots, at most a quarter full after growth
+// The dense lattice is taken up to this size; wider ones are hashed.
+constexpr double lattice_bound = static_cast<double>(std::size_t{1} << 28);
+
+struct Step {
+    double stake;
+    double number_credit;    // before rounding
+    double six_line_credit;  // before rounding
+    LimitTest limit;
+};
+
+struct State {
+    std::int64_t balance;  // cents
+    std::int64_t last;     // cents: where the Fibonacci cycle started; 0 for the Martingale
+    unsigned step;
+};
+
+// Open addressing, linear probing: the mass of each state of one round.
+class MassTable {
+public:
+    void add(const State& s, double mass) {
+        if ((used_.size() + 1) * 2 > slots_.size()) grow();
+        const std::uint64_t a = key_of(s);
+        std::size_t i = hash(a, s.last) & mask_;
+        for (;;) {
+            Slot& slot = slots_[i];
+            if (!slot.occupied) {
+                slot = Slot{a, s.last, mass, true};
+                used_.push_back(i);
+                return;
+            }
+            if (slot.a == a && slot.last == s.last) {
+                slot.mass += mass;
+                return;
+            }
+            i = (i + 1) & mask_;
+        }
+    }
+
+    void clear() {
+        for (std::size_t i : used_) slots_[i].occupied = false;
+        used_.clear();
+    }
+
+    std::size_t size() const { return used_.size(); }
+    double bytes() const {
+        return static_cast<double>(slots_.size() * sizeof(Slot) + used_.capacity() * sizeof(std::size_t));
+    }
+
+    template <class F>
+    void for_each(F&& f) const {
+        for (std::size_t i : used_) {
+            const Slot& slot = slots_[i];
+            f(State{static_cast<std::int64_t>(slot.a) >> 7, slot.last, static_cast<unsigned>(slot.a & 127)},
+              slot.mass);
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t a;
+        std::int64_t last;
+        double mass;
+        bool occupied;
+    };
+    static std::uint64_t key_of(const State& s) {
+        return (static_cast<std::uint64_t>(s.balance) << 7) | static_cast<std::uint64_t>(s.step);
+    }
+    static std::size_t hash(std::uint64_t a, std::int64_t last) {
+        std::uint64_t x = a ^ (static_cast<std::uint64_t>(last) * 0x9E3779B97F4A7C15ull);
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 29;
+        return static_cast<std::size_t>(x);
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const std::size_t capacity = std::max<std::size_t>(64, old.size() * 2);
+        slots_.assign(capacity, Slot{0, 0, 0, false});
+        mask_ = capacity - 1;
+        std::vector<std::size_t> was;
+        was.swap(used_);
+        used_.reserve(capacity / 2);
+        for (std::size_t i : was) {
+            const Slot& slot = old[i];
+            std::size_t j = hash(slot.a, slot.last) & mask_;
+            while (slots_[j].occupied) j = (j + 1) & mask_;
+            slots_[j] = slot;
+            used_.push_back(j);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> used_;
+    std::size_t mask_ = 0;
+};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The work of a push of `rounds` bets, in states touched: the runs still
+// playing after n bets spread over about width * sqrt(n) balances (their
+// spread grows as a random walk's; past a mass of 1e-30 the band is
+// trimmed), at most the chain's, at each of `depth` steps. The width per
+// square root of a bet, in standard deviations of a bet's move, is
+// measured with a margin of a half.
+constexpr double band_per_root_bet = 12;
+double rounds_work(double rounds, double balances, double depth, double spread_per_bet) {
+    double work = 0;
+    for (double n = 0; n < rounds; ++n) {
+        const double band = 1 + band_per_root_bet * std::sqrt(n + 1) * spread_per_bet;
+        if (band >= balances) return work + (rounds - n) * balances * depth;
+        work += band * depth;
+    }
+    return work;
+}
+
+// The bets a push for the highest quantile is priced at: that quantile lies
+// near mean + 2.33 sd for runs of many cycles, further where few runs last
+// long (a table limit's: near mean + 4 sd); by Cantelli's inequality never
+// beyond mean + 10 sd (at most 1 / (1 + 10^2) of the chance lies there),
+// where the push is given up.
+constexpr double priced_deviations = 4;
+// A push to the run's end (all but 1e-15 of the chance) is priced this many
+// standard deviations past the mean.
+constexpr double end_deviations = 12;
+constexpr double most_deviations = 10;
+// A push is given up past this many times the work it was priced at.
+constexpr double work_margin = 3;
+// The runs simulated for the bets' moments that price a push before the
+// chain is solved, and the bets they may take together (a few ms).
+constexpr double simulated_runs = 256;
+constexpr double simulated_bets = 200000;
+
+}  // namespace
+
+class BetsPush::Walk {
+public:
+    Walk(const RunSettings& run, Progression progression) : run_(run), progression_(progression), money_(run.base_unit) {
+        tabulate_steps();
+        lattice_ = lattice_of();
+    }
+
+    // The standard deviation of the balance's move per bet, over a cycle of
+    // the progression from step 0 (a hit after c misses, each miss one
+    // stake lower), in the units of these moves: how fast the runs spread.
+    static double spread_per_bet(const std::vector<std::int64_t>& stake, const std::vector<std::int64_t>& number,
+                                 const std::vector<std::int64_t>& six) {
+        double reach = 1, bets = 0, square = 0, fallen = 0;
+        for (std::size_t c = 0; c < number.size(); ++c) {
+            bets += reach;
+            const double n = static_cast<double>(number[c]) - fallen, h = static_cast<double>(six[c]) - fallen;
+            square += reach * (number_chance * n * n + six_line_chance * h * h);
+            fallen += static_cast<double>(stake[c]);
+            reach *= miss_chance;
+        }
+        return bets > 0 ? std::max(1.0, std::sqrt(square / bets)) : 1.0;
+    }
+
+    // The push for a quantile of the bets, whose mean and standard deviation
+    // are these.
+    Cost cost(double mean, double sd, double cycle_states, bool to_end) {
+        const double rounds = std::ceil(mean + (to_end ? end_deviations : priced_deviations) * sd) + 1;
+        const double depth = static_cast<double>(steps_.size() - 1);
+        Cost cost;
+        if (lattice_ && fibonacci()) {
+            // The cycle starts still played spread as a random walk, each
+            // with the states its cycle visits (with a chance of 1e-30 or more).
+            const double starts = static_cast<double>(lattice_->starts);
+            const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
+            priced_work_ = rounds_work(rounds, starts, cycle_states, per_bet);
+            const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet);
+            cost.states = live * cycle_states;
+            cost.bytes = cost.states * bytes_per_cycle_state + starts * sizeof(void*) * 8;
+            cost.seconds = priced_work_ * seconds_per_cycle_cell;
+        } else if (lattice_ && dense()) {
+            const double cells = static_cast<double>(lattice_->cells());
+            cost.states = cells;
+            // The bands of step 0 of as many rounds as steps, and one more.
+            cost.bytes = (cells + static_cast<double>(lattice_->balances)) * bytes_per_band_cell;
+            priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
+                                       spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
+            cost.seconds = priced_work_ * seconds_per_band_cell;
+        } else {
+            const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
+            std::vector<std::int64_t> stake, number, six;
+            for (const Step& step : steps_) {
+                stake.push_back(cents_of(step.stake));
+                number.push_back(cents_of(step.number_credit) - stake.back());
+                six.push_back(cents_of(step.six_line_credit) - stake.back());
+            }
+            priced_work_ = rounds_work(rounds, balances, depth, spread_per_bet(stake, number, six));
+            // The Fibonacci's states are by cycle start too: about as many
+            // starts live as balances.
+            if (fibonacci()) priced_work_ *= std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds));
+            cost.states = std::min(hashed_states(), priced_work_);
+            cost.bytes = cost.states * bytes_per_hashed_state;
+            cost.seconds = priced_work_ * seconds_per_hashed_state;
+        }
+        cost.seconds += cost.bytes * seconds_per_byte;
+        most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
+        return cost;
+    }
+
+    // The bets' mean and standard deviation as a price reads them, before
+    // the chain is solved: from runs simulated with the run's own steps and
+    // arithmetic, the same runs at every call (a fixed seed). At most
+    // `simulated_bets` bets are simulated; runs cut there count as ending
+    // there (the price is then low, and the push is given up past it).
+    std::pair<double, double> simulated_moments() {
+        std::mt19937_64 generator(0x5eed);
+        std::uniform_int_distribution<int> result(0, wheel_size - 1);
+        const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
+        double bets = 0, total = 0, square = 0, runs = 0;
+        while (runs < simulated_runs && bets < simulated_bets) {
+            State s{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0};
+            double n = 0;
+            while (bets < simulated_bets && plays(s)) {
+                clock_.tick();
+                const int r = result(generator);
+                s = next_state(s, r < numbers ? Outcome::number_hit : r < hits ? Outcome::six_line_hit : Outcome::miss);
+                ++n;
+                ++bets;
+            }
+            total += n;
+            square += n * n;
+            ++runs;
+        }
+        const double mean = total / runs;
+        return {mean, std::sqrt(std::max(0.0, square / runs - mean * mean))};
+    }
+
+    std::vector<double> push(double until, const Cost& priced, Spread* spread) {
+        began_ = std::chrono::steady_clock::now();
+        priced_ = priced;
+        if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
+        else most_work_ = work_margin * priced_work_ + 1e5;
+        std::vector<Sum> ended = !lattice_                 ? push_hashed(until, spread)
+                                 : fibonacci() && !spread ? push_cycles(*lattice_, until)
+                                 : !dense()               ? push_hashed(until, spread)
+                                 : spread                 ? push_lattice(*lattice_, until, spread)
+                                                          : push_bands(*lattice_, until);
+        std::vector<double> chances;
+        chances.reserve(ended.size());
+        for (const Sum& s : ended) chances.push_back(s.value());
+        return chances;
+    }
+
+private:
+    bool fibonacci() const {
+        switch (progression_) {
+            case Progression::martingale: return false;
+            case Progression::fibonacci: return true;
+        }
+        return false;
+    }
+
+    // ---- on a lattice: every amount whole cents, balances `delta` apart --
+
+    struct Lattice {
+        std::int64_t delta = 1;
+        std::int64_t low = 0;        // the lowest balance index; a balance is start + k * delta
+        std::size_t balances = 0;    // indices low .. low + balances - 1
+        std::size_t starts = 1;      // cycle starts start + j * delta, j < starts (1 for the Martingale)
+        std::vector<std::int64_t> stake, number, six;  // per step, in deltas: the stake, a hit's move
+        std::size_t cells() const { return starts * stake.size() * balances; }
+    };
+
+    // The least balance, in cents, below every balance the run can hold: a
+    // bet never takes the balance below the loss floor (less a cent of
+    // rounding).
+    std::int64_t lowest() const {
+        return std::min(static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0)) - 2, run_.start_cents);
+    }
+
+    // The states a hashed push can hold: balances from the lowest to the
+    // goal line, each step, each cycle start.
+    double hashed_states() const {
+        const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
+        const double starts = fibonacci() ? static_cast<double>(run_.goal_cents - run_.start_cents) : 1.0;
+        return balances * static_cast<double>(steps_.size()) * starts;
+    }
+
+    // The lattice of these amounts, when every move is whole cents and its
+    // cells fit densely; nothing otherwise.
+    std::optional<Lattice> lattice_of() const {
+        Lattice l;
+        const std::size_t playable = steps_.size() - 1;
+        std::int64_t spacing = 0;
+        std::vector<std::int64_t> stake, number, six;
+        for (std::size_t c = 0; c < steps_.size(); ++c) {
+            const Step& step = steps_[c];
+            stake.push_back(cents_of(step.stake));
+            if (c == playable) break;
+            if (stake[c] <= 0) return std::nullopt;
+            const double largest = std::fabs(run_.loss_floor) + std::fabs(run_.goal_line) + std::fabs(step.stake) + 1.0;
+            const auto number_cents = didired::cents::exact_credit(step.number_credit,
+                                                                    largest + std::fabs(step.number_credit));
+            const auto six_cents = didired::cents::exact_credit(step.six_line_credit,
+                                                                 largest + std::fabs(step.six_line_credit));
+            if (!number_cents || !six_cents) return std::nullopt;
+            number.push_back(*number_cents - stake[c]);
+            six.push_back(*six_cents - stake[c]);
+            spacing = std::gcd(spacing, stake[c]);
+            spacing = std::gcd(spacing, number[c]);
+            spacing = std::gcd(spacing, six[c]);
+        }
+        l.delta = spacing > 0 ? spacing : 1;
+        for (std::size_t c = 0; c < stake.size(); ++c) {
+            l.stake.push_back(stake[c] / l.delta);
+            if (c < number.size()) {
+                l.number.push_back(number[c] / l.delta);
+                l.six.push_back(six[c] / l.delta);
+            }
+        }
+        l.low = floor_div(lowest() - run_.start_cents, l.delta);
+        const std::int64_t high = floor_div(run_.goal_cents - 1 - run_.start_cents, l.delta);
+        if (high < 0) return std::nullopt;  // the run bets only below the goal line
+        const double balances = static_cast<double>(high - l.low + 1);
+        const double starts = fibonacci() ? static_cast<double>(high + 1) : 1.0;
+        if (!(balances < double(std::int64_t{1} << 32)) || !(starts < double(1 << 23))) return std::nullopt;  // as cells are packed
+        l.balances = static_cast<std::size_t>(balances);
+        l.starts = static_cast<std::size_t>(starts);
+        return l;
+    }
+
+    // Whether the lattice's cells are held densely (for the Fibonacci, by
+    // cycle start too).
+    bool dense() const {
+        return lattice_ && static_cast<double>(lattice_->cells()) * bytes_per_cell <= lattice_bound;
+    }
+
+    // The Martingale's hits all lead to step 0: each step's masses are one
+    // band of balances, that of step 0 some rounds before (push_bands); a
+    // hit adds a whole band to step 0 at its move up; the band's ends whose
+    // masses are negligible are trimmed.
+    // The least balance index that may play each step (the loop's own
+    // test, in doubles, at the lattice's balances), the highest below the
+    // goal line past the last.
+    std::vector<std::int64_t> needs(const Lattice& l) {
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;
+        std::vector<std::int64_t> need(l.stake.size());
+        for (std::size_t c = 0; c < need.size(); ++c) {
+            std::int64_t k = l.low;
+            while (k <= high + 1 && !affordable(run_.start_cents + k * l.delta, steps_[c])) {
+                clock_.tick();
+                ++k;
+            }
+            need[c] = steps_[c].limit.within ? k : high + 1;
+        }
+        return need;
+    }
+
+    std::vector<Sum> push_bands(const Lattice& l, double until) {
+        const std::size_t depth = l.stake.size();
+        const std::int64_t width = static_cast<std::int64_t>(l.balances);
+        // Indices from 0: a balance index k is at k - low.
+        std::vector<std::int64_t> first(depth);  // the least index that plays the step
+        {
+            const std::vector<std::int64_t> need = needs(l);
+            for (std::size_t c = 0; c < depth; ++c) first[c] = need[c] - l.low;
+        }
+        // A run at step c has missed c times since its cycle began: its mass
+        // is that of step 0 c rounds before, times miss_chance^c, c stakes
+        // lower. So each round's step 0 is kept (`kept` rounds of them, a
+        // ring), and step c reads the one of c rounds before in place: at
+        // cell i of that round's band lies the balance index i - fallen[c].
+        // A miss then moves nothing; only the hits are added up, into the
+        // next round's step 0.
+        std::vector<std::int64_t> fallen(depth, 0);
+        for (std::size_t c = 1; c < depth; ++c) fallen[c] = fallen[c - 1] + l.stake[c - 1];
+        std::vector<double> reach(depth, 1.0);  // miss_chance^c
+        for (std::size_t c = 1; c < depth; ++c) reach[c] = reach[c - 1] * miss_chance;
+        struct Band {
+            std::vector<double> mass;
+            // The cells that may hold mass at the band's step; empty when lo > hi.
+            std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+            // The cells written as step 0 (set back to 0 before the band is reused).
+            std::int64_t written_lo = std::numeric_limits<std::int64_t>::max();
+            std::int64_t written_hi = std::numeric_limits<std::int64_t>::min();
+        };
+        const std::size_t kept = depth + 1;
+        std::vector<Band> ring(kept);
+        for (Band& band : ring) band.mass.assign(static_cast<std::size_t>(width), 0.0);
+        // The band of step c in round `round`.
+        auto band_of = [&](std::size_t round, std::size_t c) -> Band& { return ring[(round + kept - c) % kept]; };
+        std::vector<Sum> bets(1);
+        Sum ended_mass;
+        {
+            const std::int64_t start = -l.low;
+            if (start < first[0] || start >= width) {
+                bets.back().add(1.0);
+                return bets;
+            }
+            Band& band = ring[0];
+            band.mass[static_cast<std::size_t>(start)] = 1.0;
+            band.lo = band.hi = band.written_lo = band.written_hi = start;
+        }
+        // Trims a band at step c of cells whose mass is negligible.
+        auto trim = [&](Band& band, std::size_t c) {
+            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+        };
+        double work = 0;
+        for (std::size_t round = 1; ended_mass.value() < until; ++round) {
+            check_round(round, work);
+            bets.emplace_back();
+            Sum& ends = bets.back();
+            // This round's step 0 (the band of the deepest step of the round
+            // before last, set back to 0).
+            Band& out = band_of(round, 0);
+            bool any = false;
+            for (std::size_t c = 0; c < depth; ++c) {
+                Band& band = band_of(round - 1, c);
+                if (band.lo > band.hi) continue;
+                any = true;
+                work += static_cast<double>(band.hi - band.lo + 1);
+                for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
+                // A miss: the cells below what plays the next step end (all,
+                // after the deepest step).
+                if (c + 1 < depth) {
+                    const double weight = reach[c] * miss_chance;
+                    const std::int64_t in_lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
+                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
+                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                } else {
+                    for (std::int64_t i = band.lo; i <= band.hi; ++i)
+                        ends.add(miss_chance * reach[c] * band.mass[static_cast<std::size_t>(i)]);
+                }
+                // The hits, to step 0 of the next round, `move` up from the
+                // cell's balance; what falls outside the cells that play
+                // step 0 ends.
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    const double weight = chance * reach[c];
+                    const std::int64_t shift = move - fallen[c];  // from the band's cell to step 0's
+                    const std::int64_t in_lo = std::max(band.lo, first[0] - shift);
+                    const std::int64_t in_hi = std::min(band.hi, width - 1 - shift);
+                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
+                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    for (std::int64_t i = std::max(band.lo, in_hi + 1); i <= band.hi; ++i)
+                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    if (in_lo > in_hi) continue;
+                    double* to = out.mass.data() + (in_lo + shift);
+                    const double* from = band.mass.data() + in_lo;
+                    const std::int64_t n = in_hi - in_lo + 1;
+                    for (std::int64_t i = 0; i < n; ++i) to[i] += weight * from[i];
+                    out.lo = std::min(out.lo, in_lo + shift);
+                    out.hi = std::max(out.hi, in_hi + shift);
+                }
+            }
+            if (!any) break;
+            ended_mass.add(ends.value());
+            // The next round's bands: step 0 the one just added up; step c
+            // + 1 this round's step c, less the cells that ended.
+            out.written_lo = out.lo;
+            out.written_hi = out.hi;
+            trim(out, 0);
+            for (std::size_t c = 0; c + 1 < depth; ++c) {
+                Band& band = band_of(round - 1, c);
+                if (band.lo > band.hi) continue;
+                band.lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
+                trim(band, c + 1);
+            }
+            // The deepest step's band is read: set back to 0, it becomes the
+            // next round's step 0.
+            Band& spent = band_of(round - 1, depth - 1);
+            if (spent.written_lo <= spent.written_hi)
+                std::fill(spent.mass.begin() + spent.written_lo, spent.mass.begin() + spent.written_hi + 1, 0.0);
+            spent = Band{std::move(spent.mass)};
+        }
+        return bets;
+    }
+
+    // The Fibonacci's masses by cycle start J, each step's a band of
+    // distances j below it (j = 0 only at step 0: the cycle's start): a miss
+    // moves a band one step on and one stake deeper, a hit one step back
+    // (not below the first) and its move up; the cells it lifts to J or
+    // above start a cycle there, each at its own J.
+    std::vector<Sum> push_cycles(const Lattice& l, double until) {
+        const std::size_t depth = l.stake.size();
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;  // a balance index
+        const std::vector<std::int64_t> need = needs(l);
+        struct Band {
+            std::vector<double> mass;  // by j from 0
+            std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+        };
+        struct Cycle {
+            std::vector<Band> live, next;
+            bool listed = false;  // in the next round's list
+        };
+        std::vector<Cycle> cycles(l.starts);
+        std::vector<std::int64_t> live_starts, next_starts;
+        std::vector<Sum> bets(1);
+        Sum ended_mass;
+        double work = 0;
+        // The deepest j that plays step c below start J (none when negative).
+        auto deepest = [&](std::int64_t J, std::size_t c) { return J - need[c]; };
+        auto cycle_at = [&](std::int64_t J) -> Cycle& {
+            Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+            if (cycle.live.empty()) {
+                cycle.live.resize(depth);
+                cycle.next.resize(depth);
+            }
+            if (!cycle.listed) {
+                cycle.listed = true;
+                next_starts.push_back(J);
+            }
+            return cycle;
+        };
+        // Adds mass at (J, c, j): an ending unless the state plays.
+        auto place = [&](std::int64_t J, std::size_t c, std::int64_t j, double mass) {
+            if (mass < negligible) return;
+            if (j > deepest(J, c) || J > high) {
+                bets.back().add(mass);
+                return;
+            }
+            Band& band = cycle_at(J).next[c];
+            if (band.mass.size() <= static_cast<std::size_t>(j)) band.mass.resize(static_cast<std::size_t>(j) + 1, 0.0);
+            band.mass[static_cast<std::size_t>(j)] += mass;
+            band.lo = std::min(band.lo, j);
+            band.hi = std::max(band.hi, j);
+        };
+        // Adds weight * the cells [lo, hi] of `from` to step `to` of the same
+        // cycle, moved `move` deeper (j + move); what falls outside the cells
+        // that play it ends. Only moves that keep j above 0.
+        auto move_band = [&](std::int64_t J, const Band& from, std::int64_t lo, std::int64_t hi, std::size_t to,
+                             std::int64_t move, double weight) {
+            if (lo > hi) return;
+            const std::int64_t in_hi = std::min(hi, deepest(J, to) - move);
+            // The cells that end, summed plainly (a few, of like size) and added once.
+            double ends = 0;
+            for (std::int64_t i = std::max(lo, in_hi + 1); i <= hi; ++i) ends += from.mass[static_cast<std::size_t>(i)];
+            if (ends > 0) bets.back().add(weight * ends);
+            if (lo > in_hi) return;
+            Band& band = cycle_at(J).next[to];
+            const auto top = static_cast<std::size_t>(in_hi + move);
+            if (band.mass.size() <= top) band.mass.resize(top + 1, 0.0);
+            double* out = band.mass.data() + (lo + move);
+            const double* in = from.mass.data() + lo;
+            const std::int64_t n = in_hi - lo + 1;
+            for (std::int64_t i = 0; i < n; ++i) out[i] += weight * in[i];
+            band.lo = std::min(band.lo, lo + move);
+            band.hi = std::max(band.hi, in_hi + move);
+        };
+        // The cycles this round's hits start, by start: up to the highest
+        // start lifted by the largest move.
+        std::int64_t rise = 0;
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
+        std::vector<double> restarts(l.starts + static_cast<std::size_t>(rise) + 1, 0.0);
+        std::int64_t restarts_lo = std::numeric_limits<std::int64_t>::max();
+        std::int64_t restarts_hi = std::numeric_limits<std::int64_t>::min();
+        place(0, 0, 0, 1.0);
+        for (std::size_t round = 1; ended_mass.value() < until && !next_starts.empty(); ++round) {
+            std::swap(live_starts, next_starts);
+            next_starts.clear();
+            for (const std::int64_t J : live_starts) {
+                Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+                std::swap(cycle.live, cycle.next);
+                cycle.listed = false;
+            }
+            check_round(round, work);
+            bets.emplace_back();
+            for (const std::int64_t J : live_starts) {
+                for (std::size_t c = 0; c < depth; ++c) {
+                    // The cycle's bands are read here and may be written (a
+                    // cycle's own hits land in it): the next ones are apart.
+                    Band& band = cycles[static_cast<std::size_t>(J)].live[c];
+                    if (band.lo > band.hi) continue;
+                    work += static_cast<double>(band.hi - band.lo + 1);
+                    for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
+                    if (c + 1 < depth) {
+                        move_band(J, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance);
+                    } else {
+                        double ends = 0;
+                        for (std::int64_t i = band.lo; i <= band.hi; ++i) ends += band.mass[static_cast<std::size_t>(i)];
+                        bets.back().add(miss_chance * ends);
+                    }
+                    const std::size_t back = c > 0 ? c - 1 : 0;
+                    for (const auto& [move, chance] :
+                         {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                        // Cells with j <= move reach J or above: each starts a cycle
+                        // there, gathered by start for this round.
+                        const std::int64_t last = std::min(band.hi, move);
+                        if (band.lo <= last) {
+                            double* at = restarts.data() + (J + move);
+                            for (std::int64_t j = band.lo; j <= last; ++j)
+                                *(at - j) += chance * band.mass[static_cast<std::size_t>(j)];
+                            restarts_lo = std::min(restarts_lo, J + move - last);
+                            restarts_hi = std::max(restarts_hi, J + move - band.lo);
+                        }
+                        move_band(J, band, std::max(band.lo, move + 1), band.hi, back, -move, chance);
+                    }
+                    std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
+                    band = Band{std::move(band.mass)};
+                }
+            }
+            for (std::int64_t J = restarts_lo; J <= restarts_hi; ++J) {
+                place(J, 0, 0, restarts[static_cast<std::size_t>(J)]);
+                restarts[static_cast<std::size_t>(J)] = 0;
+            }
+            restarts_lo = std::numeric_limits<std::int64_t>::max();
+            restarts_hi = std::numeric_limits<std::int64_t>::min();
+            ended_mass.add(bets.back().value());
+            for (const std::int64_t J : next_starts)
+                for (Band& band : cycles[static_cast<std::size_t>(J)].next) {
+                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                        band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                        band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+                }
+        }
+        return bets;
+    }
+
+    std::vector<Sum> push_lattice(const Lattice& l, double until, Spread* spread) {
+        const std::size_t depth = l.stake.size();
+        // The least balance index that may play each step (the loop's own
+        // test, in doubles, at the lattice's balances), and the highest
+        // below the goal line.
+        std::vector<std::int64_t> need(depth);
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;
+        for (std::size_t c = 0; c < depth; ++c) {
+            std::int64_t k = l.low;
+            while (k <= high + 1 && !affordable(run_.start_cents + k * l.delta, steps_[c])) {
+                clock_.tick();
+                ++k;
+            }
+            need[c] = steps_[c].limit.within ? k : high + 1;
+        }
+        // With a spread, the endings by step and balance index, from low to
+        // above the goal line by the largest move, classified at the end.
+        std::int64_t rise = 0;
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
+        const std::int64_t ended_high = high + rise;
+        const std::size_t ended_width = spread ? static_cast<std::size_t>(ended_high - l.low + 1) : 0;
+        std::vector<Sum> ended(depth * ended_width);
+        std::vector<double> live(l.cells(), 0.0), next(l.cells(), 0.0);
+        // The cells holding mass: (cycle start j, step c, balance index k - low), packed.
+        std::vector<std::uint64_t> live_cells, next_cells;
+        std::vector<Sum> bets;
+        Sum ended_mass;
+        double playing = 0, work = 0;
+        std::size_t round = 0;
+        // Where a bet leaves the mass: an ending, with its number of bets,
+        // or a state that plays on.
+        auto place = [&](std::int64_t k, std::size_t c, std::int64_t j, double mass) {
+            if (mass < negligible) return;
+            if (k < need[c] || k > high) {
+                bets.back().add(mass);
+                ended_mass.add(mass);
+                if (!spread) return;
+                if (k >= l.low && k <= ended_high)
+                    ended[c * ended_width + static_cast<std::size_t>(k - l.low)].add(mass);
+                else
+                    end(State{run_.start_cents + k * l.delta, 0, static_cast<unsigned>(c)}, mass, *spread);
+                return;
+            }
+            const std::size_t offset = static_cast<std::size_t>(k - l.low);
+            const std::size_t cell = (static_cast<std::size_t>(j) * depth + c) * l.balances + offset;
+            if (next[cell] == 0)
+                next_cells.push_back((static_cast<std::uint64_t>(j) << 40) | (static_cast<std::uint64_t>(c) << 32) |
+                                     offset);
+            next[cell] += mass;
+            playing += mass;
+        };
+        bets.emplace_back();
+        place(0, 0, 0, 1.0);
+        while (!next_cells.empty() && !settled(ended_mass, playing, until, spread)) {
+            std::swap(live, next);
+            std::swap(live_cells, next_cells);
+            next_cells.clear();
+            playing = 0;
+            ++round;
+            work += static_cast<double>(live_cells.size());
+            check_round(round, work);
+            bets.emplace_back();  // the endings after `round` bets
+            for (const std::uint64_t packed : live_cells) {
+                clock_.tick();
+                const std::int64_t j = static_cast<std::int64_t>(packed >> 40);
+                const std::size_t c = static_cast<std::size_t>((packed >> 32) & 0xFF);
+                const std::size_t offset = static_cast<std::size_t>(packed & 0xFFFFFFFFu);
+                const std::size_t cell = (static_cast<std::size_t>(j) * depth + c) * l.balances + offset;
+                const double mass = live[cell];
+                live[cell] = 0;
+                const std::int64_t k = static_cast<std::int64_t>(offset) + l.low;
+                place(k - l.stake[c], c + 1, j, mass * miss_chance);
+                const std::size_t back = c > 0 ? c - 1 : 0;
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    const std::int64_t to = k + move;
+                    if (!fibonacci())
+                        place(to, 0, 0, mass * chance);
+                    else if (to >= j)  // back where the cycle started, or above: a new cycle
+                        place(to, 0, std::min<std::int64_t>(to, high), mass * chance);
+                    else
+                        place(to, back, j, mass * chance);
+                }
+            }
+        }
+        if (spread)
+            for (std::size_t c = 0; c < depth; ++c)
+                for (std::size_t i = 0; i < ended_width; ++i)
+                    if (const double mass = ended[c * ended_width + i].value(); mass > 0)
+                        end(State{run_.start_cents + (l.low + static_cast<std::int64_t>(i)) * l.delta, 0,
+                                  static_cast<unsigned>(c)},
+                            mass, *spread);
+        return bets;
+    }
+
+    // ---- any amounts: the states hashed ----------------------------------
+
+    std::vector<Sum> push_hashed(double until, Spread* spread) {
+        MassTable live, next;
+        next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
+        std::vector<Sum> bets;
+        Sum ended_mass;
+        double work = 0;
+        for (std::size_t round = 0;; ++round) {
+            double playing = 0;
+            std::swap(live, next);
+            next.clear();
+            work += static_cast<double>(live.size());
+            check_round(round, work);
+            if (live.bytes() + next.bytes() > static_cast<double>(chain_bound)) refuse_memory(round, live.size());
+            bets.emplace_back();
+            live.for_each([&](const State& s, double mass) {
+                clock_.tick();
+                if (!plays(s)) {
+                    bets.back().add(mass);
+                    ended_mass.add(mass);
+                    if (spread) end(s, mass, *spread);
+                    return;
+                }
+                playing += mass;
+                spread_mass(s, mass, next);
+            });
+            if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
+        }
+        return bets;
+    }
+
+    // Whether the push has what it was asked for: with a spread, all but
+    // mass_left still playing (the mass placed in the round's states, not
+    // one less the ended, whose rounding errors add up).
+    static bool settled(const Sum& ended_mass, double playing, double until, const Spread* spread) {
+        return spread ? playing < mass_left : ended_mass.value() >= until;
+    }
+
+    void tabulate_steps() {
+        const std::int64_t highest = run_.goal_cents - 1;
+        for (unsigned c = 0;; ++c) {
+            if (c == most_steps || (fibonacci() && c == fibonacci::table_size)) {
+                PyErr_SetString(PyExc_SystemError, "distribution: a losing streak beyond the tabulated steps");
+                throw frame::PyError();
+            }
+            Step step{};
+            switch (progression_) {
+                case Progression::fibonacci:
+                    step.stake = fibonacci::stake(money_, static_cast<double>(fibonacci::multipliers[c]));
+                    step.number_credit = fibonacci::number_credit(money_, step.stake);
+                    step.six_line_credit = fibonacci::six_line_credit(money_, step.stake);
+                    break;
+                case Progression::martingale:
+                    step.stake = c == 0 ? martingale::stake_after_hit(money_)
+                                        : martingale::stake_after_miss(money_, steps_.back().stake);
+                    step.number_credit = martingale::number_credit(money_, c);
+                    step.six_line_credit =
+                        martingale::six_line_credit(money_, martingale::six_line_share(money_, step.stake, c));
+                    break;
+            }
+            step.limit = limit_test(run_, step.stake);
+            steps_.push_back(step);
+            // A stake of nothing is never bet (the chain's cost refuses it
+            // where the run would bet it): the run ends before it.
+            if (!(step.stake > 0) || !affordable(highest, step) || !step.limit.within) return;
+        }
+    }
+
+    bool affordable(std::int64_t cents, const Step& step) const {
+        return value_of(cents) - step.stake >= run_.loss_floor;
+    }
+
+    bool plays(const State& s) const {
+        const Step& step = steps_[s.step];
+        return value_of(s.balance) < run_.goal_line && affordable(s.balance, step) && step.limit.within;
+    }
+
+    // An ending's mass, in the spread's final balances and outcomes.
+    void end(const State& s, double mass, Spread& spread) {
+        const Step& step = steps_[s.step];
+        const Expectation e = ending(run_, s.balance, step.stake, step.limit.above);
+        std::size_t outcome = 0;
+        while (outcome < 3 && e.v[outcome] != 1) ++outcome;
+        spread.chance[outcome].add(mass);
+        spread.net[outcome].add(mass * e.v[Expectation::gain]);
+        finals_.add(s.balance, mass);
+    }
+
+    // The state after one spin of this result.
+    State next_state(const State& s, Outcome outcome) const {
+        const Step& step = steps_[s.step];
+        const double debited = round2(value_of(s.balance) - step.stake);
+        std::int64_t to = 0;
+        switch (outcome) {
+            case Outcome::miss: return State{cents_of(debited), s.last, s.step + 1};
+            case Outcome::number_hit: to = cents_of(round2(debited + step.number_credit)); break;
+            case Outcome::six_line_hit: to = cents_of(round2(debited + step.six_line_credit)); break;
+        }
+        if (!fibonacci()) return State{to, 0, 0};
+        // A hit that comes back to where the cycle started ends it; any
+        // other steps back one place (not below the first).
+        if (to >= s.last) return State{to, to, 0};
+        return State{to, s.last, s.step > 0 ? s.step - 1 : 0};
+    }
+
+    void spread_mass(const State& s, double mass, MassTable& next) const {
+        for (const auto& [outcome, chance] : {std::pair{Outcome::miss, miss_chance},
+                                              std::pair{Outcome::number_hit, number_chance},
+                                              std::pair{Outcome::six_line_hit, six_line_chance}})
+            if (const double m = mass * chance; m >= negligible) next.add(next_state(s, outcome), m);
+    }
+
+    // A push beyond the rounds or the work it was priced at, or past the
+    // time bound, is given up with its figures.
+    void check_round(std::size_t round, double work) const {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        if (static_cast<double>(round) <= most_rounds_ && work <= most_work_ && spent.count() <= sweep_deadline) return;
+        char figures[200];
+        std::snprintf(figures, sizeof figures, "%zu bets into the run, %.3g states pushed, %.3g s (priced at %.3g s)",
+                      round, work, spent.count(), priced_.seconds);
+        refuse_in_solve(PyExc_ValueError,
+                        "the distribution of these settings did not settle within its bounds: %s; narrow the range of "
+                        "balances (goal and max_loss) or raise the base unit",
+                        figures);
+    }
+
+    [[noreturn]] void refuse_memory(std::size_t round, std::size_t states) const {
+        refuse_in_solve(PyExc_MemoryError,
+                        "the distribution of these settings holds %zu states after %zu bets, beyond the bound of %s; "
+                        "narrow the range of balances (goal and max_loss) or raise the base unit",
+                        states, round, chain_bound_text);
+    }
+
+    const RunSettings& run_;
+    Progression progression_;
+    DoubleMoney money_;
+    double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
+    double most_work_ = 0;
+    Cost priced_;
+    std::vector<Step> steps_;
+    std::optional<Lattice> lattice_;
+    FinalBalances finals_;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    SignalClock clock_;
+
+    friend class BetsPush;
+};
+
+BetsPush::BetsPush(const RunSettings& run, Progression progression)
+    : walk_(std::make_unique<Walk>(run, progression)) {}
+BetsPush::~BetsPush() = default;
+
+Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
+    return walk_->cost(mean, sd, cycle_states, to_end);
+}
+
+std::pair<double, double> BetsPush::simulated_moments() { return walk_->simulated_moments(); }
+
+std::int64_t BetsPush::spacing() const { return walk_->lattice_ ? walk_->lattice_->delta : 1; }
+
+std::vector<double> BetsPush::push(double until, const Cost& priced, Spread* spread) {
+    std::vector<double> chances = walk_->push(until, priced, spread);
+    if (spread) walk_->finals_.put_into(*spread);
+    return chances;
+}
+
+}  // namespace didired::odds

@@ -1,0 +1,116 @@
+// What the distribution of one run is made of, as its parts gather it
+// (distribution.cpp puts it together): the final balances with their
+// chances, each outcome's chance and summed net, and the first two moments
+// of the number of bets; the bets' own distribution up to a quantile.
+#pragma once
+
+#include "chain.hpp"
+#include "game/progression.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace didired::odds {
+
+// A sum of many small terms, with its rounding errors carried along
+// (Neumaier): an ending is reached from many states.
+struct Sum {
+    double sum = 0, carried = 0;
+    void add(double x) {
+        const double t = sum + x;
+        carried += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    double value() const { return sum + carried; }
+};
+
+struct Spread {
+    std::vector<std::pair<std::int64_t, double>> final_balances;  // by cents, ascending; chances above 0
+    std::array<Sum, 4> chance{};                                  // by outcome
+    std::array<Sum, 4> net{};                                     // by outcome: the chance times the net, summed
+    double bets_mean = 0;
+    double bets_variance = 0;
+    // The states a cycle visits with a chance of 1e-30 or more, on average
+    // over the cycle starts solved (the Fibonacci's).
+    double cycle_states = 0;
+    // The chance of ending after each number of bets, where the spread was
+    // gathered by pushing the run to its end; empty otherwise.
+    std::vector<double> bets;
+};
+
+// The final balances, gathered by cents.
+class FinalBalances {
+public:
+    void add(std::int64_t cents, double chance) { sums_[cents].add(chance); }
+    void put_into(Spread& spread) const {
+        for (const auto& [cents, sum] : sums_)
+            if (const double p = sum.value(); p > 0) spread.final_balances.emplace_back(cents, p);
+        std::sort(spread.final_balances.begin(), spread.final_balances.end());
+    }
+
+private:
+    std::unordered_map<std::int64_t, Sum> sums_;
+};
+
+// The Martingale's spread over its cycles (distribution_martingale.cpp):
+// expected visits of each cycle start from the run's start, pushed up the
+// balances; within `deadline` seconds of steady clock.
+Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline);
+// What that costs, where every move of the balance is a multiple of
+// `spacing` cents.
+Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing);
+
+// The Fibonacci's spread (distribution_fibonacci.cpp), over the cycles the
+// odds solve; its chain, null when the run places no bet.
+class FibonacciLevels {
+public:
+    virtual ~FibonacciLevels() = default;
+};
+std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run);
+Cost fibonacci_spread_cost(FibonacciLevels& levels);
+// Whether the spread is gathered by pushing the run to its end (amounts
+// without a lattice): the bets' distribution then comes with it.
+bool fibonacci_pushes_to_end(FibonacciLevels& levels);
+// The states a cycle visits with a chance of 1e-30 or more, on average over
+// the cycle starts, as figured before the spread is solved.
+double fibonacci_cycle_states(FibonacciLevels& levels);
+Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced);
+
+// The bets' distribution by a forward push over the run's states
+// (distribution_push.cpp), one bet at a time, until `until` of the chance
+// has ended: the chance of ending after each number of bets. With a
+// spread it also gathers the final balances and outcomes, until all but
+// 1e-15 of the chance has ended.
+class BetsPush {
+public:
+    BetsPush(const RunSettings& run, Progression progression);
+    ~BetsPush();
+    BetsPush(const BetsPush&) = delete;
+    BetsPush& operator=(const BetsPush&) = delete;
+
+    // The push for a quantile of the bets, whose mean and standard
+    // deviation are these; the push is given up past that price (a few
+    // times its work, or beyond any number of bets the quantile can lie at).
+    // With `to_end`, the push to the run's end (all but 1e-15 of it).
+    Cost cost(double mean, double sd, double cycle_states = 0, bool to_end = false);
+    // The bets' mean and standard deviation of a few hundred runs simulated
+    // the same way at every call: what the push is priced by before the
+    // chain is solved.
+    std::pair<double, double> simulated_moments();
+    // The cents every move of the balance is a multiple of (1 where the
+    // amounts have no lattice).
+    std::int64_t spacing() const;
+    std::vector<double> push(double until, const Cost& priced, Spread* spread = nullptr);
+
+private:
+    class Walk;
+    std::unique_ptr<Walk> walk_;
+};
+
+}  // namespace didired::odds

@@ -1,0 +1,114 @@
+"""The distribution answers only within its price: cost(...,
+operation="distribution") prices the whole call, the quantiles' push
+included, before any of it starts; a setting priced beyond the bounds is
+refused with that price's own figures (nothing else was done first); one
+priced within them is answered, never given up on the way nor a
+SystemError; and its real peak memory, measured in a child, is within half
+again of its price either way."""
+
+import math
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+from hypothesis import HealthCheck, example, given, settings
+from hypothesis import strategies as st
+
+import didired_odds
+from project_paths import BUILD_DIR
+
+FIGURES = re.compile(r"the chain of these settings needs about (\S+) states, (\S+) bytes and (\S+) s, "
+                     r"beyond the bound of (1 GiB|10 s)")
+REFUSALS = (TypeError, ValueError, MemoryError)
+# Calls the suite makes in-process: priced at most this (they run on a
+# shared machine, and several times slower under the sanitizers).
+IN_SUITE = 0.3  # seconds
+
+
+def within_bounds(cost):
+    return cost["bytes"] <= 2 ** 30 and cost["seconds"] <= 10
+
+
+CHIPS = st.sampled_from([0.003, 0.004, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1, 2, 5])
+AMOUNT = st.one_of(st.integers(0, 3000), st.floats(0, 3000, allow_nan=False), st.sampled_from([0.01, 0.5, 2 ** 36]))
+LIMIT = st.one_of(st.none(), st.sampled_from([0, 0.5, 1, 2, 5, 100]), st.floats(0, 10, allow_nan=False))
+
+
+@settings(max_examples=250, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(base_unit=CHIPS, initial_balance=AMOUNT, goal=AMOUNT, max_loss=AMOUNT,
+       option=st.sampled_from(["Martingale", "Fibonacci"]), table_limit=LIMIT)
+# Priced past the time bound by its push (a Fibonacci of 2,000 by 10,000
+# chips), and by its sweeps (a Martingale of a fraction of a cent).
+@example(0.05, 1000, 100, 500, "Fibonacci", None)
+@example(0.003, 1000, 100, 500, "Martingale", None)
+# Pushed to its end (no lattice): its push priced before it starts.
+@example(0.003, 10, 2, 4, "Fibonacci", None)
+# A push that was priced below its work and given up after it.
+@example(2, 200, 10, 150, "Martingale", 2)
+@example(0.01, 10000, 1000, 5000, "Martingale", None)
+def test_the_distribution_answers_only_within_its_price(base_unit, initial_balance, goal, max_loss, option,
+                                                        table_limit):
+    arguments = (base_unit, initial_balance, goal, max_loss)
+    keywords = {"option": option, "table_limit": table_limit}
+    try:
+        price = didired_odds.cost(*arguments, **keywords, operation="distribution")
+    except REFUSALS as error:
+        # Refused as the call itself refuses it.
+        with pytest.raises(type(error)):
+            didired_odds.distribution(*arguments, **keywords)
+        return
+    assert set(price) == {"states", "bytes", "seconds"} and all(v >= 0 for v in price.values())
+    if not within_bounds(price):
+        with pytest.raises((ValueError, MemoryError)) as refused:
+            didired_odds.distribution(*arguments, **keywords)
+        figures = FIGURES.search(str(refused.value))
+        assert figures, refused.value
+        # The price's own figures: the refusal came before any work.
+        assert figures.group(2, 3) == (f"{price['bytes']:.3g}", f"{price['seconds']:.3g}")
+        return
+    if price["seconds"] > IN_SUITE:
+        return
+    answer = didired_odds.distribution(*arguments, **keywords)
+    assert math.fsum(answer["final_balances"].values()) == pytest.approx(1, abs=1e-9)
+    quantiles = answer["bets_quantiles"]
+    assert 0 <= quantiles[0.5] <= quantiles[0.9] <= quantiles[0.99]
+
+
+# The child's resident memory before the call and its peak after it, from
+# /proc/self/status, against the price.
+MEASURED = r"""
+import sys
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
+
+def status(key):
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
+
+price = didired_odds.cost(*amounts, **options, operation="distribution")
+before = status("VmRSS")
+didired_odds.distribution(*amounts, **options)
+print(status("VmHWM") - before, price["bytes"])
+"""
+
+
+# The price is the plain build's: the sanitizers' shadow, red zones and
+# quarantine of freed blocks add their own.
+@pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers hold memory of their own")
+@pytest.mark.parametrize("amounts, options", [
+    ((0.01, 6000, 100, 500), {}),                       # the Martingale's bands
+    ((0.01, 1000, 1, 999), {}),                         # a wide chain, short runs
+    ((1, 100000, 100, 50000), {}),                      # the chain's values the most
+    ((0.004, 100, 10, 50), {}),                         # cycles that lose: sweeps, a hashed push
+    ((0.25, 1000, 100, 500), {"option": "Fibonacci"}),  # cycle starts by levels, their push
+    ((0.1, 1000, 10, 900), {"option": "Fibonacci"}),    # deep cycles, few starts
+])
+def test_the_peak_memory_is_within_half_again_of_its_price(amounts, options):
+    child = subprocess.run([sys.executable, "-c", MEASURED, str(BUILD_DIR), repr(amounts), repr(options)],
+                           capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, child.stderr
+    peak, price = map(float, child.stdout.split())
+    assert price / 1.5 <= peak <= price * 1.5, (peak, price)
