@@ -24,10 +24,13 @@ sys.path.insert(0, str(ROOT / "tests" / "live_run"))
 from x_windows import ask_to_close, find_window, need_screen  # noqa: E402
 
 # The answer to Ctrl-C is due within half a second; the tests allow a wide
-# margin for a loaded machine (the bound is the behaviour, not a benchmark),
-# five times wider under the sanitizers (tools/test --sanitize), where a
-# process starts and ends several times slower.
-ANSWER_BOUND = 5.0 * (5 if os.environ.get("DIDIRED_PRELOAD") else 1)
+# margin for a loaded machine (the bound is the behaviour, not a benchmark:
+# a job that does not answer plays its run to the end or waits on the clock,
+# which the other checks or this bound catch), five times wider under the
+# sanitizers (tools/test --sanitize), where a process starts and ends several
+# times slower. On every core beside other work, the end of a job whose chart
+# workers are starting took up to 7 s.
+ANSWER_BOUND = 15.0 * (5 if os.environ.get("DIDIRED_PRELOAD") else 1)
 
 
 def wait_until(condition, child, timeout=120):

@@ -461,7 +461,17 @@ def test_a_run_holds_the_data_folder_while_it_may_write_even_with_its_server_gon
         os.kill(run, signal.SIGKILL)
         os.kill(run, signal.SIGCONT)
     wait_until(lambda: ended(run), what="the run's end")
-    writer_lock.WriterLock(server.data, "a test").acquire().release()
+
+    # A process whose first thread has ended may still be ending its others,
+    # which hold its files until the last of them is gone.
+    def free():
+        try:
+            writer_lock.WriterLock(server.data, "a test").acquire().release()
+        except writer_lock.FolderTaken:
+            return False
+        return True
+
+    wait_until(free, what="the lock let go by the run's end")
 
 
 def test_a_run_left_without_its_email_is_told_once_when_a_server_starts(start_server, tmp_path):
