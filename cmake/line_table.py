@@ -149,8 +149,10 @@ def read_statement(path):
                 raise StatementError(f"{where} stands on a line without a statement")
             statement.tags[tag] = line
             if line in simple_statements:
-                texts = [node.value for node in ast.walk(simple_statements[line])
-                         if isinstance(node, ast.Constant) and isinstance(node.value, str)]
+                constants = [node for node in ast.walk(simple_statements[line])
+                             if isinstance(node, ast.Constant) and isinstance(node.value, str)]
+                constants.sort(key=lambda node: (node.lineno, node.col_offset))  # as the source reads
+                texts = [node.value for node in constants]
                 if texts:
                     statement.texts[tag] = texts
 

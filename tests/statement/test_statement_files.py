@@ -2,6 +2,7 @@
 start lines of the operations, and the source of the build's line table."""
 
 import ast
+import re
 import subprocess
 import sys
 
@@ -150,3 +151,28 @@ def test_repad_says_how_many_lines_to_give_back_and_where(tmp_path):
         assert "Didired_Simulator is pinned at line 383: give back 12 line(s) between line 99 and line" in message
     assert statement.read_text() == _moved(source, pins["Didired_Strategy"] + 1, 100)
     assert not (tmp_path / "out.hpp").exists()
+
+
+def _cpp_literals(folder):
+    """The string literals of the C++ under `folder`, as the source types them, by file."""
+    literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+    for path in sorted(folder.rglob("*.[ch]pp")):
+        for number, text in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+            code = text.split("//")[0]
+            for found in literal.findall(code):
+                yield f"{path.relative_to(ROOT)}:{number}", found
+
+
+def test_didireds_cpp_reads_the_statements_texts_from_its_table():
+    """No text of the statement is typed again in Didired's C++ (a one-letter
+    mode such as "w" aside): the C++ reads lines::texts."""
+    texts = {text for values in STATEMENTS["Didired"].texts.values() for text in values if len(text) > 1}
+    typed = [f"{where}: {found!r}" for folder in ("strategy", "host")
+             for where, found in _cpp_literals(ROOT / folder) if found in texts]
+    assert typed == []
+
+
+def test_texts_come_in_source_order(tmp_path):
+    statement = tmp_path / "Module.py"
+    statement.write_text('import os\n\ndef f(a):\n    os.f(os.g("a", "b") + "c", "d" + os.h("e"))  # @f.call\n')
+    assert line_table.read_statement(statement).texts == {"f.call": ["a", "b", "c", "d", "e"]}
