@@ -63,6 +63,17 @@ def test_build_line_table_is_written_from_the_statement(module):
     assert built.read_text(encoding="utf-8") == expected
 
 
+@pytest.mark.parametrize("module", sorted(STATEMENT_FILES))
+def test_build_operation_table_is_written_from_the_statement(module):
+    header, namespace = HEADERS[module]
+    built = BUILD_DIR / "generated" / f"{module.lower()}_operations.hpp"
+    if not built.exists():
+        pytest.skip(f"{built} is not there: the modules were not built in {BUILD_DIR}")
+    expected = line_table.operations_text(STATEMENTS[module], namespace.split("::")[0], namespace, module,
+                                          str(STATEMENT_FILES[module].relative_to(ROOT)))
+    assert built.read_text(encoding="utf-8") == expected
+
+
 def test_every_tagged_line_holds_a_statement():
     for module, statement in STATEMENTS.items():
         source = STATEMENT_FILES[module].read_text(encoding="utf-8").splitlines()
