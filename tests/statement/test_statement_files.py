@@ -151,6 +151,12 @@ def test_repad_puts_every_pinned_def_back_and_touches_nothing_else(tmp_path, cou
 def test_repad_says_how_many_lines_to_give_back_and_where(tmp_path):
     source = STATEMENT_FILES["Didired"].read_text(encoding="utf-8")
     pins = line_table.PINNED_STARTS["Didired.py"]
+    # The blank lines above Didired_Simulator, all but the least a def keeps: fewer than 100.
+    simulator = pins["Didired_Simulator"]
+    lines = source.splitlines()
+    blank = next(count for count in range(simulator) if lines[simulator - 2 - count].strip())
+    spare = blank - line_table.LEAST_PADDING
+    assert 0 < spare < 100
     statement = tmp_path / "Didired.py"
     statement.write_text(_moved(source, pins["Didired_Strategy"] + 1, 100))
     for command in ([sys.executable, str(ROOT / "tools" / "repad-statement"), str(statement)],
@@ -159,7 +165,8 @@ def test_repad_says_how_many_lines_to_give_back_and_where(tmp_path):
         finished = subprocess.run(command, capture_output=True, text=True)
         assert finished.returncode == 1
         [message] = finished.stderr.splitlines()
-        assert "Didired_Simulator is pinned at line 383: give back 12 line(s) between line 99 and line" in message
+        assert (f"Didired_Simulator is pinned at line {simulator}: give back {100 - spare} line(s) "
+                f"between line {pins['Didired_Strategy']} and line {simulator + 100 - blank - 1}")  # as the edited file counts in message
     assert statement.read_text() == _moved(source, pins["Didired_Strategy"] + 1, 100)
     assert not (tmp_path / "out.hpp").exists()
 
