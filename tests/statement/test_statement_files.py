@@ -165,8 +165,9 @@ def test_repad_says_how_many_lines_to_give_back_and_where(tmp_path):
         finished = subprocess.run(command, capture_output=True, text=True)
         assert finished.returncode == 1
         [message] = finished.stderr.splitlines()
+        # The lines as the edited file counts them.
         assert (f"Didired_Simulator is pinned at line {simulator}: give back {100 - spare} line(s) "
-                f"between line {pins['Didired_Strategy']} and line {simulator + 100 - blank - 1}")  # as the edited file counts in message
+                f"between line {pins['Didired_Strategy']} and line {simulator + 100 - blank - 1}") in message
     assert statement.read_text() == _moved(source, pins["Didired_Strategy"] + 1, 100)
     assert not (tmp_path / "out.hpp").exists()
 
