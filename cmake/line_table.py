@@ -33,6 +33,13 @@ as Rotaplay, are the host's to bundle) and those named by --hook-import
 (what the C++ imports by itself), since the packager reads the imports of
 bytecode and an extension module has none it can see.
 
+The start lines of the operations are part of each module's interface
+(PINNED_STARTS): their argument errors and failed loads name them in
+tracebacks. The generator refuses a statement whose defs stand elsewhere;
+repad() moves each pinned def back to its line by giving or taking blank
+lines just above it (tools/repad-statement writes that), and says how many
+lines an operation must give back where blank lines are not enough.
+
 The tests read the same file through read_statement(), so a line lives in
 one place. Standard library only: it runs at build time with the
 interpreter the build was configured with.
@@ -63,6 +70,16 @@ CPP_KEYWORDS = {
     "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
     "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
 }
+
+# The line of each pinned operation's def, by statement file name. These
+# lines never move: hosts and their users see them in tracebacks.
+PINNED_STARTS = {
+    "Didired.py": {"read_data_from_file": 24, "process_data": 32, "scan_n_numbers": 38, "Didired_Strategy": 99,
+                   "Didired_Simulator": 383, "Didired_Percentage": 419, "Didired_Optimal_Base_Unit": 443},
+    "Panelgraft.py": {"add_code_after_line": 4, "add_code_after_two_lines": 35, "add_code_after_three_lines": 67},
+}
+# The blank lines a re-pad leaves at least above a pinned def.
+LEAST_PADDING = 1
 
 
 class StatementError(Exception):
@@ -132,8 +149,10 @@ def read_statement(path):
                 raise StatementError(f"{where} stands on a line without a statement")
             statement.tags[tag] = line
             if line in simple_statements:
-                texts = [node.value for node in ast.walk(simple_statements[line])
-                         if isinstance(node, ast.Constant) and isinstance(node.value, str)]
+                constants = [node for node in ast.walk(simple_statements[line])
+                             if isinstance(node, ast.Constant) and isinstance(node.value, str)]
+                constants.sort(key=lambda node: (node.lineno, node.col_offset))  # as the source reads
+                texts = [node.value for node in constants]
                 if texts:
                     statement.texts[tag] = texts
 
@@ -144,6 +163,53 @@ def read_statement(path):
             if ".".join(parts[:i]) in names:
                 raise StatementError(f"{path}: @{'.'.join(parts[:i])} is both a line and the group of @{tag}")
     return statement
+
+
+def repad(statement, source):
+    """The source of `statement` with each pinned def moved to its line, by
+    as many blank lines more or fewer just above it, and the complaints of
+    the defs that cannot get there that way (each says how many lines to
+    give back, and from which lines): (new source, complaints)."""
+    pins = PINNED_STARTS.get(statement.path.name, {})
+    lines = source.splitlines(keepends=True)
+    complaints = []
+    shift = 0  # lines added (or, below 0, removed) above the def at hand
+    for operation, pinned in sorted(pins.items(), key=lambda item: item[1]):
+        if operation not in statement.starts:
+            complaints.append(f"{statement.path}: the pinned operation {operation} (line {pinned}) has no def")
+            continue
+        at = statement.starts[operation] + shift - 1  # index of the def in `lines`
+        blank = 0
+        while at - blank - 1 >= 0 and not lines[at - blank - 1].strip():
+            blank += 1
+        change = pinned - 1 - at
+        floor = min(LEAST_PADDING, blank)
+        if blank + change < floor:
+            above = [line for line in statement.starts.values() if line < statement.starts[operation]]
+            complaints.append(f"{statement.path}:{statement.starts[operation]}: {operation} is pinned at line "
+                              f"{pinned}: give back {floor - blank - change} line(s) between line "
+                              f"{max(above, default=1)} and line {statement.starts[operation] - blank - 1}")
+            break  # the defs below stay where they are until this one is back
+        if change > 0:
+            lines[at:at] = ["\n"] * change
+        elif change < 0:
+            del lines[at + change:at]
+        shift += change
+    return "".join(lines), complaints
+
+
+def pin_complaints(statement):
+    """What stands between the pinned start lines and `statement`: [] when
+    every pinned def is at its line."""
+    pins = PINNED_STARTS.get(statement.path.name, {})
+    moved = {operation: line for operation, line in pins.items() if statement.starts.get(operation) != line}
+    if not moved:
+        return []
+    _, complaints = repad(statement, statement.path.read_text(encoding="utf-8"))
+    if complaints:
+        return complaints
+    return [f"{statement.path}:{statement.starts.get(operation, '?')}: {operation} is pinned at line {line}"
+            for operation, line in moved.items()] + [f"{statement.path}: tools/repad-statement moves them back"]
 
 
 def cpp_text(value):
@@ -333,6 +399,11 @@ def main(argv=None):
         statement = read_statement(arguments.statement)
     except StatementError as error:
         print(f"line_table: {error}", file=sys.stderr)
+        return 1
+    complaints = pin_complaints(statement)
+    if complaints:
+        for complaint in complaints:
+            print(f"line_table: {complaint}", file=sys.stderr)
         return 1
     source_name = arguments.source_name or arguments.statement
     outputs = [(arguments.header, header_text(statement, arguments.namespace, source_name))]

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace frame {
@@ -111,6 +112,10 @@ inline bool compare(PyObject* a, PyObject* b, int op) {
 }
 
 inline Ref text(const char* utf8) { return Ref::steal(PyUnicode_FromString(utf8)); }
+// A text of a generated table (lines::texts), which may hold a NUL.
+inline Ref text(std::string_view utf8) {
+    return Ref::steal(PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size())));
+}
 inline Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
 inline Ref floating(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
 

@@ -18,6 +18,7 @@
 #include "wheel.hpp"
 
 #include <array>
+#include <concepts>
 
 namespace didired::fibonacci {
 
@@ -66,13 +67,15 @@ auto six_line_credit(Money& money, const Stake& bet_amount) {
     return money.six_times(per_six_line);
 }
 
-// The lines of a cycle's end after a hit, and of the stake after a miss.
-struct CycleEndLines {
-    int credit, test, last_balance, restart_stake, step_back_stake;
-};
-struct Lines {
-    CycleEndLines after_number, after_six_line;
-    int miss_stake;
+// The lines of a cycle's end after a hit: a group of the line table that
+// names them (the statement's tags @group.credit, ...), taken as it is.
+template <class At>
+concept CycleEndLines = requires(const At& at) {
+    { at.credit } -> std::convertible_to<int>;
+    { at.test } -> std::convertible_to<int>;
+    { at.last_balance } -> std::convertible_to<int>;
+    { at.restart_stake } -> std::convertible_to<int>;
+    { at.step_back_stake } -> std::convertible_to<int>;
 };
 
 // The run's state that the settlement moves.
@@ -86,9 +89,12 @@ struct State {
 
 // Settles `outcome`; `multiplier(counter)` is fibo[counter] as the run
 // holds its table (it may raise past the table's end).
-template <class Money, class Value, class Multiplier>
-void settle(Outcome outcome, Money& money, State<Value> run, Multiplier&& multiplier, int& line, const Lines& at) {
-    auto end_cycle = [&](const CycleEndLines& end) {
+// The lines: `after_number` and `after_six_line` of the cycle's end after
+// each hit, `miss_stake` of the stake after a miss.
+template <class Money, class Value, class Multiplier, CycleEndLines AfterNumber, CycleEndLines AfterSixLine>
+void settle(Outcome outcome, Money& money, State<Value> run, Multiplier&& multiplier, int& line,
+            const AfterNumber& after_number, const AfterSixLine& after_six_line, int miss_stake) {
+    auto end_cycle = [&](const CycleEndLines auto& end) {
         line = end.test;
         if (money.at_least(run.balance, money.round2(run.last_balance))) {
             line = end.last_balance;
@@ -105,18 +111,18 @@ void settle(Outcome outcome, Money& money, State<Value> run, Multiplier&& multip
     };
     switch (outcome) {
     case Outcome::number_hit:
-        line = at.after_number.credit;
+        line = after_number.credit;
         run.balance = money.round2(money.add(run.balance, number_credit(money, run.bet_amount)));
-        end_cycle(at.after_number);
+        end_cycle(after_number);
         break;
     case Outcome::six_line_hit:
-        line = at.after_six_line.credit;
+        line = after_six_line.credit;
         run.balance = money.round2(money.add(run.balance, six_line_credit(money, run.bet_amount)));
-        end_cycle(at.after_six_line);
+        end_cycle(after_six_line);
         break;
     case Outcome::miss:
         ++run.counter;
-        line = at.miss_stake;
+        line = miss_stake;
         run.bet_amount = stake(money, multiplier(run.counter));
         break;
     }

@@ -19,6 +19,8 @@
 
 #include "wheel.hpp"
 
+#include <concepts>
+
 namespace didired::martingale {
 
 // round(16 * base_unit, 2): the stake at the first step, and after a hit.
@@ -52,16 +54,22 @@ auto six_line_credit(Money& money, const Share& share) {
     return money.six_times(share);
 }
 
-struct Lines {
-    int number_credit, number_stake;                     // after a number hit
-    int six_line_share, six_line_credit, six_line_stake;  // after a six-line hit
-    int miss_stake;                                      // after a miss
+// The lines of a settlement: a group of the line table that names them
+// (the statement's tags @group.number_credit, ...), taken as it is.
+template <class At>
+concept Lines = requires(const At& at) {
+    { at.number_credit } -> std::convertible_to<int>;  // after a number hit
+    { at.number_stake } -> std::convertible_to<int>;
+    { at.six_line_share } -> std::convertible_to<int>;  // after a six-line hit
+    { at.six_line_credit } -> std::convertible_to<int>;
+    { at.six_line_stake } -> std::convertible_to<int>;
+    { at.miss_stake } -> std::convertible_to<int>;  // after a miss
 };
 
 // Settles `outcome`, setting `line` before each step that can fail.
-template <class Money, class Balance, class Stake>
+template <class Money, class Balance, class Stake, Lines At>
 void settle(Outcome outcome, Money& money, Balance& balance, Stake& bet_amount, unsigned& counter, int& line,
-            const Lines& at) {
+            const At& at) {
     switch (outcome) {
     case Outcome::number_hit:
         line = at.number_credit;

@@ -17,10 +17,6 @@ using frame::lookup_global;
 using frame::text;
 using frame::literals::operator""_name;
 
-Ref python_text(std::string_view value) {
-    return Ref::steal(PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size())));
-}
-
 void bind(PyObject* globals, const frame::Name& name, PyObject* value) {
     check(PyDict_SetItem(globals, name.get(), value));
 }
@@ -67,13 +63,13 @@ void install(PyObject* module, int& line) {
     // repeated after it close.
     namespace texts = lines::texts::install;
     line = at::code1;
-    bind(globals, "code1"_name, python_text(texts::code1[0]).get());
+    bind(globals, "code1"_name, text(texts::code1[0]).get());
     line = at::code2;
-    bind(globals, "code2"_name, python_text(texts::code2[0]).get());
+    bind(globals, "code2"_name, text(texts::code2[0]).get());
     line = at::code3;
-    bind(globals, "code3"_name, python_text(texts::code3[0]).get());
+    bind(globals, "code3"_name, text(texts::code3[0]).get());
     line = at::code4;
-    bind(globals, "code4"_name, python_text(texts::code4[0]).get());
+    bind(globals, "code4"_name, text(texts::code4[0]).get());
 
     // base_path = os.path.dirname(os.path.abspath(__file__)), and
     // sys._MEIPASS instead when sys has that attribute; any other error of
@@ -97,11 +93,11 @@ void install(PyObject* module, int& line) {
     bind(globals, "base_path"_name, base_path.get());
 
     line = at::file_path_html;
-    Ref html_name = python_text(texts::file_path_html[0]);
+    Ref html_name = text(texts::file_path_html[0]);
     Ref html_path = call_method(os_path.get(), "join"_name, base_path.get(), html_name.get());
     bind(globals, "file_path_html"_name, html_path.get());
     line = at::file_path_js;
-    Ref js_name = python_text(texts::file_path_js[0]);
+    Ref js_name = text(texts::file_path_js[0]);
     Ref js_path = call_method(os_path.get(), "join"_name, base_path.get(), js_name.get());
     bind(globals, "file_path_js"_name, js_path.get());
 
@@ -121,7 +117,7 @@ void install(PyObject* module, int& line) {
         Ref block = lookup_global(globals, edit.block);
         if (!block_present(globals, path.get(), block.get())) {
             Ref operation = lookup_global(globals, edit.operation);
-            Ref anchor = python_text(edit.anchor);
+            Ref anchor = text(edit.anchor);
             frame::call(operation.get(), path.get(), block.get(), anchor.get());
         }
     }

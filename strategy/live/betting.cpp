@@ -42,26 +42,6 @@ bool keeps_playing(Frame& frame, const Run& run) {
     return frame::compare(stake.get(), limit.get(), Py_LE);
 }
 
-constexpr martingale::Lines martingale_lines{
-    .number_credit = line::number_credit,
-    .number_stake = line::number_stake,
-    .six_line_share = line::six_line_share,
-    .six_line_credit = line::six_line_credit,
-    .six_line_stake = line::six_line_stake,
-    .miss_stake = line::miss_stake,
-};
-
-template <class Group>
-constexpr fibonacci::CycleEndLines cycle_end_lines(const Group& at) {
-    return {at.credit, at.test, at.last_balance, at.restart_stake, at.step_back_stake};
-}
-
-const fibonacci::Lines fibonacci_lines{
-    .after_number = cycle_end_lines(line::number_cycle_end),
-    .after_six_line = cycle_end_lines(line::six_line_cycle_end),
-    .miss_stake = line::miss_fibonacci_stake,
-};
-
 // The result of the spin, classified by the statement's tests: the numbers
 // first, then the six-lines.
 Outcome outcome_of(Frame& frame, PyObject* result) {
@@ -82,7 +62,7 @@ void settle(Frame& frame, Run& run) {
 
     switch (run.settings.progression) {
     case Progression::martingale:
-        martingale::settle(outcome, run.money, run.balance, run.bet_amount, run.counter, frame.line, martingale_lines);
+        martingale::settle(outcome, run.money, run.balance, run.bet_amount, run.counter, frame.line, lines::groups::run);
         break;
     case Progression::fibonacci: {
         // fibo[counter], from the run's own list (IndexError past its end).
@@ -90,7 +70,8 @@ void settle(Frame& frame, Run& run) {
             return Ref::steal(PySequence_GetItem(run.fibo.get(), static_cast<Py_ssize_t>(counter)));
         };
         const fibonacci::State<Ref> state{run.balance, run.bet_amount, run.last_balance, run.counter};
-        fibonacci::settle(outcome, run.money, state, multiplier, frame.line, fibonacci_lines);
+        fibonacci::settle(outcome, run.money, state, multiplier, frame.line, lines::groups::number_cycle_end,
+                          lines::groups::six_line_cycle_end, line::miss_fibonacci_stake);
         break;
     }
     }

@@ -19,8 +19,9 @@ using statements::call_method;
 
 namespace line = lines::form_data;
 
-inline constexpr const char* option_key = "option_menu_zeruviv_your_option";
-inline constexpr const char* scan_key = "option_menu_zeruviv_your_scan";
+// The form's keys, as the statement writes them.
+inline constexpr std::string_view option_key = lines::texts::form_data::option[0];
+inline constexpr std::string_view scan_key = lines::texts::form_data::scan[0];
 
 }  // namespace
 

@@ -78,7 +78,7 @@ void close_run(Frame& frame, Run& run) {
     Ref formatted_date;
     {
         Ref strftime = frame::attribute(current_date.get(), "strftime"_name);
-        formatted_date = frame::call(strftime.get(), frame::text("%d/%m/%Y").get());
+        formatted_date = frame::call(strftime.get(), frame::text(lines::texts::run::formatted_date[0]).get());
     }
 
     frame.line = line::save_spins;

@@ -14,6 +14,9 @@ using frame::literals::operator""_name;
 
 namespace {
 
+// The run's texts, as the statement writes them (in the order it writes them).
+namespace texts = lines::texts::run;
+
 // os.path.join(first, second)
 Ref join_path(Frame& frame, PyObject* first, PyObject* second) {
     Ref os = frame.global("os"_name);
@@ -61,8 +64,8 @@ Ref settings_from_form_data(Frame& frame) {
         Ref path = frame::attribute(os.get(), "path"_name);
         Ref join = frame::attribute(path.get(), "join"_name);
         Ref getenv = frame::attribute(os.get(), "getenv"_name);
-        Ref appdata = frame::call(getenv.get(), frame::text("APPDATA").get());
-        folder = frame::call(join.get(), appdata.get(), frame::text("Quillmoor_Roulette").get());
+        Ref appdata = frame::call(getenv.get(), frame::text(texts::data_folder[0]).get());
+        folder = frame::call(join.get(), appdata.get(), frame::text(texts::data_folder[1]).get());
     }
     frame.line = line::make_folder;
     {
@@ -71,14 +74,14 @@ Ref settings_from_form_data(Frame& frame) {
         frame::call_with_keyword(makedirs.get(), "exist_ok"_name, Py_True, folder.get());
     }
     frame.line = line::file_path;
-    Ref file_path = join_path(frame, folder.get(), frame::text("form_data.txt").get());
+    Ref file_path = join_path(frame, folder.get(), frame::text(texts::file_path[0]).get());
 
     frame.line = line::first_read;
     Ref data = read_form_data(frame, file_path.get());
     frame.line = line::empty_file;
     {
         Ref open = frame.global("open"_name);
-        Ref file = frame::call(open.get(), file_path.get(), frame::text("w").get());
+        Ref file = frame::call(open.get(), file_path.get(), frame::text(texts::empty_file[0]).get());
         frame::call_method(file.get(), "close"_name);
     }
     for (;;) {
@@ -129,15 +132,15 @@ bool refuse_excluded_site(Frame& frame, const Arguments& args) {
     frame.line = line::topmost;
     {
         Ref attributes = frame::attribute(root.get(), "attributes"_name);
-        frame::call(attributes.get(), frame::text("-topmost").get(), Py_True);
+        frame::call(attributes.get(), frame::text(texts::topmost[0]).get(), Py_True);
     }
     frame.line = line::error_box;
     {
         Ref messagebox = frame.global("messagebox"_name);
         Ref showerror = frame::attribute(messagebox.get(), "showerror"_name);
         const std::string message =
-            std::string("This strategy doesn't work on ") + settings::excluded_site_name + " yet. ";
-        frame::call_with_keyword(showerror.get(), "parent"_name, root.get(), frame::text("Didired").get(),
+            std::string(texts::error_box[1]) + settings::excluded_site_name + std::string(texts::error_box[2]);
+        frame::call_with_keyword(showerror.get(), "parent"_name, root.get(), frame::text(texts::error_box[0]).get(),
                           frame::text(message.c_str()).get());
     }
     frame.line = line::refusal_pause;

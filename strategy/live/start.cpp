@@ -61,8 +61,8 @@ void open_statistics_window(Frame& frame, Run& run) {
     if (!run.live_stats) return;
     Ref strategy = frame::text(module_name);
     frame.line = line::open_window;
-    run.live_graph = host::open_live_graph(frame, frame::text("Live Stats").get(), strategy.get(),
-                                           frame::text("assets/Rotaplay_logo.ico").get(), run.args.initial_balance);
+    run.live_graph = host::open_live_graph(frame, frame::text(lines::texts::run::open_window[0]).get(), strategy.get(),
+                                           frame::text(lines::texts::run::open_window[2]).get(), run.args.initial_balance);
     frame.line = line::first_point;
     {
         Ref spins = Ref::steal(Py_BuildValue("[i]", 0));

@@ -19,7 +19,7 @@ Ref body::Didired_Percentage(Frame& frame, PyObject* const* args) {
     if (!frame::truth(args[5])) {
         frame.line = line::notice;
         Ref print = frame.global("print"_name);
-        frame::call(print.get(), frame::text("Please wait while calculating the probability ...").get());
+        frame::call(print.get(), frame::text(lines::texts::percentage::notice[0]).get());
     }
 
     frame.line = line::runs;

@@ -24,7 +24,7 @@ Ref body::Didired_Optimal_Base_Unit(Frame& frame, PyObject* const* args) {
 
     frame.line = line::notice;
     Ref print = frame.global("print"_name);
-    frame::call(print.get(), frame::text("Please wait while calculating the optimal base unit ...").get());
+    frame::call(print.get(), frame::text(lines::texts::optimal::notice[0]).get());
 
     Ref percentages = Ref::steal(PyList_New(0));
     frame.line = line::chips;

@@ -23,14 +23,6 @@ template <class Money, class Spins, class Balance, class Stake>
 bool play_rest_of_run(Money& money, Spins& spins, Balance& balance, Stake& bet_amount, unsigned& counter,
                       bool first_spin, int& line) {
     namespace at = simulator_lines;
-    const martingale::Lines settlement_lines{
-        .number_credit = at::number_credit,
-        .number_stake = at::number_stake,
-        .six_line_share = at::six_line_share,
-        .six_line_credit = at::six_line_credit,
-        .six_line_stake = at::six_line_stake,
-        .miss_stake = at::miss_stake,
-    };
     for (;;) {
         line = at::loop;
         if (!money.less(balance, money.goal_line())) break;
@@ -47,7 +39,7 @@ bool play_rest_of_run(Money& money, Spins& spins, Balance& balance, Stake& bet_a
         line = at::debit;
         balance = money.round2(money.sub(balance, bet_amount));
         const Outcome outcome = spins.next(line);
-        martingale::settle(outcome, money, balance, bet_amount, counter, line, settlement_lines);
+        martingale::settle(outcome, money, balance, bet_amount, counter, line, lines::groups::simulator);
     }
     line = at::answer;
     return money.at_least(balance, money.goal_line());

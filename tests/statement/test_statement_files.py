@@ -2,6 +2,7 @@
 start lines of the operations, and the source of the build's line table."""
 
 import ast
+import re
 import subprocess
 import sys
 
@@ -11,13 +12,6 @@ import Didired
 from project_paths import BUILD_DIR, ROOT
 from statement_lines import STATEMENT_FILES, STATEMENTS, line_table
 
-# The lines that hosts and their users see in tracebacks of argument errors
-# and failed loads: part of the modules' interface, so they never move.
-FIXED_STARTS = {
-    "Didired": {"read_data_from_file": 24, "process_data": 32, "scan_n_numbers": 38, "Didired_Strategy": 99,
-                "Didired_Simulator": 383, "Didired_Percentage": 419, "Didired_Optimal_Base_Unit": 443},
-    "Panelgraft": {"add_code_after_line": 4, "add_code_after_two_lines": 35, "add_code_after_three_lines": 67},
-}
 BOUND_NAMES = {
     "Didired": ["Rotaplay", "time", "datetime", "os", "tk", "messagebox", "json", "Live_Graph", "random"],
     "Panelgraft": ["os", "sys"],
@@ -36,7 +30,7 @@ def test_statement_compiles_as_the_modules_source(module):
 @pytest.mark.parametrize("module", sorted(STATEMENT_FILES))
 def test_operations_start_where_they_always_have(module):
     statement = STATEMENTS[module]
-    assert statement.starts == FIXED_STARTS[module]
+    assert statement.starts == line_table.PINNED_STARTS[STATEMENT_FILES[module].name]
     # The bound imports come first, one to a line, in the order of binding.
     assert list(statement.imports) == BOUND_NAMES[module]
     assert list(statement.imports.values()) == list(range(1, len(BOUND_NAMES[module]) + 1))
@@ -66,6 +60,17 @@ def test_build_line_table_is_written_from_the_statement(module):
         pytest.skip(f"{built} is not there: the modules were not built in {BUILD_DIR}")
     expected = line_table.header_text(STATEMENTS[module], namespace,
                                       str(STATEMENT_FILES[module].relative_to(ROOT)))
+    assert built.read_text(encoding="utf-8") == expected
+
+
+@pytest.mark.parametrize("module", sorted(STATEMENT_FILES))
+def test_build_operation_table_is_written_from_the_statement(module):
+    header, namespace = HEADERS[module]
+    built = BUILD_DIR / "generated" / f"{module.lower()}_operations.hpp"
+    if not built.exists():
+        pytest.skip(f"{built} is not there: the modules were not built in {BUILD_DIR}")
+    expected = line_table.operations_text(STATEMENTS[module], namespace.split("::")[0], namespace, module,
+                                          str(STATEMENT_FILES[module].relative_to(ROOT)))
     assert built.read_text(encoding="utf-8") == expected
 
 
@@ -113,3 +118,80 @@ def test_generator_writes_nested_groups_and_leaves_an_unchanged_table_alone(tmp_
     before = header.stat().st_mtime_ns
     subprocess.run(command, check=True)
     assert header.stat().st_mtime_ns == before
+
+
+def _moved(text, at, count):
+    """`text` with `count` lines added before line `at` (removed from there, below 0)."""
+    lines = text.splitlines(keepends=True)
+    if count > 0:
+        lines[at - 1:at - 1] = ["    spins = []\n"] * count
+    else:
+        del lines[at - 1:at - 1 - count]
+    return "".join(lines)
+
+
+# Lines added at the start of Didired_Strategy's body, or (below 0) blank
+# lines taken from above its def.
+@pytest.mark.parametrize("count", [1, 11, -1, -3])
+def test_repad_puts_every_pinned_def_back_and_touches_nothing_else(tmp_path, count):
+    source = STATEMENT_FILES["Didired"].read_text(encoding="utf-8")
+    strategy = line_table.PINNED_STARTS["Didired.py"]["Didired_Strategy"]
+    edited = _moved(source, strategy + 1 if count > 0 else strategy - 5, count)
+    statement = tmp_path / "Didired.py"
+    statement.write_text(edited)
+    finished = subprocess.run([sys.executable, str(ROOT / "tools" / "repad-statement"), str(statement)],
+                              capture_output=True, text=True)
+    assert finished.returncode == 0, finished.stderr
+    assert line_table.read_statement(statement).starts == STATEMENTS["Didired"].starts
+    # Only blank lines differ from the edit.
+    assert [text for text in statement.read_text().splitlines() if text.strip()] == \
+        [text for text in edited.splitlines() if text.strip()]
+
+
+def test_repad_says_how_many_lines_to_give_back_and_where(tmp_path):
+    source = STATEMENT_FILES["Didired"].read_text(encoding="utf-8")
+    pins = line_table.PINNED_STARTS["Didired.py"]
+    # The blank lines above Didired_Simulator, all but the least a def keeps: fewer than 100.
+    simulator = pins["Didired_Simulator"]
+    lines = source.splitlines()
+    blank = next(count for count in range(simulator) if lines[simulator - 2 - count].strip())
+    spare = blank - line_table.LEAST_PADDING
+    assert 0 < spare < 100
+    statement = tmp_path / "Didired.py"
+    statement.write_text(_moved(source, pins["Didired_Strategy"] + 1, 100))
+    for command in ([sys.executable, str(ROOT / "tools" / "repad-statement"), str(statement)],
+                    [sys.executable, str(ROOT / "cmake" / "line_table.py"), "--namespace", "m::lines",
+                     str(statement), str(tmp_path / "out.hpp")]):
+        finished = subprocess.run(command, capture_output=True, text=True)
+        assert finished.returncode == 1
+        [message] = finished.stderr.splitlines()
+        # The lines as the edited file counts them.
+        assert (f"Didired_Simulator is pinned at line {simulator}: give back {100 - spare} line(s) "
+                f"between line {pins['Didired_Strategy']} and line {simulator + 100 - blank - 1}") in message
+    assert statement.read_text() == _moved(source, pins["Didired_Strategy"] + 1, 100)
+    assert not (tmp_path / "out.hpp").exists()
+
+
+def _cpp_literals(folder):
+    """The string literals of the C++ under `folder`, as the source types them, by file."""
+    literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+    for path in sorted(folder.rglob("*.[ch]pp")):
+        for number, text in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+            code = text.split("//")[0]
+            for found in literal.findall(code):
+                yield f"{path.relative_to(ROOT)}:{number}", found
+
+
+def test_didireds_cpp_reads_the_statements_texts_from_its_table():
+    """No text of the statement is typed again in Didired's C++ (a one-letter
+    mode such as "w" aside): the C++ reads lines::texts."""
+    texts = {text for values in STATEMENTS["Didired"].texts.values() for text in values if len(text) > 1}
+    typed = [f"{where}: {found!r}" for folder in ("strategy", "host")
+             for where, found in _cpp_literals(ROOT / folder) if found in texts]
+    assert typed == []
+
+
+def test_texts_come_in_source_order(tmp_path):
+    statement = tmp_path / "Module.py"
+    statement.write_text('import os\n\ndef f(a):\n    os.f(os.g("a", "b") + "c", "d" + os.h("e"))  # @f.call\n')
+    assert line_table.read_statement(statement).texts == {"f.call": ["a", "b", "c", "d", "e"]}
