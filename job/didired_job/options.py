@@ -14,6 +14,7 @@ from . import play_rules
 from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME, PROGRESSIONS, first_stake, ineligibility
 from .play_rules import LARGEST_AMOUNT  # noqa: F401  (the table's largest amount, for the page and the tests)
 from standin_host.host_records import default_data_dir
+from standin_host.project_paths import ROOT
 from standin_host import folder_rules
 from standin_host import simulated_table
 from standin_host.simulated_table import DEFAULT_CHIPS
@@ -218,10 +219,10 @@ def build_parser():
 def shown(path):
     """A path as the user would type it: relative to the project when inside
     it (in a source tree)."""
-    if paths.ROOT is None:
+    if ROOT is None:
         return str(path)
     try:
-        return str(pathlib.Path(path).resolve().relative_to(paths.ROOT))
+        return str(pathlib.Path(path).resolve().relative_to(ROOT))
     except ValueError:
         return str(path)
 

@@ -21,7 +21,7 @@ import urllib.request
 # The wheel seed the page tests serve with.
 SEED = 11
 
-from project_paths import JOB_DIR
+from standin_host.project_paths import JOB_DIR
 
 # The main job's --page as a child process: python -c MAIN_JOB_PAGE PORT DATA.
 MAIN_JOB_PAGE = ("import argparse, pathlib, sys\n"
