@@ -310,7 +310,7 @@ def serve(port=DEFAULT_PORT, open_browser=True, data_dir=None, seed=None, hooks=
     server, a main job). Each error is one line,
     "error: ...", after "<prog>: " when `prog` is given.
 
-    rules: the rule set that decides what the page can play (see validate;
+    rules: the rule set that decides what the page can play (see form_rules.validate;
     the stand-in host's own bounds without it). hooks: what the driver adds
     to every run (page_run.RunHooks; they run in the run's process, so they
     must be picklable). /report serves report_path (by default
