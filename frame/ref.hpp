@@ -39,7 +39,7 @@ public:
     // Puts the exception back as the interpreter's current error.
     void restore() noexcept { PyErr_SetRaisedException(std::exchange(exception_, nullptr)); }
 
-    // Adds a traceback entry for a frame of this module's own (see traceback.hpp).
+    // Adds a traceback entry for a frame of this module's own (made in traceback.cpp).
     void add_traceback_entry(const char* function, const char* file, int line, PyObject* globals) noexcept;
 
     PyObject* exception() const noexcept { return exception_; }

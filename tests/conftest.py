@@ -8,8 +8,9 @@ import tempfile
 
 import pytest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from project_paths import BUILD_DIR, JOB_DIR, STANDIN_DIR, TESTS_DIR  # noqa: E402
+# The stand-in host beside the tests holds the project's one path module.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "standin"))
+from standin_host.project_paths import BUILD_DIR, JOB_DIR, STANDIN_DIR, TESTS_DIR  # noqa: E402
 
 _paths = [str(BUILD_DIR), str(STANDIN_DIR), str(JOB_DIR), str(TESTS_DIR)]
 for _path in reversed(_paths):

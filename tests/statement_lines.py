@@ -8,7 +8,7 @@ repeats a number.
 
 import importlib.util
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 STATEMENT_FILES = {
     "Didired": ROOT / "strategy" / "statement" / "Didired.py",

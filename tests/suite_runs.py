@@ -19,7 +19,7 @@ import tempfile
 
 import pytest
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 SEED_OPTION = "hypothesis_seed"
 # Set for the processes a run starts: a run of the suite inside a test (the

@@ -23,27 +23,10 @@ import sys
 from .closed_output import EXIT_OUTPUT_CLOSED, GuardedOutput
 from .interrupts import OUTPUT_CLOSED, STOP_SIGNALS
 from .options import EXIT_FAILED, EXIT_INTERRUPTED, EXIT_REFUSED, PROG, parse_options
+from .window import window_shown
 from standin_host import safe_files
 from standin_host.host_records import unmailed_run
 from standin_host.writer_lock import FolderTaken, WriterLock, refusal
-
-
-def screen_available():
-    return os.name == "nt" or bool(os.environ.get("DISPLAY"))
-
-
-def window_shown(args):
-    """Whether a single run plays in its statistics window."""
-    return not args.no_window and screen_available()
-
-
-def opening_lines(args, seed, chips):
-    """The table and the run's settings, the job's first lines."""
-    return [f"simulated table {args.casino}, {args.table}: chips {', '.join(map(str, chips))} {args.currency}, "
-            f"table limit {args.table_limit} per number, seed {seed}"
-            + ("" if args.seed is not None else f" (--seed {seed} plays this again)"),
-            f"balance {args.balance} {args.currency}, goal {args.goal} (goal line {args.balance + args.goal}), "
-            f"loss limit {args.max_loss} (loss floor {args.balance - args.max_loss})"]
 
 
 def holder(args):

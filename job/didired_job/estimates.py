@@ -6,20 +6,22 @@ The estimates are computed once, exactly as Didired_Optimal_Base_Unit
 computes them (Didired_Percentage for every chip value it finds eligible, in
 the table's order, from the shared generator), and the pick follows the
 search's own rule, so the headline and the list are the same numbers. Those
-estimates simulate Martingale without a table limit; the exact chances are
-for the progression and the table limit that will be played.
+estimates simulate the progression and table limit that game.py states for
+them; the exact chances are for the progression and the table limit that
+will be played.
 """
 
 import dataclasses
 
 from . import paths  # noqa: F401  (the built modules on the import path)
+from .game import ESTIMATE_RUNS, ESTIMATES_PLAY
 from .intervals import wilson
 from .odds_summary import odds_or_reason
 from .options import places_no_bet, search_skips
 
 import Didired
 
-REPETITIONS = 10_000  # the simulated runs behind every estimate
+REPETITIONS = ESTIMATE_RUNS  # the simulated runs behind every estimate
 
 
 @dataclasses.dataclass
@@ -110,7 +112,7 @@ def exact_text(row):
     return f"{row.exact_won:6.2f} %" if row.exact is not None else "-"
 
 
-ESTIMATES_SAID = (f"the strategy's estimates: {REPETITIONS:,} simulated runs of Martingale without a table limit "
+ESTIMATES_SAID = (f"the strategy's estimates: {REPETITIONS:,} simulated runs of {ESTIMATES_PLAY} "
                   f"for each chip value (its search's own, not the run played)")
 
 
@@ -150,7 +152,7 @@ def table_lines(table, currency, played=None):
         if pick.estimated and best.estimated and best.interval[1] >= pick.interval[0]:
             why = "their estimates are within each other's noise"
         else:
-            why = "the estimates simulate Martingale without a table limit"
+            why = f"the estimates simulate {ESTIMATES_PLAY}"
         lines.append(f"  the strategy's pick {pick.chip} ({exact_text(pick).strip()} exact) is not the exact best "
                      f"{best.chip} ({best.exact_won:.2f} %): {why}")
     for reason in sorted(exact_reasons):

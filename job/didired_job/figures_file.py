@@ -21,7 +21,7 @@ import pathlib
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from .estimates import REPETITIONS
-from .game import OUTCOMES
+from .game import ESTIMATE_PROGRESSION, ESTIMATE_TABLE_LIMIT, OUTCOMES
 from .intervals import mean_interval, wilson
 from standin_host import safe_files
 
@@ -89,7 +89,7 @@ def job_figures(args, seed, table, settings, odds, odds_reason, figures, both, t
         "run": {"odds": None if odds is None else dict(odds), "odds_reason": odds_reason, "figures": figures},
         "progressions": {name: (value if isinstance(value, dict) else {"reason": value})
                          for name, value in (both or {}).items()},
-        "estimates": {"runs": REPETITIONS, "progression": "Martingale", "table_limit": None},
+        "estimates": {"runs": REPETITIONS, "progression": ESTIMATE_PROGRESSION, "table_limit": ESTIMATE_TABLE_LIMIT},
         "chips": [] if table is None else [chip_entry(i, row, table) for i, row in enumerate(table.rows)],
         "target": None if targets is None else {"chance": args.target, "chips": targets},
     }

@@ -34,6 +34,17 @@ COVERED = frozenset(STRAIGHT_UP_NUMBERS).union(*SIX_LINES.values())
 MISS = Fraction(WHEEL_SIZE - len(COVERED), WHEEL_SIZE)
 HIT = 1 - MISS
 
+# The strategy's own estimates (Didired_Percentage, for each chip value its
+# search takes) simulate ESTIMATE_RUNS runs of ESTIMATE_PROGRESSION without a
+# table limit: facts of the strategy that didired_odds does not expose, so
+# stated here once for the job's words and figures.
+ESTIMATE_RUNS = 10_000
+ESTIMATE_PROGRESSION = PROGRESSIONS[PROGRESSIONS.index("Martingale")]
+ESTIMATE_TABLE_LIMIT = None
+ESTIMATES_PLAY = f"{ESTIMATE_PROGRESSION} without a table limit"
+# The progressions together, as the job's texts name them.
+EVERY_PROGRESSION = "both progressions" if len(PROGRESSIONS) == 2 else f"all {len(PROGRESSIONS)} progressions"
+
 
 def first_stake(base_unit):
     """The run's first stake: FIRST_STAKE_UNITS base units, to the cent."""

@@ -19,11 +19,18 @@ from .options import EXIT_REFUSED, PROG, pick_problem, shown
 from .progress import RunsProgress, SpinProgress, bar
 from .records import record_lines
 from .report import ReportData, write_report  # light: the chart library loads when a chart is drawn
-
-from .cli import opening_lines, window_shown
-
+from .window import window_shown
 from standin_host.money import to_cents
 from standin_host.simulated_table import DEFAULT_CHIPS, SPIN_SECONDS
+
+
+def opening_lines(args, seed, chips):
+    """The table and the run's settings, the job's first lines."""
+    return [f"simulated table {args.casino}, {args.table}: chips {', '.join(map(str, chips))} {args.currency}, "
+            f"table limit {args.table_limit} per number, seed {seed}"
+            + ("" if args.seed is not None else f" (--seed {seed} plays this again)"),
+            f"balance {args.balance} {args.currency}, goal {args.goal} (goal line {args.balance + args.goal}), "
+            f"loss limit {args.max_loss} (loss floor {args.balance - args.max_loss})"]
 
 
 @dataclasses.dataclass

@@ -14,7 +14,7 @@ import math
 import time
 
 from . import paths  # noqa: F401  (the built modules on the import path)
-from .game import first_stake
+from .game import EVERY_PROGRESSION, first_stake
 from .game import OUTCOMES  # noqa: F401  (the outcomes in their order, for the job's modules)
 from .play_rules import OddsRefused, WaitCost, exact_odds as _exact_odds, wait_cost  # noqa: F401
 
@@ -406,7 +406,7 @@ def side_by_side_lines(both, currency):
     """Both progressions for the same settings: {progression: figures or reason}."""
     names = list(both)
     marked = any(not isinstance(figures, str) and figures.get("simulated") for figures in both.values())
-    lines = ["both progressions, the same settings (exact" + ("; * simulated, below):" if marked else "):"),
+    lines = [f"{EVERY_PROGRESSION}, the same settings (exact" + ("; * simulated, below):" if marked else "):"),
              f"  {'':<26}" + " ".join(f"{name:>16}" + ("  " if marked else "") for name in names).rstrip()]
 
     def row(label, cell, *keys):

@@ -11,9 +11,11 @@ import unicodedata
 
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from . import play_rules
-from .game import EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME, PROGRESSIONS, first_stake, ineligibility
+from .game import (ESTIMATE_RUNS, ESTIMATES_PLAY, EVERY_PROGRESSION, EXCLUDED_SITE_KEY, EXCLUDED_SITE_NAME, PROGRESSIONS,
+                   first_stake, ineligibility)
 from .play_rules import LARGEST_AMOUNT  # noqa: F401  (the table's largest amount, for the page and the tests)
 from standin_host.host_records import default_data_dir
+from standin_host.project_paths import ROOT
 from standin_host import folder_rules
 from standin_host import simulated_table
 from standin_host.simulated_table import DEFAULT_CHIPS
@@ -43,13 +45,13 @@ class Formatter(argparse.ArgumentDefaultsHelpFormatter, argparse.RawDescriptionH
         return action.help if action.default is None else super()._get_help_string(action)
 
 
-DESCRIPTION = """\
+DESCRIPTION = f"""\
 The strategy at the stand-in host's simulated table, before any money is at
 stake. Prints first the exact chance of the run that will be played (its
 progression, its table limit, its base unit), then that run's outcomes with
-their mean nets, its spread and its length in bets and table time, both
-progressions side by side, and the table of chip values with the
-strategy's own estimates (Martingale without a table limit, 10,000
+their mean nets, its spread and its length in bets and table time,
+{EVERY_PROGRESSION} side by side, and the table of chip values with the
+strategy's own estimates ({ESTIMATES_PLAY}, {ESTIMATE_RUNS:,}
 simulated runs each) beside the exact chances; then plays the run live at
 the simulated table on the table's clock (a run of many spins ends in
 seconds) and writes an HTML report with charts.
@@ -218,10 +220,10 @@ def build_parser():
 def shown(path):
     """A path as the user would type it: relative to the project when inside
     it (in a source tree)."""
-    if paths.ROOT is None:
+    if ROOT is None:
         return str(path)
     try:
-        return str(pathlib.Path(path).resolve().relative_to(paths.ROOT))
+        return str(pathlib.Path(path).resolve().relative_to(ROOT))
     except ValueError:
         return str(path)
 

@@ -29,7 +29,7 @@ import numbers
 import re
 from fractions import Fraction
 
-from .game import HIT, MISS, PROGRESSIONS, first_stake
+from .game import ESTIMATE_RUNS, HIT, MISS, PROGRESSIONS, first_stake
 
 # The table keeps money in whole cents, exactly; far below the 2**53 cents
 # where a float stops holding every cent.
@@ -53,13 +53,11 @@ SECONDS_PER_BET = 0.0005
 SECONDS_PER_WAITED_SPIN = 0.0001
 # The longest run played: two minutes of job time.
 MAX_JOB_SECONDS = 120.0
-# The strategy's estimates (Didired_Percentage: ESTIMATE_RUNS simulated runs
-# of Martingale without a table limit for every chip value its search
-# takes): measured at 2.4 to 4.5 ns a simulated bet; the figure carries a
-# margin. Where the exact odds cannot say how many bets a run takes, a run
+# The strategy's estimates (game.ESTIMATE_RUNS simulated runs for every chip
+# value its search takes): measured at 2.4 to 4.5 ns a simulated bet; the
+# figure carries a margin. Where the exact odds cannot say how many bets a run takes, a run
 # is taken to make SIMULATED_BETS_PER_UNIT bets for every base unit of the
 # goal (measured: about 0.1).
-ESTIMATE_RUNS = 10_000
 SECONDS_PER_SIMULATED_BET = 1e-8
 SIMULATED_BETS_PER_UNIT = 0.2
 

@@ -13,6 +13,7 @@ from . import PROG
 from . import paths  # noqa: F401  (the stand-in host on the import path)
 from .chart_workers import ChartWorkers
 from .estimates import REPETITIONS
+from .game import ESTIMATES_PLAY, EVERY_PROGRESSION
 from .intervals import mean_interval, wilson
 from .odds_summary import OUTCOME_MEANINGS, OUTCOMES, duration_text, simulated_lines
 from standin_host import safe_files
@@ -229,7 +230,7 @@ def charts(data):
         found.append(("chance-by-chip", "Chance of the goal by chip value",
                       "Bars: the exact chance of the run that would be played with each chip value (\"no bet\": "
                       "the run would end before its first bet, and is not played). Dots: the strategy's own "
-                      f"estimates ({REPETITIONS:,} simulated runs of Martingale without a table limit) with their "
+                      f"estimates ({REPETITIONS:,} simulated runs of {ESTIMATES_PLAY}) with their "
                       "95 % intervals.", chance_by_chip(data.table, currency)))
         if any(row.exact is not None for row in data.table.rows):
             found.append(("outcomes-by-chip", "How runs end, by chip value",
@@ -243,7 +244,7 @@ def charts(data):
                       "chance.", chance_by_goal(data.goal_curve, data.settings.base_unit, currency)))
     if data.loss_curves and any(data.loss_curves.values()):
         found.append(("chance-by-loss-limit", "Chance of the goal against the loss limit",
-                      "Exact, for the base unit played, both progressions: a looser loss limit never lowers the "
+                      f"Exact, for the base unit played, {EVERY_PROGRESSION}: a looser loss limit never lowers the "
                       "chance. Each step is drawn at its cent (a shaded box: steps not located within the job's time "
                       "for the curve; the curve lies in it). The dot: the loss limit played, at the run's own chance.",
                       chance_by_loss_limit(data.loss_curves, data.args.progression, data.settings.base_unit,
@@ -402,8 +403,8 @@ def render(data, with_charts=True, workers=None):
              f"<p>Made {datetime.datetime.now():%d/%m/%Y %H:%M} by {html.escape(PROG)}.{interrupted}</p>",
              "<h2>Settings</h2>", settings_table(data)]
     if data.table is not None:
-        parts += ["<h2>Chip values</h2>", "<p>The strategy's estimates: " f"{REPETITIONS:,} simulated runs of "
-                  "Martingale without a table limit for each chip value (its search's own, not the run played); "
+        parts += ["<h2>Chip values</h2>", f"<p>The strategy's estimates: {REPETITIONS:,} simulated runs of "
+                  f"{ESTIMATES_PLAY} for each chip value (its search's own, not the run played); "
                   "exact: the run that would be played with the chip.</p>", chips_table(data.table)]
     if data.targets:
         parts += [f"<h2>The smallest loss limit for a {100 * data.args.target:g} % chance</h2>",

@@ -20,7 +20,7 @@ guess."""
 
 import math
 
-from .game import COVERED, OUTCOMES, SIX_LINES, STRAIGHT_UP_NUMBERS, WHEEL_SIZE, first_stake
+from .game import COVERED, OUTCOMES, PROGRESSIONS, SIX_LINES, STRAIGHT_UP_NUMBERS, WHEEL_SIZE, first_stake
 from .intervals import mean_interval, wilson
 
 RUNS = 10_000  # at most, as many as the strategy's own estimates
@@ -72,7 +72,7 @@ def simulate(base_unit, balance, goal, max_loss, option, table_limit, runs, seed
     kind = numpy.zeros(WHEEL_SIZE, dtype=numpy.int8)  # 0 miss, 1 a straight-up number, 2 a six-line
     kind[list(STRAIGHT_UP_NUMBERS)] = 1
     kind[[n for line in SIX_LINES.values() for n in line]] = 2
-    generator = numpy.random.default_rng([seed, ("Martingale", "Fibonacci").index(option), base_cents])
+    generator = numpy.random.default_rng([seed, PROGRESSIONS.index(option), base_cents])
 
     cents = numpy.full(runs, start, dtype=numpy.int64)
     level = numpy.zeros(runs, dtype=numpy.int64)
@@ -153,7 +153,7 @@ def simulated_figures(base_unit, balance, goal, max_loss, option, table_limit, *
     for key, values in (("bets", bets), ("staked", staked / 100), ("net", net)):
         mean, low, high = mean_interval(values.tolist())
         figures[key] = {"mean": mean, "interval": (low, high)}
-    resample = numpy.random.default_rng([seed, 1 + ("Martingale", "Fibonacci").index(option)])
+    resample = numpy.random.default_rng([seed, 1 + PROGRESSIONS.index(option)])
     picks = resample.integers(0, runs, (200, runs))
     for key, values in (("net_sd", net), ("bets_sd", bets.astype(float))):
         spread = numpy.sort(values[picks].std(axis=1, ddof=1))

@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 # Symbols the linker defines in every shared object.
 LINKER_SYMBOLS = {"_init", "_fini", "_edata", "_end", "__bss_start"}

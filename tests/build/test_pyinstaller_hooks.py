@@ -7,7 +7,7 @@ import sys
 import pytest
 
 import Didired
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 HOST_MODULES = {"Rotaplay", "Live_Graph"}
 

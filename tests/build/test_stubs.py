@@ -6,7 +6,7 @@ import types
 
 import pytest
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 STUBS = sorted(path for folder in ("strategy", "installer", "odds") for path in (ROOT / folder).glob("*-stubs/*.pyi"))
 

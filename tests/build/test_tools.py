@@ -10,7 +10,7 @@ import sys
 
 import pytest
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 OTHER_VERSIONS = [path for path in ("/usr/bin/python3", shutil.which("python3.11"), shutil.which("python3.13"))
                   if path and subprocess.run([path, "-c", "import sys; sys.exit(sys.version_info[:2] == (3, 12))"],

@@ -10,7 +10,7 @@ import sys
 import didired_odds
 import pytest
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 from standin_host.host_records import RECORD_FIELDS
 from x_windows import ask_to_close, find_window, need_screen, wait_for
 

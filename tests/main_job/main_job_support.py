@@ -6,7 +6,7 @@ import subprocess
 import sys
 import time
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 TOOLS = ROOT / "tools"
 ENTRY = TOOLS / "play.py"

@@ -12,7 +12,7 @@ import sys
 import pytest
 
 from main_job_support import child_environment, start_main
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 from standin_host.project_paths import BUILD_DIR
 
 ROOT_ONLY = pytest.mark.skipif(os.name != "posix" or os.geteuid() != 0, reason="giving files away takes root")

@@ -13,7 +13,7 @@ import sys
 import pytest
 
 from main_job_support import ENTRY, child_environment
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 from records_check import emails, recorded_runs
 
 ERROR = re.compile(r"tools/main: error: (?P<file>balances\.csv|records\.csv|outbox/[^:]+\.eml): "

@@ -18,7 +18,7 @@ import time
 import pytest
 
 from main_job_support import read_until, start_main
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 sys.path.insert(0, str(ROOT / "tests" / "live_run"))
 from x_windows import ask_to_close, find_window, need_screen  # noqa: E402

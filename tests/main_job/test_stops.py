@@ -15,7 +15,7 @@ import time
 import pytest
 
 from main_job_support import ENTRY, child_environment, read_until, start_main
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 from records_check import emails, recorded_runs
 
 if os.name != "posix":

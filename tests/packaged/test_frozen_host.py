@@ -13,7 +13,7 @@ import sys
 
 import pytest
 
-from project_paths import ROOT, STANDIN_DIR, TESTS_DIR
+from standin_host.project_paths import ROOT, STANDIN_DIR, TESTS_DIR
 
 # One test, one freeze (tens of seconds): whichever worker takes it, the
 # others go on with the rest of the suite.

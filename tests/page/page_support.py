@@ -21,7 +21,7 @@ import urllib.request
 # The wheel seed the page tests serve with.
 SEED = 11
 
-from project_paths import JOB_DIR
+from standin_host.project_paths import JOB_DIR
 
 # The main job's --page as a child process: python -c MAIN_JOB_PAGE PORT DATA.
 MAIN_JOB_PAGE = ("import argparse, pathlib, sys\n"
@@ -195,17 +195,17 @@ def long_form():
 def installed_progressions():
     """The progressions the page offers once Panelgraft has installed it
     (installed once, into a folder of its own)."""
-    from standin_host import page_server, safe_files
+    from standin_host import safe_files, served_page
 
     made = tempfile.mkdtemp(prefix="didired-page-")
     atexit.register(shutil.rmtree, made, True)
     folder = pathlib.Path(made) / "page"
-    page_server.install_page(folder)
-    return page_server.page_progressions(safe_files.read_regular_file(folder / "index.html").decode("utf-8"))
+    served_page.install_page(folder)
+    return served_page.page_progressions(safe_files.read_regular_file(folder / "index.html").decode("utf-8"))
 
 
 def validate(form, balance, **settings):
     """The host's check of a Start request, with the installed page's menu."""
-    from standin_host import page_server
+    from standin_host import form_rules
 
-    return page_server.validate(form, balance, progressions=installed_progressions(), **settings)
+    return form_rules.validate(form, balance, progressions=installed_progressions(), **settings)

@@ -6,7 +6,7 @@ import pytest
 from hypothesis import given, strategies as st
 
 from page_support import didired_form, installed_progressions, validate
-from standin_host import page_server
+from standin_host import form_rules
 from standin_host.money import to_cents
 
 
@@ -79,7 +79,7 @@ def test_any_request_is_either_played_as_the_run_reads_it_or_refused(form, balan
         return
     assert problems == []
     assert settings["option"] in ("Martingale", "Fibonacci")
-    assert settings["wait"] == run_wait_count(form.get("option_menu_zeruviv_your_scan")) <= page_server.MAX_WAIT
+    assert settings["wait"] == run_wait_count(form.get("option_menu_zeruviv_your_scan")) <= form_rules.MAX_WAIT
     for key in ("base_unit", "goal", "max_loss", "balance"):
         value = settings[key]
         assert type(value) in (int, float) and math.isfinite(value) and value > 0
@@ -116,7 +116,7 @@ def test_the_rule_set_decides_what_is_played_not_the_stand_ins_own_bounds(change
     [asked] = accepting.asked
     assert asked == dict(base_unit=settings["base_unit"], balance=1000, goal=settings["goal"],
                          max_loss=settings["max_loss"], progression="Fibonacci", wait=settings["wait"],
-                         table_limit=250, chips=tuple(page_server.DEFAULT_CHIPS))
+                         table_limit=250, chips=tuple(form_rules.DEFAULT_CHIPS))
     refusing = RecordedRules("the run would take about 3 h of job time", "the base unit 0.3 is not a chip")
     assert validate(form, "1000", rules=refusing) == (None, refusing.reasons)
 
@@ -144,6 +144,6 @@ def test_the_page_offers_the_strategys_progressions_by_their_names():
 
 
 def test_a_host_whose_page_offers_other_progressions_refuses_these(monkeypatch):
-    settings, problems = page_server.validate(didired_form(option="Fibonacci"), "100",
+    settings, problems = form_rules.validate(didired_form(option="Fibonacci"), "100",
                                               progressions=(("Labouchere", "Labouchère"),))
     assert settings is None and problems == ["choose a betting progression (Labouchère)"]

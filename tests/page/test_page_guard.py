@@ -17,7 +17,7 @@ import pytest
 
 from page_support import (MAIN_JOB_PAGE, SEED, didired_form, get, long_form, own_headers, post,
                           run_process, wait_for_end)
-from standin_host import page_server
+from standin_host import page_server, run_start, served_page
 
 if not os.path.isdir("/proc/self"):
     pytest.skip("these tests find the run's process in /proc", allow_module_level=True)
@@ -156,13 +156,13 @@ def test_linked_page_files_are_replaced_at_the_install_never_written_through(sta
     page = tmp_path / "server" / "host-data" / "page"
     page.mkdir(parents=True, mode=0o700)
     victims = {}
-    for name in page_server.PAGE_FILES:
+    for name in served_page.PAGE_FILES:
         victims[name] = tmp_path / f"victim-{name}"
         victims[name].write_text(SECRET)
         (page / name).symlink_to(victims[name])
     server = start_server(folder=tmp_path / "server")
     assert all(victim.read_text() == SECRET for victim in victims.values())
-    assert not any((page / name).is_symlink() for name in page_server.PAGE_FILES)
+    assert not any((page / name).is_symlink() for name in served_page.PAGE_FILES)
     assert '<option value="Didired">Didired</option>' in get(server.url).read().decode("utf-8")
     assert server.interrupt() == (0, "stopped\n", "")
 
@@ -311,7 +311,7 @@ def test_connections_beyond_the_cap_are_answered_503_and_the_server_recovers(sta
 
 
 def test_the_listening_queue_holds_a_hundred_connections(tmp_path):
-    server = page_server.PageServer(0, page_server.Host(tmp_path / "page", tmp_path))
+    server = page_server.PageServer(0, run_start.Host(tmp_path / "page", tmp_path))
     waiting = []
     try:
         # Nobody accepts them: each must still be taken into the queue.
@@ -417,7 +417,7 @@ def test_an_unexpected_error_is_a_500_answer_and_the_server_goes_on(tmp_path):
     def broken_rules(**settings):
         raise ZeroDivisionError("division by zero")
 
-    host = page_server.Host(tmp_path / "page", tmp_path, rules=broken_rules)
+    host = run_start.Host(tmp_path / "page", tmp_path, rules=broken_rules)
     err = io.StringIO()
     server = page_server.PageServer(0, host, err=err)
     serving = threading.Thread(target=server.serve_forever, kwargs=dict(poll_interval=0.05), daemon=True)

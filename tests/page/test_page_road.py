@@ -10,7 +10,8 @@ import Didired
 import didired_odds
 import Rotaplay
 from page_support import SEED
-from standin_host import page_server
+from standin_host import form_rules, page_run
+from standin_host.virtual_clock import clock_datetime
 from standin_host.played_table import PlayedTable
 
 OUTCOMES = set(didired_odds.OUTCOMES)
@@ -35,13 +36,13 @@ def run_directly(tmp_path, monkeypatch, option, wait, base_unit=1, balance=100, 
     """The same run as the page's, at a table with the same wheel, with the
     settings handed over in `number` instead of the saved form: its record
     (every item as the records file holds it)."""
-    table = PlayedTable(seed=SEED, balance=balance, casino=page_server.CASINO, table=page_server.TABLE,
-                        currency=page_server.CURRENCY, data_dir=tmp_path / "direct")
+    table = PlayedTable(seed=SEED, balance=balance, casino=page_run.CASINO, table=page_run.TABLE,
+                        currency=page_run.CURRENCY, data_dir=tmp_path / "direct")
     monkeypatch.setattr(Didired, "time", table.clock)
-    monkeypatch.setattr(Didired, "datetime", page_server.clock_datetime(table.clock))
+    monkeypatch.setattr(Didired, "datetime", clock_datetime(table.clock))
     with Rotaplay.using(table):
-        Didired.Didired_Strategy(page_server.CASINO, page_server.TABLE, page_server.CURRENCY, base_unit, balance,
-                                 goal, max_loss, [option, wait], page_server.TO_ADDR, page_server.VERSION, False)
+        Didired.Didired_Strategy(page_run.CASINO, page_run.TABLE, page_run.CURRENCY, base_unit, balance,
+                                 goal, max_loss, [option, wait], page_run.TO_ADDR, page_run.VERSION, False)
     return played(records(table.records.records_file)[-1])
 
 
@@ -101,7 +102,7 @@ def test_the_form_data_the_host_writes_is_what_the_strategy_reads(tmp_path, monk
     monkeypatch.setenv("APPDATA", str(tmp_path))
     form = {"option_menu_strategy": "Didired", "option_menu_zeruviv_your_option": "Fibonacci",
             "option_menu_zeruviv_your_scan": "3", "base_unit": "0.5", "lumoraPick_center": ""}
-    path = page_server.write_form_data(form)
+    path = form_rules.write_form_data(form)
     assert path == tmp_path / "Quillmoor_Roulette" / "form_data.txt"
     data = Didired.read_data_from_file(str(path))
     assert data == form

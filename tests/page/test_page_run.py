@@ -10,7 +10,7 @@ import pytest
 import Didired
 import Rotaplay
 from page_support import SEED, didired_form
-from standin_host import page_run, page_server
+from standin_host import form_rules, page_run
 
 
 class Recording(page_run.RunHooks):
@@ -31,9 +31,9 @@ class Recording(page_run.RunHooks):
 def play(tmp_path, monkeypatch, hooks):
     monkeypatch.setenv("APPDATA", str(tmp_path / "appdata"))
     form = didired_form(option="Martingale", wait="0")
-    settings, problems = page_server.validate(form, "100")
+    settings, problems = form_rules.validate(form, "100")
     assert problems == []
-    page_server.write_form_data(form)
+    form_rules.write_form_data(form)
     channel = io.StringIO()
     watch = page_run.Watch(channel, settings["balance"])
     page_run.play(dict(settings=settings, seed=SEED, data_dir=str(tmp_path / "data"), stake_limit=None,

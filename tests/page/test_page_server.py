@@ -15,7 +15,8 @@ import pytest
 
 from page_support import MAIN_JOB_PAGE, PageServerProcess, didired_form, get, own_headers, post, wait_for_end
 from oracles import installer as installer_oracle
-from standin_host import page_server
+from standin_host import request_guard
+from standin_host.project_paths import SAMPLE_PAGE
 
 
 def test_a_start_from_the_page_origin_with_its_token_plays(server):
@@ -89,8 +90,8 @@ def test_a_malformed_request_is_refused(server, body, content_type):
 def test_a_request_beyond_the_body_cap_is_refused_unread(server, beyond):
     # Valid JSON, a good form with a field of padding: refused for its size alone.
     form = json.dumps({"form": didired_form(), "padding": ""}).encode()
-    body = form.replace(b'"padding": ""', b'"padding": "' + b"x" * (page_server.MAX_BODY - len(form) + beyond) + b'"')
-    assert len(body) == page_server.MAX_BODY + beyond
+    body = form.replace(b'"padding": ""', b'"padding": "' + b"x" * (request_guard.MAX_BODY - len(form) + beyond) + b'"')
+    assert len(body) == request_guard.MAX_BODY + beyond
     headers = {**own_headers(server, server.token()), "Content-Type": "application/json"}
     request = urllib.request.Request(server.url + "start", data=body, method="POST", headers=headers)
     with pytest.raises(urllib.error.HTTPError) as refused:
@@ -101,7 +102,7 @@ def test_a_request_beyond_the_body_cap_is_refused_unread(server, beyond):
 
 def test_the_page_is_the_sample_page_after_panelgrafts_install_run(server):
     installed = {name: (server.data / "page" / name).read_text() for name in ("index.html", "scripts.js")}
-    sample = {name: (page_server.SAMPLE_PAGE / name).read_text() for name in ("index.html", "scripts.js")}
+    sample = {name: (SAMPLE_PAGE / name).read_text() for name in ("index.html", "scripts.js")}
     assert installed == installer_oracle.install(sample)
     served = get(server.url).read().decode("utf-8")
     assert served.count('<option value="Didired">Didired</option>') == 1

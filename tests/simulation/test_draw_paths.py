@@ -13,7 +13,7 @@ import pathlib
 
 import pytest
 
-from project_paths import ROOT
+from standin_host.project_paths import ROOT
 
 HERE = pathlib.Path(__file__).resolve().parent
 EXACTNESS = ["test_exactness.py", "test_cents_runs.py", "test_shared_generator.py"]

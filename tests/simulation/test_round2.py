@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 CHECKER = BUILD_DIR / "round2_check"
 

@@ -7,7 +7,7 @@ import sys
 import pytest
 
 import Didired
-from project_paths import TESTS_DIR
+from standin_host.project_paths import TESTS_DIR
 
 for _folder in (TESTS_DIR / "live_run", TESTS_DIR / "installer"):
     if str(_folder) not in sys.path:
