@@ -17,7 +17,7 @@ from hypothesis import strategies as st
 import didired_odds
 from exact_chain import NUMBERS, SIX_LINE_NUMBERS, Run
 from forward_model import OUTCOMES, Forward
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 KEYS = {"final_balances", "net_sd", "bets_sd", "bets_quantiles", "net_by_outcome"}
 QUANTILES = (0.5, 0.9, 0.99)

@@ -17,7 +17,7 @@ from hypothesis import HealthCheck, example, given, settings
 from hypothesis import strategies as st
 
 import didired_odds
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 FIGURES = re.compile(r"the chain of these settings needs about (\S+) states, (\S+) bytes and (\S+) s, "
                      r"beyond the bound of (1 GiB|10 s)")

@@ -13,7 +13,7 @@ import pytest
 from hypothesis import given, strategies as st
 
 import didired_odds
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 from statement_lines import STATEMENT_FILES, line
 
 STATEMENT = STATEMENT_FILES["Didired"].read_text().splitlines()

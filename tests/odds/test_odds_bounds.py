@@ -12,7 +12,7 @@ import time
 import pytest
 
 import didired_odds
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 FIGURES = re.compile(r"about (\S+) states, (\S+) bytes and (\S+) s, beyond the bound of (1 GiB|10 s)")
 

@@ -16,7 +16,7 @@ import time
 import pytest
 
 import didired_odds
-from project_paths import BUILD_DIR
+from standin_host.project_paths import BUILD_DIR
 
 THREADS = [1, 2, 3, 8]
 

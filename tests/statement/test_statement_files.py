@@ -9,7 +9,7 @@ import sys
 import pytest
 
 import Didired
-from project_paths import BUILD_DIR, ROOT
+from standin_host.project_paths import BUILD_DIR, ROOT
 from statement_lines import STATEMENT_FILES, STATEMENTS, line_table
 
 BOUND_NAMES = {
