@@ -1,0 +1,33 @@
+"""The price of solves made side by side on the machine's cores: never less
+time than the longest of them takes alone, never less memory than the
+largest holds."""
+
+import pytest
+
+import didired_odds
+
+SETTINGS = (1000, 100, 500)
+
+
+@pytest.mark.parametrize("chips", [
+    [0.01, 1, 2],      # one chain far larger than the others
+    [0.01, 0.02, 5],
+    [0.05, 0.01],
+], ids=str)
+def test_the_chips_together_are_priced_at_least_at_their_largest_solve(chips):
+    together = didired_odds.cost(chips, *SETTINGS, option="Martingale", operation="best_base_unit")
+    alone = [didired_odds.cost(chip, *SETTINGS, option="Martingale") for chip in chips]
+    assert together["seconds"] >= max(cost["seconds"] for cost in alone) * (1 - 1e-9)
+    assert together["bytes"] >= max(cost["bytes"] for cost in alone) * (1 - 1e-9)
+    # and no more than each solved after the other
+    assert together["seconds"] <= sum(cost["seconds"] for cost in alone) * (1 + 1e-9) + 0.01
+
+
+@pytest.mark.parametrize("threads", [1, 2, 3])
+def test_no_more_solves_are_priced_at_once_than_the_threads_allowed(monkeypatch, threads):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
+    chips = [0.5, 0.51, 0.52, 0.53]  # chains of about the same size
+    together = didired_odds.cost(chips, *SETTINGS, option="Martingale", operation="best_base_unit")
+    alone = [didired_odds.cost(chip, *SETTINGS, option="Martingale")["seconds"] for chip in chips]
+    # The work of the four, on `threads` cores at most.
+    assert together["seconds"] >= sum(alone) / threads * (1 - 1e-9)
