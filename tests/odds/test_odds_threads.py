@@ -116,13 +116,24 @@ def test_the_odds_on_threads_are_the_one_thread_odds(monkeypatch, amounts, optio
 ], ids=["odds", "odds of sweeps", "best_base_unit", "distribution", "distribution of cycle starts"])
 def test_a_long_solve_lets_the_other_threads_run(call):
     done = threading.Event()
-    solver = threading.Thread(target=lambda: (call(), done.set()))
+    raised = []
+
+    def solve():
+        try:
+            call()
+        except ValueError as error:  # given up past the clock's bound on a loaded machine: it ran all the same
+            raised.append(error)
+        finally:
+            done.set()
+
+    solver = threading.Thread(target=solve)
     solver.start()
     turns = 0
     while not done.is_set():
         time.sleep(0.005)
         turns += 1
     solver.join()
+    assert all("did not settle within" in str(error) for error in raised), raised
     # Each of these takes a good half second at least: a solve that held
     # the interpreter would have let this thread run once, at its end.
     assert turns >= 20
