@@ -14,12 +14,12 @@ import pathlib
 import random
 import shutil
 import signal
-import subprocess
 import tempfile
 
 import pytest
 
 from standin_host.project_paths import ROOT
+from virtual_screen import start_xvfb, stop_xvfb
 
 SEED_OPTION = "hypothesis_seed"
 # Set for the processes a run starts: a run of the suite inside a test (the
@@ -108,28 +108,19 @@ def pytest_terminal_summary(terminalreporter, config):
 def _start_screen(config):
     """A private Xvfb for this process when Xvfb is installed: windows are
     found by their titles, which the tests of two workers share."""
-    if shutil.which("Xvfb") is None:
+    started = start_xvfb("1280x1024x24")
+    if started is None:
         return
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as announced:
-        number = announced.readline().strip()  # written once the server is ready
-    if not number:
-        process.wait()
-        return
+    process, display = started
     config._didired_screen = (process, os.environ.get("DISPLAY"))
-    os.environ["DISPLAY"] = f":{number}"
+    os.environ["DISPLAY"] = display
 
 
 def pytest_unconfigure(config):
     screen = getattr(config, "_didired_screen", None)
     if screen is not None:
         process, display = screen
-        process.terminate()
-        process.wait()
+        stop_xvfb(process)
         if display is None:
             os.environ.pop("DISPLAY", None)
         else:

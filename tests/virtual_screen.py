@@ -5,13 +5,14 @@ import shutil
 import subprocess
 
 
-def start_xvfb():
-    """Starts a private Xvfb (24-bit colour) on a free display; returns
-    (process, display name), or None when Xvfb is not installed."""
+def start_xvfb(screen="1024x768x24"):
+    """Starts a private Xvfb of that screen (24-bit colour by default) on a
+    free display; returns (process, display name), or None when Xvfb is not
+    installed or does not start."""
     if shutil.which("Xvfb") is None:
         return None
     read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
                                 "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     os.close(write_end)
