@@ -88,7 +88,8 @@ def main(argv=None):
     workers = ChartWorkers() if not watched else None
     # Only now the strategy, the table and the charts' helpers: --help and
     # the refusals never load them.
-    from .job import GATE, Job
+    from .job import Job
+    from .live_run import GATE
 
     job = Job(args, seed=seed, chart_workers=workers)
     handlers = {number: signal.getsignal(number) for number in STOP_SIGNALS}  # put back for a caller in-process

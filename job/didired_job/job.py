@@ -11,7 +11,7 @@ from . import paths  # noqa: F401  (the built modules on the import path)
 from .estimates import chip_table, estimate_chips, table_lines
 from .intervals import mean_interval, wilson
 from .game import PROGRESSIONS
-from .live_run import GATE, Interrupted, RunSettings, play_live_run, play_runs
+from .live_run import Interrupted, RunSettings, play_live_run, play_runs
 from .figures_file import job_figures, write_json
 from .odds_summary import (OUTCOMES, duration_text, figures_or_reason, goal_curve, headline_of_run, loss_limit_curve,
                            plural, run_odds_lines, side_by_side_lines, target_lines, target_rows)

@@ -17,7 +17,7 @@ import Didired
 import Live_Graph
 import Rotaplay
 from .game import PROGRESSIONS
-from .interrupts import OUTPUT_CLOSED, STOP_SIGNALS
+from .interrupts import STOP_SIGNALS
 from standin_host.host_records import FileMemory
 from standin_host.money import to_cents
 from standin_host.played_table import PlayedTable

@@ -7,7 +7,6 @@ misses of the strategy's bet, the exact odds of the run and its report,
 served at /report."""
 
 import argparse
-import os
 import pathlib
 
 from . import PROG

@@ -6,7 +6,6 @@ drawn."""
 import dataclasses
 import datetime
 import html
-import io
 import pathlib
 
 from . import PROG

@@ -20,7 +20,7 @@ guess."""
 
 import math
 
-from .game import COVERED, OUTCOMES, PROGRESSIONS, SIX_LINES, STRAIGHT_UP_NUMBERS, WHEEL_SIZE, first_stake
+from .game import OUTCOMES, PROGRESSIONS, SIX_LINES, STRAIGHT_UP_NUMBERS, WHEEL_SIZE
 from .intervals import mean_interval, wilson
 
 RUNS = 10_000  # at most, as many as the strategy's own estimates
@@ -32,6 +32,13 @@ PILOT_RUNS = 200
 class SimulationRefused(Exception):
     """Why the simulated runs are left out (priced beyond the bound, a run too long)."""
 
+
+# The progressions whose steps simulate() follows: each branch below is
+# written for one of them, so a progression the module gains is refused here,
+# at import, instead of being played by the other's rules.
+SIMULATED_PROGRESSIONS = ("Martingale", "Fibonacci")
+if set(SIMULATED_PROGRESSIONS) != set(PROGRESSIONS):
+    raise ImportError(f"the simulated runs follow {SIMULATED_PROGRESSIONS}, the module plays {PROGRESSIONS}")
 
 # No run holds this many cents (amounts are at most 10^9): a stake above it
 # is never placed, and the steps end with the first such stake.
