@@ -4,7 +4,10 @@ where the module answers (every share within its 95 % interval), the same
 figures from the same seed, and the main job showing them, labelled, for
 the settings the README plays."""
 
+import os
 import re
+import subprocess
+import sys
 
 from hypothesis import assume, given, settings, strategies as st
 
@@ -131,3 +134,18 @@ def test_simulated_runs_play_the_exact_odds_run_on_arbitrary_settings(chip, bala
     for index, name in enumerate(didired_odds.OUTCOMES):
         low, high = wilson(int((outcome == index).sum()), runs, z=4.5)
         assert low <= odds[name] <= high, (name, odds[name], low, high)
+
+
+def test_a_progression_the_simulated_runs_do_not_follow_is_refused_at_import(tmp_path):
+    """A progression the module gains is not played by another's rules: the
+    simulated runs' import says which progressions they follow."""
+    from standin_host.project_paths import JOB_DIR
+
+    script = ("import didired_job.game as game\n"
+              "game.PROGRESSIONS = game.PROGRESSIONS + ('Labouchere',)\n"
+              "import didired_job.simulated_runs\n")
+    done = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, capture_output=True, text=True, timeout=120,
+                          env={**os.environ, "PYTHONPATH": str(JOB_DIR)})
+    assert done.returncode != 0
+    assert "ImportError: the simulated runs follow ('Martingale', 'Fibonacci')" in done.stderr
+    assert "'Labouchere'" in done.stderr.splitlines()[-1]
