@@ -4,6 +4,7 @@ the C++ must match call for call, value for value and error for error.
     statement = didired()         # a fresh module of strategy/statement/Didired.py
     statement.Didired_Simulator(1, 100, 10, 50)
     files = install({"index.html": ..., "scripts.js": ...})  # Panelgraft's install run
+    panelgraft_statement().add_code_after_line(path, block, anchor)
 
 Each is compiled under the module's own name ("Didired", "Panelgraft"), so
 its traceback entries name the file and the lines that the extension's
@@ -85,23 +86,33 @@ def install(files):
 
 
 @functools.cache
-def _operations():
-    """Panelgraft's statement, for its operations: loaded in an empty folder,
-    where its install run finds no page to edit."""
+def panelgraft_statement():
+    """Panelgraft's statement, for its operations and blocks: loaded in an
+    empty folder, where its install run finds no page to edit. Shared: a
+    test that replaces one of its names puts it back."""
     with tempfile.TemporaryDirectory() as name:
         module, _ = panelgraft(name)
     return module
 
 
-def panelgraft_operation(operation):
-    """One of the statement's three editing operations."""
-    return getattr(_operations(), operation)
+def edited(operation, text, code_to_add, target_line):
+    """What the statement's editing operation makes of a file that holds
+    `text` (line ends as they are): (the file's text after, what it printed)."""
+    with tempfile.TemporaryDirectory() as name:
+        path = Path(name) / "page.txt"
+        with open(path, "w", newline="") as file:
+            file.write(text)
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            getattr(panelgraft_statement(), operation)(str(path), code_to_add, target_line)
+        with open(path, newline="") as file:
+            return file.read(), printed.getvalue()
 
 
 def edits():
     """The install run's edits as the statement makes them, in order:
     (operation, page file, anchor, block)."""
-    module = _operations()
+    module = panelgraft_statement()
     tree = ast.parse(STATEMENT_FILES["Panelgraft"].read_text(encoding="utf-8"))
     found = []
     for node in tree.body:
