@@ -3,7 +3,7 @@ import sys
 
 def add_code_after_line(file_path, code_to_add, target_line):
     try:
-        with open(os.fspath(file_path), "r") as file:  # @add_code_after_line.open_for_reading (mend: file_path must be a path)
+        with open(_regular_file(os.fspath(file_path)), "r") as file:  # @add_code_after_line.open_for_reading (mend: file_path must be a path, and not a FIFO or a device)
             lines = file.readlines()  # @add_code_after_line.read_lines
 
         new_lines = []
@@ -34,7 +34,7 @@ def add_code_after_line(file_path, code_to_add, target_line):
 
 def add_code_after_two_lines(file_path, code_to_add, target_line):
     try:
-        with open(os.fspath(file_path), "r") as file:  # @add_code_after_two_lines.open_for_reading (mend: file_path must be a path)
+        with open(_regular_file(os.fspath(file_path)), "r") as file:  # @add_code_after_two_lines.open_for_reading (mend: file_path must be a path, and not a FIFO or a device)
             lines = file.readlines()  # @add_code_after_two_lines.read_lines
 
         new_lines = []
@@ -66,7 +66,7 @@ def add_code_after_two_lines(file_path, code_to_add, target_line):
 
 def add_code_after_three_lines(file_path, code_to_add, target_line):
     try:
-        with open(os.fspath(file_path), "r") as file:  # @add_code_after_three_lines.open_for_reading (mend: file_path must be a path)
+        with open(_regular_file(os.fspath(file_path)), "r") as file:  # @add_code_after_three_lines.open_for_reading (mend: file_path must be a path, and not a FIFO or a device)
             lines = file.readlines()  # @add_code_after_three_lines.read_lines
 
         new_lines = []
@@ -149,14 +149,30 @@ file_path_html = os.path.join(base_path, "index.html")  # @install.file_path_htm
 file_path_js = os.path.join(base_path, "scripts.js")  # @install.file_path_js
 
 
+def _regular_file(path):
+    # Mend: a path that stands for neither a regular file nor a folder (a
+    # FIFO, a device) is refused before it is opened, as reading a FIFO would
+    # wait for a writer; a folder, or a path that is not there, is left to
+    # open(), whose own error names it. The interpreter's own os, whatever
+    # the module's name os is bound to.
+    import errno
+    import os
+    import stat
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return path
+    if not (stat.S_ISREG(mode) or stat.S_ISDIR(mode)):
+        raise OSError(errno.EINVAL, "Not a regular file", path)
+    return path
+
+
 def _block_present(file_path, code_to_add):
     # Mend: an edit whose block already stands in its file is left out, so a
     # page kept from one start to the next holds one copy of each block. A
-    # file that cannot be read (or is not a regular file) holds none.
+    # file that cannot be read holds none.
     try:
-        if not os.path.isfile(file_path):
-            return False
-        with open(file_path, "r") as file:
+        with open(_regular_file(file_path), "r") as file:
             return code_to_add in file.read()
     except Exception:
         return False

@@ -109,6 +109,8 @@ any_value = st.one_of(
        code_to_add=any_value, target_line=st.one_of(any_value, st.sampled_from(["", "B", "C\n"])))
 # A "\r" added stays a "\r" in the file (read as text it would be a line end).
 @example(operation="add_code_after_line", file_path="page.txt", code_to_add="\r", target_line="")
+# A path that os.stat refuses: the module looks at it before it opens it.
+@example(operation="add_code_after_line", file_path=b"\x00", code_to_add=None, target_line=None)
 def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, operation, file_path, code_to_add,
                                                         target_line):
     work = folder / "any"
@@ -143,3 +145,22 @@ def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, oper
     else:
         assert page.read_bytes() == statement_page
     assert os.listdir(work) == ["page.txt"]
+
+
+@pytest.mark.parametrize("make", [getattr(os, "mkfifo", None), os.mkdir], ids=["fifo", "folder"])
+@pytest.mark.parametrize("operation", OPERATIONS)
+def test_a_page_that_is_no_regular_file_is_reported_as_the_statement_reports_it(panelgraft, tmp_path, make,
+                                                                                 operation):
+    if make is None:
+        pytest.skip("no FIFOs here")
+    printed = []
+    for module, name in ((panelgraft, "module"), (statement_modules.panelgraft_statement(), "statement")):
+        work = tmp_path / name
+        work.mkdir()
+        make(work / "page.txt")
+        output = io.StringIO()
+        with contextlib.chdir(work), contextlib.redirect_stdout(output):
+            assert getattr(module, operation)("page.txt", "X\n", "A") is None
+        printed.append(output.getvalue())
+    assert printed[0] == printed[1]
+    assert printed[0].startswith("An error occurred: [Errno ")
