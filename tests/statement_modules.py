@@ -26,7 +26,8 @@ from pathlib import Path
 import didired_odds
 from statement_lines import STATEMENT_FILES
 
-# The statement's name of each build setting, as game/settings.hpp has it.
+# The names the statements leave to the build, bound to its settings as this
+# build made them (game/settings.hpp, or the CMake cache).
 BUILD_SETTINGS = {
     "Didired": {
         "EXCLUDED_SITE": didired_odds.EXCLUDED_SITE_KEY,
