@@ -108,12 +108,13 @@ def main():
     bare_program = BUILD / "bare_draws"
     if not bare_program.exists():
         sys.exit(f"percentage.py: {bare_program} is missing: build the developer tools (./tools/build)")
-    from oracles import simulation as simulation_oracle
+    import statement_modules  # the statement file run as the module
 
+    statement = statement_modules.didired()
     print("counting spins ...", file=sys.stderr, flush=True)
     spins = count_spins(args.seed)
     print("plain Python ...", file=sys.stderr, flush=True)
-    plain_answer, plain_times = timings(lambda: simulation_oracle.Didired_Percentage(*ARGS, None, True), args.seed, 1)
+    plain_answer, plain_times = timings(lambda: statement.Didired_Percentage(*ARGS, None, True), args.seed, 1)
     plain_ns = min(plain_times) / spins * 1e9
 
     modules = {}

@@ -5,7 +5,9 @@ The statement file holds the module's operations as the plain Python they
 implement, at the lines its traceback entries name. The line table gives
 
 - start::<operation> and body::<operation>: the line of each top-level def
-  and of the first statement of its body;
+  and of the first statement of its body (a def whose name begins with "_"
+  is a helper of the statement's own, which the C++ does in its own way,
+  not an operation);
 - bound::<name>: the line of each name a top-level import binds;
 - <group>::...::<name>: the line that carries the comment tag @group...name;
 - groups::<group>: for a group of lines only, all of them as one constant
@@ -118,7 +120,7 @@ def read_statement(path):
             if isinstance(node, (ast.Assign, ast.Expr)):
                 simple_statements[node.lineno] = node
     for node in tree.body:
-        if isinstance(node, ast.FunctionDef):
+        if isinstance(node, ast.FunctionDef) and not node.name.startswith("_"):
             statement.starts[node.name] = node.lineno
             statement.bodies[node.name] = node.body[0].lineno
             statement.parameters[node.name] = [argument.arg for argument in node.args.args]

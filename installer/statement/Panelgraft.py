@@ -3,7 +3,7 @@ import sys
 
 def add_code_after_line(file_path, code_to_add, target_line):
     try:
-        with open(os.fspath(file_path), "r") as file:  # @add_code_after_line.open_for_reading (mend: file_path must be a path)
+        with open(_regular_file(os.fspath(file_path)), "r") as file:  # @add_code_after_line.open_for_reading (mend: file_path must be a path, and not a FIFO or a device)
             lines = file.readlines()  # @add_code_after_line.read_lines
 
         new_lines = []
@@ -34,7 +34,7 @@ def add_code_after_line(file_path, code_to_add, target_line):
 
 def add_code_after_two_lines(file_path, code_to_add, target_line):
     try:
-        with open(os.fspath(file_path), "r") as file:  # @add_code_after_two_lines.open_for_reading (mend: file_path must be a path)
+        with open(_regular_file(os.fspath(file_path)), "r") as file:  # @add_code_after_two_lines.open_for_reading (mend: file_path must be a path, and not a FIFO or a device)
             lines = file.readlines()  # @add_code_after_two_lines.read_lines
 
         new_lines = []
@@ -66,7 +66,7 @@ def add_code_after_two_lines(file_path, code_to_add, target_line):
 
 def add_code_after_three_lines(file_path, code_to_add, target_line):
     try:
-        with open(os.fspath(file_path), "r") as file:  # @add_code_after_three_lines.open_for_reading (mend: file_path must be a path)
+        with open(_regular_file(os.fspath(file_path)), "r") as file:  # @add_code_after_three_lines.open_for_reading (mend: file_path must be a path, and not a FIFO or a device)
             lines = file.readlines()  # @add_code_after_three_lines.read_lines
 
         new_lines = []
@@ -93,10 +93,11 @@ def add_code_after_three_lines(file_path, code_to_add, target_line):
 # Panelgraft's operations and install run as the plain Python they implement,
 # one statement per line, at the lines that the module's traceback entries
 # name (file "Panelgraft"). The module is C++; this file is the source of its
-# line table (cmake/line_table.py) and of the tests' lines, and is never run.
-# A trailing "@group.name" comment names a line the C++ sets; a line's number
-# is part of the module's interface. Where the module goes beyond the plain
-# statement (a mend), a comment on the line says how.
+# line table (cmake/line_table.py) and the tests' oracle, which
+# tests/statement_modules.py runs as the module. A trailing "@group.name"
+# comment names a line the C++ sets; a line's number is part of the module's
+# interface. A mend (where the module goes beyond the plain statement) is
+# written out where it changes what the module does, with a comment on it.
 
 code1 = "\n" '                                            <option value="Didired">Didired</option>\n'  # @install.code1
 
@@ -146,8 +147,38 @@ if hasattr(sys, "_MEIPASS"):  # @install.packaged_test
 
 file_path_html = os.path.join(base_path, "index.html")  # @install.file_path_html
 file_path_js = os.path.join(base_path, "scripts.js")  # @install.file_path_js
-# Mend: an edit whose block already stands in its file is left out.
-add_code_after_line(file_path_html, code1, '<option value="Tessaline">Tessaline</option> ')  # @install.edit1
-add_code_after_two_lines(file_path_html, code2, '                                        <input type="number" id="lumoraPick_center_input" name="lumoraPick_center" placeholder="Your lucky number" min="1" max="36">')  # @install.edit2
-add_code_after_line(file_path_js, code3, "toggleQuadrixOptions();")  # @install.edit3
-add_code_after_three_lines(file_path_js, code4, 'lumoraInput.value = "";')  # @install.edit4
+
+
+def _regular_file(path):
+    # Mend: a path that stands for neither a regular file nor a folder (a
+    # FIFO, a device) is refused before it is opened, as reading a FIFO would
+    # wait for a writer; a folder, or a path that is not there, is left to
+    # open(), whose own error names it. The interpreter's own os, whatever
+    # the module's name os is bound to.
+    import errno
+    import os
+    import stat
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return path
+    if not (stat.S_ISREG(mode) or stat.S_ISDIR(mode)):
+        raise OSError(errno.EINVAL, "Not a regular file", path)
+    return path
+
+
+def _block_present(file_path, code_to_add):
+    # Mend: an edit whose block already stands in its file is left out, so a
+    # page kept from one start to the next holds one copy of each block. A
+    # file that cannot be read holds none.
+    try:
+        with open(_regular_file(file_path), "r") as file:
+            return code_to_add in file.read()
+    except Exception:
+        return False
+
+
+if not _block_present(file_path_html, code1): add_code_after_line(file_path_html, code1, '<option value="Tessaline">Tessaline</option> ')  # @install.edit1
+if not _block_present(file_path_html, code2): add_code_after_two_lines(file_path_html, code2, '                                        <input type="number" id="lumoraPick_center_input" name="lumoraPick_center" placeholder="Your lucky number" min="1" max="36">')  # @install.edit2
+if not _block_present(file_path_js, code3): add_code_after_line(file_path_js, code3, "toggleQuadrixOptions();")  # @install.edit3
+if not _block_present(file_path_js, code4): add_code_after_three_lines(file_path_js, code4, 'lumoraInput.value = "";')  # @install.edit4

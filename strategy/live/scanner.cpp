@@ -29,9 +29,6 @@ namespace {
 
 namespace line = lines::scanner;
 
-inline constexpr const char* undo_failed_note =
-    "The probe chip on black may still be on the table: taking it back failed with ";
-
 Ref covered_numbers() {
     Ref categories = Ref::steal(PyList_New(0));
     for (int number : straight_up_numbers) frame::check(PyList_Append(categories.get(), frame::integer(number).get()));
@@ -79,7 +76,8 @@ void loop_turn() { frame::check(PyErr_CheckSignals()); }
 void note_failed_undo(PyObject* pause_error, PyObject* undo_error) {
     try {
         Ref representation = Ref::steal(PyObject_Repr(undo_error));
-        Ref note = Ref::steal(PyUnicode_FromFormat("%s%U", undo_failed_note, representation.get()));
+        Ref opening = frame::text(lines::texts::scanner::undo_failed[0]);
+        Ref note = Ref::steal(PyUnicode_Concat(opening.get(), representation.get()));
         call_method(pause_error, "add_note"_name, note.get());
     } catch (frame::PyError&) {
         // The note is lost; the pause's error is reported all the same.

@@ -33,6 +33,7 @@ bool play_rest_of_run(Money& money, Spins& spins, Balance& balance, Stake& bet_a
         if (first_spin) {
             // A stake of nothing would never move the balance: refuse it
             // rather than spin for ever.
+            line = at::no_stake;
             money.require_positive_stake(bet_amount);
             first_spin = false;
         }

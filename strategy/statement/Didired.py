@@ -11,15 +11,15 @@ import random
 # Didired's operations as the plain Python they implement, one statement per
 # line, at the lines that the module's traceback entries name (file
 # "Didired"). The module is C++; this file is the source of its line table
-# (cmake/line_table.py writes it at build time) and of the tests' lines, and
-# is never run. A trailing "@group.name" comment names a line the C++ sets;
-# the start lines of the operations and of the bound imports are taken from
-# the def and import statements themselves. A line's number is part of the
+# (cmake/line_table.py) and the tests' oracle, which tests/statement_modules.py
+# runs as the module. A trailing "@group.name" comment names a line the C++
+# sets; the start lines of the operations and of the bound imports are taken
+# from the def and import statements themselves. A line's number is part of the
 # module's interface: change the statements around it, never its place.
 #
 # EXCLUDED_SITE, EXCLUDED_SITE_NAME and SENDER_ADDRESS stand for the build
-# settings of game/settings.hpp. Where the module goes beyond the plain
-# statement (a mend), a comment on the line says how.
+# settings of game/settings.hpp. A mend (where the module goes beyond the
+# plain statement) is written out, with a comment that says why.
 
 def read_data_from_file(file_path):
     size = os.path.getsize(file_path)  # @form_data.size
@@ -89,8 +89,8 @@ def scan_n_numbers(casino, table, currency, balance, initial_balance, version, s
         Rotaplay.bet_time_closed(casino, table)  # @scanner.closed
 
 
-
-
+# The note on a pause's error when the probe chip could not be taken back.
+UNDO_FAILED = "The probe chip on black may still be on the table: taking it back failed with "  # @scanner.undo_failed
 
 
 
@@ -154,7 +154,7 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
             Rotaplay.speak_message()  # @run.speak_again
             message_told = True
 
-    if liveStats:  # @run.live_stats (its truth is taken once, here, for the whole run)
+    if live_stats := bool(liveStats):  # @run.live_stats (mend: its truth is taken once, here, for the whole run)
         live_graph = Live_Graph.LiveGraph("Live Stats", "Didired", "assets/Rotaplay_logo.ico", initial_balance)  # @run.open_window
         live_graph.update_graph("Didired", [0], [initial_balance], 0)  # @run.first_point
         live_graph.keep_alive()  # @run.first_keep_alive
@@ -163,7 +163,7 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
         if Rotaplay.can_I_bet(casino, table):  # @run.can_bet
             spins.append(spin - 1)  # @run.spin_point
             balances.append(balance)  # @run.balance_point
-            if just_start != 1 and liveStats:  # @run.redraw_test
+            if just_start != 1 and live_stats:  # @run.redraw_test
                 live_graph.update_graph("Didired", spins, balances, round(bet_amount, 2))  # @run.redraw
                 live_graph.keep_alive()  # @run.redraw_keep_alive
             if scan_times > 0:  # @run.scan_test_pass
@@ -238,7 +238,7 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
                             counter = 0
                             bet_amount = round(16 * base_unit, 2)  # @number_cycle_end.restart_stake
                         else:
-                            counter = counter - 1  # mend: held at 0, the first step, which has no step before it
+                            counter = max(counter - 1, 0)  # mend: held at 0, the first step, which has no step before it
                             bet_amount = round(fibo[counter] * (16 * base_unit), 2)  # @number_cycle_end.step_back_stake
                 elif result == 10 or result == 11 or result == 12 or result == 13 or result == 14 or result == 15 or result == 22 or result == 23 or result == 24 or result == 25 or result == 26 or result == 27:  # @run.six_line_test
                     if option == "Martingale":
@@ -253,7 +253,7 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
                             counter = 0
                             bet_amount = round(16 * base_unit, 2)  # @six_line_cycle_end.restart_stake
                         else:
-                            counter = counter - 1  # mend: held at 0, the first step, which has no step before it
+                            counter = max(counter - 1, 0)  # mend: held at 0, the first step, which has no step before it
                             bet_amount = round(fibo[counter] * (16 * base_unit), 2)  # @six_line_cycle_end.step_back_stake
                 else:
                     counter = counter + 1
@@ -266,7 +266,7 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
 
     spins.append(spin - 1)  # @run.last_spin_point
     balances.append(balance)  # @run.last_balance_point
-    if liveStats:  # @run.last_redraw_test
+    if live_stats:  # @run.last_redraw_test
         live_graph.update_graph("Didired", spins, balances, 0)  # @run.last_redraw
         live_graph.keep_alive()  # @run.last_keep_alive
     if balance >= initial_balance + goal:  # @run.won_test
@@ -285,7 +285,7 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
     Rotaplay.save_balance(balances)  # @run.save_balances
     Rotaplay.save_data([formatted_date, casino, "Didired", base_unit, initial_balance, goal, balance, result, total_time])  # @run.save_data
     Rotaplay.send_email(casino, table, to_addr, result, currency, base_unit, initial_balance, balance, goal, total_time, "Didired", from_addr=SENDER_ADDRESS)  # @run.send_email
-    if liveStats:  # @run.window_test
+    if live_stats:  # @run.window_test
         live_graph.run()  # @run.window_run
 
 
@@ -384,7 +384,10 @@ def Didired_Simulator(base_unit, initial_balance, goal, max_loss):  # @simulator
     balance = round(initial_balance, 2)  # @simulator.balance
     bet_amount = round(16 * base_unit, 2)  # @simulator.first_stake
     counter = 0
-    while balance < initial_balance + goal and balance - bet_amount >= initial_balance - max_loss:  # @simulator.loop (mend: before the first spin, a stake not above 0 is refused as the live run refuses it)
+    first_spin = True
+    while balance < initial_balance + goal and balance - bet_amount >= initial_balance - max_loss:  # @simulator.loop
+        if first_spin and not bet_amount > 0: raise ValueError(f"base_unit {base_unit!r} gives a first stake of {bet_amount!r} (16 base units rounded to 2 decimals), which is not above 0: no spin could change the balance")  # @simulator.no_stake (mend: a stake of nothing would spin for ever; test and refusal are one step)
+        first_spin = False
         balance = round(balance - bet_amount, 2)  # @simulator.debit
         result = random.randint(0, 36)  # @simulator.draw
         if result in [3, 7, 19, 30, 34, 36]:  # @simulator.number_test
@@ -400,9 +403,6 @@ def Didired_Simulator(base_unit, initial_balance, goal, max_loss):  # @simulator
             counter += 1
             bet_amount = round(2 * bet_amount + 2 * base_unit, 2)  # @simulator.miss_stake
     return "yes" if balance >= initial_balance + goal else "no"  # @simulator.answer
-
-
-
 
 
 

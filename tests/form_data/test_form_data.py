@@ -12,11 +12,15 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import Didired
-from oracles import form_data as oracle
+import statement_modules
 from statement_lines import line as tagged_line
 
 OPTION = "option_menu_zeruviv_your_option"
 SCAN = "option_menu_zeruviv_your_scan"
+
+# The statement run as the module: the oracle the C++ must match call for call
+# and error for error. Tests replace its `os`, `json` and `open` as Didired's.
+oracle = statement_modules.didired()
 
 
 def outcome(function, *args):

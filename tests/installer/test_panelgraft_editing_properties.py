@@ -1,5 +1,5 @@
-"""The editing operations against the plain-Python model, on arbitrary files
-and anchors, and on arbitrary values for every argument."""
+"""The editing operations against their statement run as the module, on
+arbitrary files and anchors, and on arbitrary values for every argument."""
 
 import contextlib
 import io
@@ -11,9 +11,9 @@ import tempfile
 import pytest
 from hypothesis import HealthCheck, assume, example, given, settings, strategies as st
 
-from oracles import installer as installer_oracle
+import statement_modules
 
-OPERATIONS = sorted(installer_oracle.COPIES)
+OPERATIONS = ["add_code_after_line", "add_code_after_three_lines", "add_code_after_two_lines"]
 ENCODING = locale.getpreferredencoding(False)
 
 # Line text as readlines() gives it back: no "\r" or "\n" inside a line.
@@ -24,6 +24,21 @@ line_text = st.text(st.characters(blacklist_characters="\r\n", blacklist_categor
 def folder():
     with tempfile.TemporaryDirectory() as name:
         yield pathlib.Path(name)
+
+
+def edit(operation, work, file_path, original, code_to_add, target_line):
+    """One call of the statement's operation in the folder `work`, on a page
+    "page.txt" holding the bytes `original`: (what it printed, the page's
+    bytes after)."""
+    work.mkdir(exist_ok=True)
+    for leftover in work.iterdir():
+        leftover.unlink()
+    page = work / "page.txt"
+    page.write_bytes(original)
+    output = io.StringIO()
+    with contextlib.chdir(work), contextlib.redirect_stdout(output):
+        assert getattr(statement_modules.panelgraft_statement(), operation)(file_path, code_to_add, target_line) is None
+    return output.getvalue(), page.read_bytes()
 
 
 def encodable(text):
@@ -64,14 +79,11 @@ def test_matches_the_model(panelgraft, folder, operation, case, code_to_add):
     with contextlib.redirect_stdout(output):
         assert getattr(panelgraft, operation)(str(path), code_to_add, anchor) is None
 
-    expected = installer_oracle.edit(operation, lines, code_to_add, anchor)
-    if expected is None:
-        assert output.getvalue() == f"Target line '{anchor}' not found in file. Code not added.\n"
-        assert path.read_bytes() == original
-    else:
-        assert output.getvalue() == ""
-        assert path.read_bytes() == "".join(expected).replace("\n", os.linesep).encode(ENCODING)
-    assert os.listdir(folder) == ["page.txt"]
+    printed, expected = edit(operation, folder / "statement", "page.txt", original, code_to_add, anchor)
+    assert output.getvalue() == printed
+    assert printed in ("", f"Target line '{anchor}' not found in file. Code not added.\n")
+    assert path.read_bytes() == expected
+    assert sorted(os.listdir(folder)) == ["page.txt", "statement"]
 
 
 class Opaque:
@@ -97,6 +109,8 @@ any_value = st.one_of(
        code_to_add=any_value, target_line=st.one_of(any_value, st.sampled_from(["", "B", "C\n"])))
 # A "\r" added stays a "\r" in the file (read as text it would be a line end).
 @example(operation="add_code_after_line", file_path="page.txt", code_to_add="\r", target_line="")
+# A path that os.stat refuses: the module looks at it before it opens it.
+@example(operation="add_code_after_line", file_path=b"\x00", code_to_add=None, target_line=None)
 def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, operation, file_path, code_to_add,
                                                         target_line):
     work = folder / "any"
@@ -121,9 +135,32 @@ def test_any_arguments_answer_with_a_message_or_an_edit(panelgraft, folder, oper
     else:
         assert printed == "" or (printed.startswith("An error occurred: ") and printed.endswith("\n")
                                  and printed.count("\n") == 1)
+    # The statement prints the same; a failed edit leaves the module's page
+    # whole, where the statement's own write may have left it cut short.
+    statement_printed, statement_page = edit(operation, folder / "any_statement", file_path, original, code_to_add,
+                                             target_line)
+    assert printed == statement_printed
     if printed:
         assert page.read_bytes() == original
     else:
-        expected = installer_oracle.edit(operation, ["A\n", "B\n", "C\n"], code_to_add, target_line)
-        assert page.read_bytes() == "".join(expected).replace("\n", os.linesep).encode(ENCODING)
+        assert page.read_bytes() == statement_page
     assert os.listdir(work) == ["page.txt"]
+
+
+@pytest.mark.parametrize("make", [getattr(os, "mkfifo", None), os.mkdir], ids=["fifo", "folder"])
+@pytest.mark.parametrize("operation", OPERATIONS)
+def test_a_page_that_is_no_regular_file_is_reported_as_the_statement_reports_it(panelgraft, tmp_path, make,
+                                                                                 operation):
+    if make is None:
+        pytest.skip("no FIFOs here")
+    printed = []
+    for module, name in ((panelgraft, "module"), (statement_modules.panelgraft_statement(), "statement")):
+        work = tmp_path / name
+        work.mkdir()
+        make(work / "page.txt")
+        output = io.StringIO()
+        with contextlib.chdir(work), contextlib.redirect_stdout(output):
+            assert getattr(module, operation)("page.txt", "X\n", "A") is None
+        printed.append(output.getvalue())
+    assert printed[0] == printed[1]
+    assert printed[0].startswith("An error occurred: [Errno ")

@@ -6,12 +6,16 @@ import shutil
 
 import pytest
 
-from oracles import installer as installer_oracle
-from oracles.installer import CODE1, CODE2, CODE3, CODE4
+import statement_modules
 from installer_support import SAMPLE_PAGE, child_json, copy_sample_page, read_page, run_host, run_host_ok, sample_page
 from statement_lines import line
+from statement_modules import install
 
-BLOCK_FILES = [(CODE1, "index.html"), (CODE2, "index.html"), (CODE3, "scripts.js"), (CODE4, "scripts.js")]
+# The install run's edits as the statement makes them: (operation, file, anchor, block).
+EDITS = statement_modules.edits()
+BLOCK_FILES = [(block, name) for operation, name, anchor, block in EDITS]
+CODE1, CODE2, CODE3, CODE4 = (block for block, name in BLOCK_FILES)
+TESSALINE_ANCHOR, LUMORA_ANCHOR = EDITS[0][2], EDITS[1][2]
 
 
 def not_found(anchor):
@@ -24,7 +28,7 @@ def missing(path):
 
 def test_sample_page_holds_each_anchor_once():
     page = sample_page()
-    for operation, name, anchor, block in installer_oracle.EDITS:
+    for operation, name, anchor, block in EDITS:
         assert sum(anchor in line for line in page[name].splitlines(keepends=True)) == 1, anchor
         assert block not in page[name]
 
@@ -32,17 +36,17 @@ def test_sample_page_holds_each_anchor_once():
 def test_first_install(host):
     finished = run_host_ok(host)
     assert finished.stdout == ""
-    assert read_page(host) == installer_oracle.install(sample_page())
+    assert read_page(host) == install(sample_page())
 
 
 def test_first_install_places_the_blocks(host):
     run_host_ok(host)
     html, js = (host / "index.html").read_text(), (host / "scripts.js").read_text()
     # The menu entry on a line of its own right after Tessaline's.
-    assert installer_oracle.TESSALINE_ANCHOR + "\n" + " " * 44 + '<option value="Didired">Didired</option>\n' in html
+    assert TESSALINE_ANCHOR + "\n" + " " * 44 + '<option value="Didired">Didired</option>\n' in html
     # The controls after the Quadrix input's container, closed by its repeated line.
     closing = " " * 36 + "</div>\n"
-    assert installer_oracle.LUMORA_ANCHOR + "\n" + closing + CODE2 + closing in html
+    assert LUMORA_ANCHOR + "\n" + closing + CODE2 + closing in html
     # The call after Quadrix's; the function after Quadrix's, closed by its three lines.
     assert "\ntoggleQuadrixOptions();\ntoggleDidiredOptions();\n" in js
     closers = "        }\n    });\n}\n"
@@ -63,13 +67,14 @@ def test_second_host_start_keeps_one_copy_of_each_block(host):
 def test_partly_installed_page_gains_the_missing_blocks(host, installed):
     page = sample_page()
     for index in installed:
-        operation, name, anchor, block = installer_oracle.EDITS[index]
-        page[name] = "".join(installer_oracle.edit(operation, page[name].splitlines(keepends=True), block, anchor))
+        operation, name, anchor, block = EDITS[index]
+        page[name], printed = statement_modules.edited(operation, page[name], block, anchor)
+        assert printed == ""
     for name, content in page.items():
         (host / name).write_text(content)
     finished = run_host_ok(host)
     assert finished.stdout == ""
-    assert read_page(host) == installer_oracle.install(sample_page())
+    assert read_page(host) == install(sample_page())
 
 
 def test_import_again_in_the_same_process_runs_nothing(host):
@@ -90,7 +95,7 @@ def test_import_again_in_the_same_process_runs_nothing(host):
         """)
     found = child_json(finished)
     assert found["same"]
-    assert found["installed"] == installer_oracle.install(pristine)
+    assert found["installed"] == install(pristine)
     assert read_page(host) == pristine
 
 
@@ -103,7 +108,7 @@ def test_packaged_host_edits_the_unpacked_folder(host, tmp_path):
     assert child_json(finished) == [str(unpacked), os.path.join(str(unpacked), "index.html"),
                                     os.path.join(str(unpacked), "scripts.js")]
     assert finished.stdout.splitlines()[:-1] == []
-    assert read_page(unpacked) == installer_oracle.install(sample_page())
+    assert read_page(unpacked) == install(sample_page())
     assert read_page(host) == sample_page()
 
 
@@ -118,26 +123,26 @@ def test_base_path_is_the_module_folder(host, monkeypatch):
 
 def test_tessaline_line_without_its_trailing_space(host):
     html = host / "index.html"
-    html.write_text(html.read_text().replace(installer_oracle.TESSALINE_ANCHOR, installer_oracle.TESSALINE_ANCHOR[:-1]))
+    html.write_text(html.read_text().replace(TESSALINE_ANCHOR, TESSALINE_ANCHOR[:-1]))
     page = read_page(host)
     finished = run_host_ok(host)
-    assert finished.stdout == not_found(installer_oracle.TESSALINE_ANCHOR) + "\n"
+    assert finished.stdout == not_found(TESSALINE_ANCHOR) + "\n"
     after = read_page(host)
     assert CODE1 not in after["index.html"] and "Didired</option>" not in after["index.html"]
-    assert after == installer_oracle.install(page)
+    assert after == install(page)
     assert CODE2 in after["index.html"] and CODE3 in after["scripts.js"] and CODE4 in after["scripts.js"]
 
 
 @pytest.mark.parametrize("edit", range(4))
 def test_each_missing_anchor_fails_only_its_edit(host, edit):
-    operation, name, anchor, block = installer_oracle.EDITS[edit]
+    operation, name, anchor, block = EDITS[edit]
     path = host / name
     path.write_text("".join(line for line in path.read_text().splitlines(keepends=True) if anchor not in line))
     page = read_page(host)
     finished = run_host_ok(host)
     assert finished.stdout == not_found(anchor) + "\n"
     after = read_page(host)
-    assert after == installer_oracle.install(page)
+    assert after == install(page)
     for index, (other_block, other_name) in enumerate(BLOCK_FILES):
         assert (other_block in after[other_name]) == (index != edit)
 
@@ -150,13 +155,13 @@ def test_missing_files_fail_only_their_edits(bare_host, present, tmp_path):
     for attempt in range(2):  # a missing file is reported at every start
         finished = run_host_ok(bare_host)
         expected = []
-        for operation, name, anchor, block in installer_oracle.EDITS:
+        for operation, name, anchor, block in EDITS:
             if name not in present:
                 expected.append(missing(bare_host / name))
         assert finished.stdout.splitlines() == expected
         for name in ("index.html", "scripts.js"):
             assert (bare_host / name).exists() == (name in present)
-    assert read_page(bare_host) == installer_oracle.install({name: sample_page()[name] for name in present})
+    assert read_page(bare_host) == install({name: sample_page()[name] for name in present})
 
 
 def test_interrupt_during_an_edit_fails_the_import(bare_host):

@@ -6,7 +6,7 @@ import textwrap
 
 import pytest
 
-from oracles import installer as installer_oracle
+import statement_modules
 from installer_support import child_json, run_host, run_host_ok
 from statement_lines import start_line
 
@@ -67,7 +67,8 @@ def test_module_namespace_and_blocks(host):
                               "add_code_after_three_lines", "code1", "code2", "code3", "code4",
                               "base_path", "file_path_html", "file_path_js"]
     assert found["os"] and found["sys"]
-    blocks = [installer_oracle.CODE1, installer_oracle.CODE2, installer_oracle.CODE3, installer_oracle.CODE4]
+    statement = statement_modules.panelgraft_statement()
+    blocks = [statement.code1, statement.code2, statement.code3, statement.code4]
     assert found["blocks"] == blocks
     assert [len(block) for block in found["blocks"]] == [86, 1008, 25, 857]
 
@@ -170,4 +171,4 @@ def test_failed_load_starts_again_at_the_next_import(host):
         print(Panelgraft.base_path == sys.path[0])
         """)
     assert finished.stdout.splitlines() == ["first import failed False", "True"]
-    assert installer_oracle.CODE1 in (host / "index.html").read_text()
+    assert statement_modules.panelgraft_statement().code1 in (host / "index.html").read_text()

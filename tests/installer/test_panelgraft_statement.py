@@ -1,8 +1,9 @@
 """Panelgraft's statement file holds the blocks and anchors its install run uses."""
 
 import ast
+import os
 
-from oracles import installer as installer_oracle
+import statement_modules
 from statement_lines import STATEMENT_FILES
 
 
@@ -13,21 +14,29 @@ def statement_values():
     for node in tree.body:
         if isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant):
             values[node.targets[0].id] = node.value.value
-        elif isinstance(node, ast.Expr) and isinstance(node.value, ast.Call):
-            call = node.value
+        elif isinstance(node, ast.If) and isinstance(node.body[0], ast.Expr):  # if not _block_present(...): edit(...)
+            [edit] = node.body
+            call = edit.value
             edits.append((call.func.id, call.args[0].id, call.args[1].id, ast.literal_eval(call.args[2])))
     return values, edits
 
 
 def test_statement_blocks_are_those_the_module_binds(panelgraft):
     values, _ = statement_values()
+    statement = statement_modules.panelgraft_statement()
     for name in ["code1", "code2", "code3", "code4"]:
         assert values[name] == getattr(panelgraft, name)
-        assert values[name] == getattr(installer_oracle, name.upper())
+        assert getattr(statement, name) == getattr(panelgraft, name)
 
 
-def test_statement_edits_are_those_of_the_install_run():
+def test_statement_edits_are_those_of_the_install_run(panelgraft):
     values, edits = statement_values()
+    assert len(edits) == 4
+    # The module binds each edit's file beside itself and each edit's block.
+    for operation, path, block, anchor in edits:
+        assert callable(getattr(panelgraft, operation))
+        assert os.path.dirname(getattr(panelgraft, path)) == panelgraft.base_path
+        assert getattr(panelgraft, block) == values[block]
     files = {"file_path_html": "index.html", "file_path_js": "scripts.js"}
     assert [(operation, files[path], anchor, values[block]) for operation, path, block, anchor in edits] == \
-        [(operation, name, anchor, block) for operation, name, anchor, block in installer_oracle.EDITS]
+        statement_modules.edits()

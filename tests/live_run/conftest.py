@@ -5,8 +5,7 @@ import pytest
 
 import Didired
 import Rotaplay
-from oracles import live_run as live_run_oracle
-from live_run_support import ARGUMENTS, Outcome, RecordingScanner, bind_clock, error_of, typed
+from live_run_support import ARGUMENTS, Outcome, RecordingScanner, bind_clock, error_of, statement, typed
 from standin_host.scripted_table import ScriptedTable
 
 
@@ -43,7 +42,7 @@ def compare_with_reference(play):
 
     def compare(script=None, prepare=None, **arguments):
         ours = play(script, Didired, prepare=prepare, **arguments)
-        plain = play(script, live_run_oracle, prepare=prepare, **arguments)
+        plain = play(script, statement, prepare=prepare, **arguments)
         assert error_of(ours) == error_of(plain)
         assert [typed(call) for call in ours.calls] == [typed(call) for call in plain.calls]
         return ours

@@ -9,12 +9,16 @@ import fractions
 import Didired
 import didired_odds
 import Rotaplay
-from oracles import live_run as live_run_oracle
+import statement_modules
 from standin_host.scripted_table import Call, ScriptedTable
+
+# The statement run as the module: the oracle whose host calls, pauses,
+# values and types the C++ must reproduce.
+statement = statement_modules.didired()
 
 # Both the extension and the plain statement look these names up in their
 # own namespace at each use.
-RUN_MODULES = (Didired, live_run_oracle)
+RUN_MODULES = (Didired, statement)
 
 ARGUMENTS = dict(casino="stand-in casino", table="roulette 1", currency="EUR", base_unit=1, initial_balance=1000,
                  goal=18, max_loss=200, number=["Martingale", 0], to_addr="player@example.com", version="v1",

@@ -14,7 +14,7 @@ import urllib.request
 import pytest
 
 from page_support import MAIN_JOB_PAGE, PageServerProcess, didired_form, get, own_headers, post, wait_for_end
-from oracles import installer as installer_oracle
+import statement_modules
 from standin_host import request_guard
 from standin_host.project_paths import SAMPLE_PAGE
 
@@ -103,7 +103,7 @@ def test_a_request_beyond_the_body_cap_is_refused_unread(server, beyond):
 def test_the_page_is_the_sample_page_after_panelgrafts_install_run(server):
     installed = {name: (server.data / "page" / name).read_text() for name in ("index.html", "scripts.js")}
     sample = {name: (SAMPLE_PAGE / name).read_text() for name in ("index.html", "scripts.js")}
-    assert installed == installer_oracle.install(sample)
+    assert installed == statement_modules.install(sample)
     served = get(server.url).read().decode("utf-8")
     assert served.count('<option value="Didired">Didired</option>') == 1
     assert get(server.url + "scripts.js").read().decode("utf-8") == installed["scripts.js"]

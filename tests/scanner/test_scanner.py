@@ -10,7 +10,7 @@ from hypothesis import given, settings, strategies as st
 import Didired
 import didired_odds
 import Rotaplay
-from oracles import scanner as oracle
+import statement_modules
 from statement_lines import line as tagged_line
 from standin_host.scripted_table import ScriptedTable
 from standin_host.simulated_table import SimulatedTable
@@ -20,6 +20,10 @@ CASINO, TABLE, CURRENCY, BALANCE, INITIAL, VERSION = "lumen", "Roulette 7", "EUR
 COVERED = [*didired_odds.STRAIGHT_UP_NUMBERS, *(n for six in didired_odds.SIX_LINES.values() for n in six)]
 MISSES = [n for n in range(37) if n not in COVERED]
 PROBE = ["get_base_units", "click_at_base_unit", "click_on_black", "sleep", "click_at_undo"]
+
+# The statement run as the module: the oracle whose calls the C++ must make.
+# Tests replace its `time` as Didired's; both reach the table through Rotaplay.
+oracle = statement_modules.didired()
 
 
 @pytest.fixture

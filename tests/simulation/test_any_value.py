@@ -13,7 +13,10 @@ from fractions import Fraction
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Didired
-from oracles import simulation as simulation_oracle
+import statement_modules
+
+# The statement run as the module: the oracle the C++ must match draw for draw.
+statement = statement_modules.didired()
 
 
 class Raising:
@@ -107,7 +110,7 @@ def compare(args, native_call, plain_call):
 @given(st.tuples(st.one_of(units, oddities), st.one_of(balances, oddities), st.one_of(goals, oddities),
                  st.one_of(amounts, oddities)))
 def test_simulator_with_any_values(args):
-    compare(args, lambda: Didired.Didired_Simulator(*args), lambda: simulation_oracle.Didired_Simulator(*args))
+    compare(args, lambda: Didired.Didired_Simulator(*args), lambda: statement.Didired_Simulator(*args))
 
 
 @settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -115,7 +118,7 @@ def test_simulator_with_any_values(args):
        st.one_of(st.booleans(), st.none(), st.text(max_size=2)))
 def test_percentage_with_any_values(args, already_checked):
     compare(args, lambda: Didired.Didired_Percentage(*args, None, already_checked),
-            lambda: simulation_oracle.Didired_Percentage(*args, None, already_checked))
+            lambda: statement.Didired_Percentage(*args, None, already_checked))
 
 
 @settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.too_slow])
@@ -123,10 +126,10 @@ def test_percentage_with_any_values(args, already_checked):
                                                                       st.one_of(amounts, oddities)))
 def test_search_with_any_chip_values(chips, settings_):
     host = types.SimpleNamespace(get_base_units=lambda casino, table, currency: chips)
-    saved = Didired.Rotaplay
-    Didired.Rotaplay = host
+    saved = Didired.Rotaplay, statement.Rotaplay
+    Didired.Rotaplay = statement.Rotaplay = host
     try:
         compare((*chips, *settings_), lambda: Didired.Didired_Optimal_Base_Unit("c", "t", "EUR", *settings_, None),
-                lambda: simulation_oracle.Didired_Optimal_Base_Unit(chips, *settings_, None))
+                lambda: statement.Didired_Optimal_Base_Unit("c", "t", "EUR", *settings_, None))
     finally:
-        Didired.Rotaplay = saved
+        Didired.Rotaplay, statement.Rotaplay = saved

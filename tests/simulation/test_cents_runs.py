@@ -9,7 +9,10 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Didired
-from oracles import simulation as simulation_oracle
+import statement_modules
+
+# The statement run as the module: the oracle the C++ must match draw for draw.
+statement = statement_modules.didired()
 
 
 def both(call_native, call_plain, seed, words_before):
@@ -28,7 +31,7 @@ def both(call_native, call_plain, seed, words_before):
 def test_every_position_in_the_block(seeded, words_before):
     args = (0.25, 60, 10, 30)
     native, plain = both(lambda: Didired.Didired_Percentage(*args, None, True),
-                         lambda: simulation_oracle.Didired_Percentage(*args, None, True), 17, words_before)
+                         lambda: statement.Didired_Percentage(*args, None, True), 17, words_before)
     assert native == plain
 
 
@@ -41,7 +44,7 @@ def test_every_position_in_the_block(seeded, words_before):
 def test_estimates_with_any_settings(seeded, seed, words_before, base_unit, balance, goal, max_loss):
     args = (base_unit, balance, goal, max_loss)
     native, plain = both(lambda: Didired.Didired_Percentage(*args, None, True),
-                         lambda: simulation_oracle.Didired_Percentage(*args, None, True), seed, words_before)
+                         lambda: statement.Didired_Percentage(*args, None, True), seed, words_before)
     assert native == plain
 
 
@@ -50,7 +53,7 @@ def test_estimates_with_any_settings(seeded, seed, words_before, base_unit, bala
        args=st.tuples(st.sampled_from([0.01, 0.1, 0.5, 1, 3]), st.integers(1, 2000), st.integers(0, 500),
                       st.integers(0, 2000)))
 def test_single_runs(seeded, seed, words_before, args):
-    native, plain = both(lambda: Didired.Didired_Simulator(*args), lambda: simulation_oracle.Didired_Simulator(*args),
+    native, plain = both(lambda: Didired.Didired_Simulator(*args), lambda: statement.Didired_Simulator(*args),
                          seed, words_before)
     assert native == plain
 
@@ -58,5 +61,5 @@ def test_single_runs(seeded, seed, words_before, args):
 @pytest.mark.parametrize("args", [(0.1, 1000, 100, 500), (0.01, 100, 30, 99.99)])
 def test_long_estimates(seeded, args):
     native, plain = both(lambda: Didired.Didired_Percentage(*args, None, True),
-                         lambda: simulation_oracle.Didired_Percentage(*args, None, True), 2026, 0)
+                         lambda: statement.Didired_Percentage(*args, None, True), 2026, 0)
     assert native == plain

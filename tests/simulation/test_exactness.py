@@ -11,7 +11,10 @@ from fractions import Fraction
 import pytest
 
 import Didired
-from oracles import simulation as simulation_oracle
+import statement_modules
+
+# The statement run as the module: the oracle the C++ must match draw for draw.
+statement = statement_modules.didired()
 
 CASES = [
     pytest.param((1, 100, 10, 50), id="ints"),
@@ -56,14 +59,14 @@ def run_both(seeded, call_native, call_reference, seed):
 def test_simulator(seeded, args):
     for seed in range(25):
         native, plain = run_both(seeded, lambda: Didired.Didired_Simulator(*args),
-                                 lambda: simulation_oracle.Didired_Simulator(*args), seed)
+                                 lambda: statement.Didired_Simulator(*args), seed)
         assert native == plain, seed
 
 
 @pytest.mark.parametrize("args", CASES)
 def test_percentage(seeded, args):
     native, plain = run_both(seeded, lambda: Didired.Didired_Percentage(*args, None, True),
-                             lambda: simulation_oracle.Didired_Percentage(*args, None, True), 7)
+                             lambda: statement.Didired_Percentage(*args, None, True), 7)
     assert native == plain
 
 
@@ -76,10 +79,11 @@ def test_percentage(seeded, args):
 @pytest.mark.parametrize("settings", [(100, 10, 4), (100, 10, 50), (1000, 100, 500), (50, 0, 40)])
 def test_optimal_base_unit(seeded, monkeypatch, chips, settings, capsys):
     host = types.SimpleNamespace(get_base_units=lambda casino, table, currency: chips)
-    monkeypatch.setattr(Didired, "Rotaplay", host)
+    for module in (Didired, statement):
+        monkeypatch.setattr(module, "Rotaplay", host)
     native, plain = run_both(
         seeded, lambda: Didired.Didired_Optimal_Base_Unit("casino", "table", "EUR", *settings, None),
-        lambda: simulation_oracle.Didired_Optimal_Base_Unit(chips, *settings, None), 3)
+        lambda: statement.Didired_Optimal_Base_Unit("casino", "table", "EUR", *settings, None), 3)
     assert native == plain
 
 
@@ -90,7 +94,7 @@ def test_optimal_base_unit(seeded, monkeypatch, chips, settings, capsys):
 ])
 def test_decimal_fails_at_the_first_half_after_the_same_draws(seeded, args):
     native, plain = run_both(seeded, lambda: Didired.Didired_Percentage(*args, None, True),
-                             lambda: simulation_oracle.Didired_Percentage(*args, None, True), 11)
+                             lambda: statement.Didired_Percentage(*args, None, True), 11)
     assert native == plain
     assert native[0][:2] == ("error", TypeError)
     assert "unsupported operand type(s)" in native[0][2] and "'decimal.Decimal'" in native[0][2]
@@ -118,7 +122,7 @@ def test_a_wrapped_randint_is_called_exactly_as_often(seeded, counting_randint, 
     native_state = random.getstate()
     counting_randint.clear()
     seeded(5)
-    plain = simulation_oracle.Didired_Percentage(*args, None, True)
+    plain = statement.Didired_Percentage(*args, None, True)
     assert (native, native_calls, native_state) == (plain, len(counting_randint), random.getstate())
     assert set(counting_randint) == {(0, 36)}
 

@@ -12,7 +12,10 @@ from fractions import Fraction
 import pytest
 
 import Didired
-from oracles import simulation as simulation_oracle
+import statement_modules
+
+# The statement run as the module: the oracle the C++ must match draw for draw.
+statement = statement_modules.didired()
 
 
 def temper(y):
@@ -111,8 +114,8 @@ def test_a_thread_drawing_during_a_fraction_estimate_loses_nothing(seeded, monke
 
     assert len(set(drawn)) == len(drawn)
     stream = Stream(20260, drawn)
-    monkeypatch.setattr(simulation_oracle, "random", types.SimpleNamespace(randint=stream.randint))
-    assert simulation_oracle.Didired_Percentage(Fraction(1, 4), 60, 7, 40, None, True) == answer
+    monkeypatch.setattr(statement, "random", types.SimpleNamespace(randint=stream.randint))
+    assert statement.Didired_Percentage(Fraction(1, 4), 60, 7, 40, None, True) == answer
     assert stream.finish(), "values of the thread not found in the generator's stream"
     assert stream.interleaved > 10, "the thread never ran during the estimate"
     replay = random.Random(20260)

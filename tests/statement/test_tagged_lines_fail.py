@@ -10,11 +10,13 @@ their tables beside this file (test_tagged_lines_fail_*.py). A tag of
 either statement file without a case or a stated exemption fails
 test_every_tag_has_a_case, so a new tag needs one."""
 
+import traceback
 import types
 
 import pytest
 
 import Didired
+import statement_modules
 from statement_lines import STATEMENTS, line, start_line
 from tagged_failures import Failed, amount, entries, fail, on
 
@@ -62,7 +64,8 @@ SIMULATOR_CASES = {
     "balance": (lambda: (1, amount(100, on("__round__")), 10, 50), {}, Failed),
     "first_stake": (lambda: (amount(1, on("__rmul__", 16)), 100, 10, 50), {}, Failed),
     "loop": (lambda: (1, 100, "10", 50), {}, TypeError),
-    "loop (the stake not above 0)": (lambda: (0, 100, 10, 50), {}, ValueError),
+    "no_stake": (lambda: (0, 100, 10, 50), {}, ValueError),
+    "no_stake (the test fails)": (lambda: (amount(0, on("__gt__")), 100, 10, 50), {}, Failed),
     "debit": (lambda: (amount(1, on("__round__", 2, nth=2)), 100, 10, 50), {}, Failed),
     "draw": (lambda: (1, 100, 10, 50), {"random": types.SimpleNamespace(randint=fail)}, Failed),
     "draw (random missing, in cents)": (lambda: (1, 100, 10, 50), {"random": None}, NameError),
@@ -191,6 +194,23 @@ def test_a_failing_statement_of_a_run_in_an_estimate_names_both_lines(namespace,
     error = failure(namespace, "Didired_Percentage", (*make_args(), None, True), replaced, error_type)
     assert entries(error, "Didired_Percentage") == [line("percentage.runs")]
     assert entries(error, "Didired_Simulator") == [line(f"simulator.{tag_of(case)}")]
+
+
+@pytest.mark.parametrize("case", sorted(SIMULATOR_CASES))
+def test_the_statement_run_as_the_module_fails_at_the_same_line(case):
+    """The statement file run as the module (the tests' oracle) names the
+    module's line: its file is "Didired" and its lines are the module's."""
+    make_args, replaced, error_type = SIMULATOR_CASES[case]
+    statement = statement_modules.didired()
+    for name, value in replaced.items():
+        if value is None:
+            delattr(statement, name)
+        else:
+            setattr(statement, name, value)
+    with pytest.raises(error_type) as raised:
+        statement.Didired_Simulator(*make_args())
+    assert [entry.lineno for entry in traceback.extract_tb(raised.value.__traceback__)
+            if entry.filename == "Didired" and entry.name == "Didired_Simulator"] == [line(f"simulator.{tag_of(case)}")]
 
 
 @pytest.mark.parametrize("group, case", sorted(OTHER_CASES))

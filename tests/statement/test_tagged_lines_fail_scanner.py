@@ -91,6 +91,7 @@ CASES = {
 EXEMPT = {
     "scanner.categories": "makes the module's own list of the covered numbers",
     "scanner.numbers": "makes the scan's own empty list",
+    "scanner.undo_failed": "the text of the note on a failed undo, made by the module itself",
     "scanner.look_back_miss": "inserts into the scan's own list",
     "scanner.look_back_done": "binds False",
     "scanner.first_excluded_miss": "inserts into the scan's own list",

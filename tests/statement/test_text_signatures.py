@@ -8,10 +8,11 @@ import pydoc
 import pytest
 
 import Didired
-from statement_lines import STATEMENT_FILES
+from statement_lines import STATEMENT_FILES, line_table
 
 OPERATIONS = [(module, node) for module, path in STATEMENT_FILES.items()
-              for node in ast.parse(path.read_text(encoding="utf-8")).body if isinstance(node, ast.FunctionDef)]
+              for node in ast.parse(path.read_text(encoding="utf-8")).body
+              if isinstance(node, ast.FunctionDef) and node.name in line_table.read_statement(path).starts]
 
 
 def statement_signature(node):
