@@ -1,4 +1,5 @@
-"""The strategy's run in plain Python, as the live loop plays it with every
+"""An independent model, on purpose: the strategy's run in plain Python,
+written apart from the module and from its statement, as the live loop plays it with every
 bet placed and settled (the simulator's loop when there is no table limit),
 and its chain solved exactly: the chances as Fractions, the run's amounts
 as the interpreter's own floats and round(x, 2).

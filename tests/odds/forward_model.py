@@ -1,4 +1,5 @@
-"""The run's distribution in plain Python, by pushing its probability mass
+"""An independent model, on purpose: the run's distribution in plain Python,
+written apart from the module, by pushing its probability mass
 forward one bet at a time.
 
 The states are the loop's own (balance, bet_amount, counter, last_balance),
