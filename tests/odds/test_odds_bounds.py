@@ -14,46 +14,14 @@ import pytest
 import didired_odds
 from standin_host.project_paths import BUILD_DIR
 
+import measured_child
+
 FIGURES = re.compile(r"about (\S+) states, (\S+) bytes and (\S+) s, beyond the bound of (1 GiB|10 s)")
 
 
-def run_child(code, *arguments, timeout=120):
-    """Runs code in a child interpreter with the build on its path; its stdout's lines."""
-    child = subprocess.run([sys.executable, "-c", code, str(BUILD_DIR), *map(repr, arguments)], capture_output=True,
-                           text=True, timeout=timeout)
-    assert child.returncode == 0, child.stderr
-    return child.stdout.split("\n")
-
-
-# The child's resident memory before the call and its peak after it, from
-# /proc/self/status (kB), and what the call answered.
-MEASURED = r"""
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
-
-def status(key):
-    with open("/proc/self/status") as f:
-        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
-
-cost = didired_odds.cost(*amounts, **options)
-before = status("VmRSS")
-start = time.perf_counter()
-try:
-    answer = repr(didired_odds.odds(*amounts, **options))
-except (MemoryError, ValueError) as error:
-    answer = f"{type(error).__name__}: {error}"
-print(time.perf_counter() - start)
-print(status("VmHWM") - before)
-print(repr(cost))
-print(answer)
-"""
-
-
 def measured(amounts, **options):
-    seconds, peak, cost, answer = run_child(MEASURED, amounts, options)[:4]
-    return float(seconds), int(peak), eval(cost), answer
+    call = measured_child.measured(BUILD_DIR, "odds", amounts, options)
+    return call.seconds, call.peak, call.cost, call.said
 
 
 REFUSED = {

@@ -12,20 +12,7 @@ import pytest
 import didired_odds
 from standin_host.project_paths import BUILD_DIR
 
-PINNED = r"""
-import os, sys, time
-os.sched_setaffinity(0, {int(sys.argv[2])})
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-operation, amounts = sys.argv[3], eval(sys.argv[4])
-wall, worked = time.perf_counter(), time.thread_time()
-try:
-    answer = getattr(didired_odds, operation)(*amounts)
-except ValueError as error:
-    answer = str(error)
-print(time.perf_counter() - wall, time.thread_time() - worked)
-print(repr(answer))
-"""
+import measured_child
 
 BURNER = "import os, sys\nos.sched_setaffinity(0, {int(sys.argv[1])})\nwhile True: pass\n"
 
@@ -57,16 +44,10 @@ def test_a_solve_that_waits_for_its_processor_is_not_given_up(operation, amounts
     processor = min(os.sched_getaffinity(0))
     busy = [subprocess.Popen([sys.executable, "-c", BURNER, str(processor)]) for _ in range(burners)]
     try:
-        child = subprocess.run([sys.executable, "-c", PINNED, str(BUILD_DIR), str(processor), operation,
-                                repr(amounts)], capture_output=True, text=True, timeout=240,
-                               env={**os.environ, "DIDIRED_ODDS_THREADS": "1"})
+        call = measured_child.measured(BUILD_DIR, operation, amounts, threads=1, processor=processor, timeout=240)
     finally:
         for process in busy:
             process.kill()
             process.wait()
-    assert child.returncode == 0, child.stderr
-    times, answer = child.stdout.split("\n")[:2]
-    wall, worked = map(float, times.split())
-    answer = eval(answer)
-    said = f"{wall:.1f} s on the wall, {worked:.1f} s of work: {str(answer)[:200]}"
-    assert isinstance(answer, dict) and answered(operation, answer), said
+    said = f"{call.seconds:.1f} s on the wall, {call.worked:.1f} s of work: {call.said[:200]}"
+    assert call.refusal is None and answered(operation, call.answer), said
