@@ -76,6 +76,24 @@ def test_accepted_chains_peak_within_their_price(amounts, option):
     assert cost["bytes"] / 1.5 <= peak <= cost["bytes"] * 1.5, (peak, cost)
 
 
+def test_cycles_that_gain_by_two_cents_are_priced_as_one_pass(monkeypatch):
+    # A base unit whose cycles gain two cents at the least (the rounding to
+    # cents eats the rest of their gain): every cycle still ends higher, so
+    # one pass from the goal line down solves the chain, and its price is
+    # that pass's; priced as the sweeps of cycles that lose, it would be
+    # some forty times the work. The work is the solve's processor time on
+    # this thread, which the machine's other load does not lengthen.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    amounts = (0.0222, 1000, 200, 400)
+    price = didired_odds.cost(*amounts)["seconds"]
+    worked = []
+    for _ in range(5):
+        start = time.thread_time()
+        didired_odds.odds(*amounts)
+        worked.append(time.thread_time() - start)
+    assert price <= 5 * min(worked), (price, worked)
+
+
 @pytest.mark.parametrize("amounts, option", [
     ((1, 100, 0, 50), "Martingale"),        # at the goal line from the start
     ((1, 100, 10, 15), "Fibonacci"),        # the first stake passes the floor
