@@ -4,6 +4,7 @@ even the initial balance does not reach it."""
 
 import decimal
 import math
+import os
 import time
 
 import pytest
@@ -194,6 +195,9 @@ def test_the_price_of_a_search_covers_its_longest_path(monkeypatch, initial_bala
     assert price >= probe_seconds[high] + probe_seconds[0] + len(path) * min(probe_seconds[1:])
 
 
+# The search's bound is the plain build's: under the sanitizers its one
+# probe alone works past it (11.6 s).
+@pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers' build runs several times slower")
 def test_a_search_is_refused_only_by_the_price_of_what_it_reads(monkeypatch):
     # On one thread the whole balance's full odds are priced past the bound;
     # the search reads only the chance of "Won" of its probes, whose solve
