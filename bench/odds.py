@@ -42,13 +42,14 @@ import argparse
 import os
 import pathlib
 import random
-import resource
 import signal
 import subprocess
 import sys
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
+import measured_child  # noqa: E402  (the tests' measurer of one call in a child)
 
 
 # The planner's distribution against the odds: small settings, the README's
@@ -86,47 +87,10 @@ def estimate(Didired, amounts, times=1):
 
 REFUSED = (0.01, 10 ** 9, 10 ** 8, 5 * 10 ** 8)
 
-CHILD = """
-import resource, sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-start = time.perf_counter()
-try:
-    didired_odds.odds(*{amounts!r})
-except MemoryError as error:
-    print(time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, error, sep="\\t")
-"""
-
-
 def refusal(build):
-    child = subprocess.run([sys.executable, "-c", CHILD.format(amounts=REFUSED), str(build)], capture_output=True,
-                           text=True, check=True)
-    seconds, peak_kib, message = child.stdout.strip().split("\t")
-    return float(seconds), int(peak_kib) * 1024, message
+    call = measured_child.measured(build, "odds", REFUSED)
+    return call.seconds, call.high_water, call.refusal[1] if call.refusal else call.said
 
-
-# One call in a child interpreter: its time, the peak of its memory beyond
-# what the interpreter held before it (/proc/self/status), its price, and
-# its answer or refusal.
-MEASURED = """
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
-
-def status(key):
-    with open("/proc/self/status") as f:
-        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
-
-cost = didired_odds.cost(*amounts, **options)
-before = status("VmRSS")
-start = time.perf_counter()
-try:
-    answer = "Won %.6f" % didired_odds.odds(*amounts, **options)["Won"]
-except (MemoryError, ValueError) as error:
-    answer = "%s: %s" % (type(error).__name__, error)
-print(time.perf_counter() - start, status("VmHWM") - before, cost["bytes"], cost["seconds"], answer, sep="\\t")
-"""
 
 # (amounts, option, what it did at 008a275)
 ISSUE_CASES = [
@@ -143,10 +107,12 @@ ISSUE_CASES = [
 
 
 def measured(build, amounts, option):
-    child = subprocess.run([sys.executable, "-c", MEASURED, str(build), repr(amounts), repr({"option": option})],
-                           capture_output=True, text=True, check=True)
-    seconds, peak, price, priced_seconds, answer = child.stdout.strip().split("\t")
-    return float(seconds), int(peak), float(price), float(priced_seconds), answer
+    """odds() in a child: its time, its peak beyond what the interpreter held
+    before, its price's bytes and seconds, and its chance of winning or its
+    refusal."""
+    call = measured_child.measured(build, "odds", amounts, {"option": option})
+    answer = call.said if call.refusal else "Won %.6f" % call.answer["Won"]
+    return call.seconds, call.peak, call.cost["bytes"], call.cost["seconds"], answer
 
 
 INTERRUPTED = """
@@ -185,30 +151,6 @@ def interrupted(build, amounts, option):
     return outcome, answered
 
 
-# One call of any operation in a child interpreter, against the price
-# cost() gives that operation: its time, its peak beyond what the
-# interpreter held before, the price's seconds and bytes, and its answer.
-PRICED = """
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-operation, arguments, options, priced = eval(sys.argv[2]), eval(sys.argv[3]), eval(sys.argv[4]), eval(sys.argv[5])
-
-def status(key):
-    with open("/proc/self/status") as f:
-        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
-
-cost = didired_odds.cost(*priced, **options, operation=operation)
-call = getattr(didired_odds, operation)
-before = status("VmRSS")
-start = time.perf_counter()
-try:
-    answer = repr(call(*arguments, **options))[:60]
-except (MemoryError, ValueError) as error:
-    answer = "%s: %s" % (type(error).__name__, str(error)[:100])
-print(time.perf_counter() - start, status("VmHWM") - before, cost["seconds"], cost["bytes"], answer, sep="\t")
-"""
-
 # (label, operation, arguments, options, the arguments cost() takes)
 PRICED_CASES = [
     ("Martingale pass", "odds", (0.1, 1000, 100, 500), {}, None),
@@ -238,14 +180,12 @@ PRICED_CASES = [
 
 
 def priced_call(build, operation, arguments, options, priced_arguments, threads=None):
-    env = dict(os.environ)
-    if threads is not None:
-        env["DIDIRED_ODDS_THREADS"] = str(threads)
-    child = subprocess.run([sys.executable, "-c", PRICED, str(build), repr(operation), repr(arguments),
-                            repr(options), repr(priced_arguments or arguments)], capture_output=True, text=True,
-                           check=True, env=env)
-    seconds, peak, price_seconds, price_bytes, answer = child.stdout.strip().split("\t")
-    return float(seconds), int(peak), float(price_seconds), float(price_bytes), answer
+    """One call of any operation in a child, against the price cost() gives
+    that operation: its time, its peak beyond what the interpreter held
+    before, the price's seconds and bytes, and its answer or refusal."""
+    call = measured_child.measured(build, operation, arguments, options, priced_arguments, threads)
+    answer = "%s: %s" % (call.refusal[0], call.refusal[1][:100]) if call.refusal else repr(call.answer)[:60]
+    return call.seconds, call.peak, call.cost["seconds"], call.cost["bytes"], answer
 
 
 STALLED = """

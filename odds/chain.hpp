@@ -54,6 +54,7 @@
 #include "game/run_outcomes.hpp"
 #include "game/progression.hpp"
 #include "game/wheel.hpp"
+#include "solve_clock.hpp"
 
 #include <array>
 #include <chrono>

@@ -285,7 +285,7 @@ private:
 
 // The spread over the cycle starts, from the run's start up.
 Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const Cost& priced) {
-    const auto began = std::chrono::steady_clock::now();
+    const SolveClock began;
     SignalClock clock;
     CycleSolve cycle(run, l, clock);
     const std::int64_t d = l.delta;
@@ -332,7 +332,7 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
             arrived[to] += mass;
             before[to] += mass_before;
         }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+        const std::chrono::duration<double> spent = began.spent();
         if (spent.count() > sweep_deadline) {
             char figures[160];
             std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)", k, starts,

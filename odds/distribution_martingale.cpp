@@ -56,7 +56,7 @@ Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing) {
 }
 
 Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline) {
-    const auto began = std::chrono::steady_clock::now();
+    const SolveClock began;
     const std::int64_t low = cycles.low();
     const auto size = static_cast<std::size_t>(run.goal_cents - low);
     std::vector<double> arrived(size, 0.0), before(size, 0.0);
@@ -112,7 +112,7 @@ Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, doubl
         if (cycles.gaining()) {
             refuse_in_solve(PyExc_SystemError, "distribution: a Martingale cycle that gains ended lower");
         }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+        const std::chrono::duration<double> spent = began.spent();
         if (spent.count() > deadline) {
             char figures[160];
             std::snprintf(figures, sizeof figures, "%ld sweeps over %zu balances in %.3g s, %.3g of the chance left",

@@ -294,7 +294,7 @@ public:
     }
 
     std::vector<double> push(double until, const Cost& priced, Spread* spread) {
-        began_ = std::chrono::steady_clock::now();
+        began_ = SolveClock();
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
         else most_work_ = work_margin * priced_work_ + 1e5;
@@ -889,7 +889,7 @@ private:
     // A push beyond the rounds or the work it was priced at, or past the
     // time bound, is given up with its figures.
     void check_round(std::size_t round, double work) const {
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        const std::chrono::duration<double> spent = began_.spent();
         if (static_cast<double>(round) <= most_rounds_ && work <= most_work_ && spent.count() <= sweep_deadline) return;
         char figures[200];
         std::snprintf(figures, sizeof figures, "%zu bets into the run, %.3g states pushed, %.3g s (priced at %.3g s)",
@@ -916,7 +916,7 @@ private:
     std::vector<Step> steps_;
     std::optional<Lattice> lattice_;
     FinalBalances finals_;
-    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    SolveClock began_;
     SignalClock clock_;
 
     friend class BetsPush;

@@ -228,7 +228,7 @@ public:
 
     Expectation solve(bool goal_only) override {
         cost_ = cost();
-        began_ = std::chrono::steady_clock::now();
+        began_ = SolveClock();
         if (!layout_) return solve_by_sweeps();
         return goal_only ? solve_by_levels<GoalOnly>(*layout_) : solve_by_levels<EveryComponent>(*layout_);
     }
@@ -592,7 +592,7 @@ private:
     // The sweeps' number is not known before: a solve still sweeping when
     // the time bound has passed is given up, with the figures.
     void give_up_after_the_bound(long sweeps) const {
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        const std::chrono::duration<double> spent = began_.spent();
         if (spent.count() <= sweep_deadline) return;
         char figures[160];
         std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
@@ -744,7 +744,7 @@ private:
     std::int64_t lowest_ = 0;  // below every balance a run can hold
     std::optional<Layout> layout_;
     Cost cost_;
-    std::chrono::steady_clock::time_point began_;
+    SolveClock began_;
     std::vector<Expectation> cycle_values_;  // by cycle start, from the start of the run
     SignalClock clock_;
     // By sweeps: the cycle being built or solved.

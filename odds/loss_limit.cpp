@@ -71,8 +71,7 @@ struct Probe {
 class Search {
 public:
     Search(const SettingsWithLossLimit& settings, Progression progression, unsigned threads)
-        : settings_(settings), engines_(engines_of(progression)), threads_(threads),
-          began_(std::chrono::steady_clock::now()) {}
+        : settings_(settings), engines_(engines_of(progression)), threads_(threads) {}
 
     // A probe made ready, with the interpreter held.
     Probe ready(std::int64_t cents) const {
@@ -130,7 +129,7 @@ public:
     // A round whose price would carry the search past the time bound is
     // refused before it starts.
     void check_time(const Cost& round) const {
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began_;
+        const std::chrono::duration<double> spent = began_.spent();
         if (spent.count() + round.seconds <= time_bound) return;
         char figures[160];
         std::snprintf(figures, sizeof figures, "%d probes in %.3g s (priced at %.3g s), the next ones priced at %.3g s",
@@ -147,7 +146,7 @@ private:
     const SettingsWithLossLimit& settings_;
     Engines engines_;
     unsigned threads_;
-    std::chrono::steady_clock::time_point began_;
+    SolveClock began_;
     double priced_ = 0;
     int probes_ = 0;
 };

@@ -228,12 +228,12 @@ private:
 
     // Gauss-Seidel: sweeps until no value moves, within the time bound.
     void converge(const Cost& cost) {
-        const auto began = std::chrono::steady_clock::now();
+        const SolveClock began;
         for (long pass = 2;; ++pass) {
             bool moved = false;
             sweep(&moved);
             if (!moved) return;
-            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+            const std::chrono::duration<double> spent = began.spent();
             if (spent.count() > sweep_deadline) {
                 char figures[160];
                 std::snprintf(figures, sizeof figures,

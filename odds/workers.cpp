@@ -104,6 +104,8 @@ void run_items(std::size_t count, unsigned threads, const std::function<void(std
     std::mutex mutex;
     std::condition_variable all_ended;
     std::size_t ended_workers = 0;
+    double longest_worker = 0;  // the work of the worker that worked longest (solve_clock.hpp)
+    const double began = work_seconds();
 
     auto take_items = [&] {
         for (;;) {
@@ -126,9 +128,12 @@ void run_items(std::size_t count, unsigned threads, const std::function<void(std
     };
     auto work_as_worker = [&] {
         called_off_here = &called_off;
+        const double worker_began = work_seconds();
         take_items();
+        const double worked = work_seconds() - worker_began;
         called_off_here = nullptr;
         const std::lock_guard lock(mutex);
+        longest_worker = std::max(longest_worker, worked);
         ++ended_workers;
         all_ended.notify_one();
     };
@@ -160,6 +165,7 @@ void run_items(std::size_t count, unsigned threads, const std::function<void(std
         check_signals();
     }
     joined.ended = true;
+    credit_round(longest_worker, work_seconds() - began);
     for (std::size_t k = 0; k < count; ++k)
         if (failures[k]) std::rethrow_exception(failures[k]);
 }

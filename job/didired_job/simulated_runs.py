@@ -120,6 +120,19 @@ def simulate(base_unit, balance, goal, max_loss, option, table_limit, runs, seed
     return cents, bets, staked, outcome
 
 
+RESAMPLES = 200  # of the bootstrap
+
+
+def sd_interval(values, picks):
+    """A 95 % interval of the standard deviation of `values`: the 2.5 and
+    97.5 percentiles of the sample standard deviations of the bootstrap
+    resamples, each a row of `picks` (indices into `values`)."""
+    import numpy
+
+    spread = numpy.sort(values[picks].std(axis=1, ddof=1))
+    return float(spread[4]), float(spread[194])
+
+
 def order_interval(sorted_values, q):
     """A distribution-free 95 % interval of the q quantile: the order
     statistics around rank q n at the binomial's normal width."""
@@ -161,10 +174,9 @@ def simulated_figures(base_unit, balance, goal, max_loss, option, table_limit, *
         mean, low, high = mean_interval(values.tolist())
         figures[key] = {"mean": mean, "interval": (low, high)}
     resample = numpy.random.default_rng([seed, 1 + PROGRESSIONS.index(option)])
-    picks = resample.integers(0, runs, (200, runs))
+    picks = resample.integers(0, runs, (RESAMPLES, runs))
     for key, values in (("net_sd", net), ("bets_sd", bets.astype(float))):
-        spread = numpy.sort(values[picks].std(axis=1, ddof=1))
-        figures[key] = {"value": float(values.std(ddof=1)), "interval": (float(spread[4]), float(spread[194]))}
+        figures[key] = {"value": float(values.std(ddof=1)), "interval": sd_interval(values, picks)}
     ordered_bets, ordered_balances = numpy.sort(bets).tolist(), numpy.sort(cents / 100).tolist()
     figures["bets_quantiles"] = {q: {"value": int(numpy.quantile(bets, q, method="inverted_cdf")),
                                      "interval": order_interval(ordered_bets, q)} for q in bets_quantiles}

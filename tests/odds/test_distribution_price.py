@@ -9,8 +9,6 @@ again of its price either way."""
 import math
 import os
 import re
-import subprocess
-import sys
 
 import pytest
 from hypothesis import HealthCheck, example, given, settings
@@ -18,6 +16,8 @@ from hypothesis import strategies as st
 
 import didired_odds
 from standin_host.project_paths import BUILD_DIR
+
+import measured_child
 
 FIGURES = re.compile(r"the chain of these settings needs about (\S+) states, (\S+) bytes and (\S+) s, "
                      r"beyond the bound of (1 GiB|10 s)")
@@ -76,25 +76,6 @@ def test_the_distribution_answers_only_within_its_price(base_unit, initial_balan
     assert 0 <= quantiles[0.5] <= quantiles[0.9] <= quantiles[0.99]
 
 
-# The child's resident memory before the call and its peak after it, from
-# /proc/self/status, against the price.
-MEASURED = r"""
-import sys
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
-
-def status(key):
-    with open("/proc/self/status") as f:
-        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
-
-price = didired_odds.cost(*amounts, **options, operation="distribution")
-before = status("VmRSS")
-didired_odds.distribution(*amounts, **options)
-print(status("VmHWM") - before, price["bytes"])
-"""
-
-
 # The price is the plain build's: the sanitizers' shadow, red zones and
 # quarantine of freed blocks add their own.
 @pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers hold memory of their own")
@@ -107,8 +88,7 @@ print(status("VmHWM") - before, price["bytes"])
     ((0.1, 1000, 10, 900), {"option": "Fibonacci"}),    # deep cycles, few starts
 ])
 def test_the_peak_memory_is_within_half_again_of_its_price(amounts, options):
-    child = subprocess.run([sys.executable, "-c", MEASURED, str(BUILD_DIR), repr(amounts), repr(options)],
-                           capture_output=True, text=True, timeout=120)
-    assert child.returncode == 0, child.stderr
-    peak, price = map(float, child.stdout.split())
+    call = measured_child.measured(BUILD_DIR, "distribution", amounts, options)
+    assert call.refusal is None, call.said
+    peak, price = call.peak, call.cost["bytes"]
     assert price / 1.5 <= peak <= price * 1.5, (peak, price)

@@ -4,6 +4,7 @@ even the initial balance does not reach it."""
 
 import decimal
 import math
+import os
 import time
 
 import pytest
@@ -166,6 +167,50 @@ def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not():
     with pytest.raises(ValueError, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
 
+
+
+@pytest.mark.parametrize("initial_balance", [0.17, 0.33, 0.65])  # 2**k + 1 cents
+def test_the_price_of_a_search_covers_its_longest_path(monkeypatch, initial_balance):
+    # Every limit from one cent up bets (the first stake is a cent) and the
+    # chain's range is about the goal's at each: each probe costs about the
+    # same, so the price must cover the probes of the longest path one by
+    # one. Over 2**k + 1 cents that path takes k + 1 probes besides the ends.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    amounts = (0.0006, initial_balance, 10)
+    high = highest_cents(initial_balance)
+    probe_seconds = [didired_odds.cost(*amounts, cents / 100)["seconds"] for cents in range(high + 1)]
+    assert 0 < min(probe_seconds[1:]) and max(probe_seconds) < 1.2 * min(probe_seconds[1:])
+    # The target of the whole balance's chance: every limit below falls
+    # short, so the bisection's every step moves up.
+    target = won(*amounts, high, "Martingale", None)
+    assert won(*amounts, high - 1, "Martingale", None) < target
+    path, low, reach = [], 0, high
+    while reach - low > 1:
+        middle = low + (reach - low) // 2
+        path.append(middle)
+        low, reach = (low, middle) if won(*amounts, middle, "Martingale", None) >= target else (middle, reach)
+    assert reach == high and len(path) == math.ceil(math.log2(high))
+    assert didired_odds.loss_limit_for(target, *amounts) == initial_balance
+    price = didired_odds.cost(*amounts, operation="loss_limit_for")["seconds"]
+    assert price >= probe_seconds[high] + probe_seconds[0] + len(path) * min(probe_seconds[1:])
+
+
+# The search's bound is the plain build's: under the sanitizers its one
+# probe alone works past it (11.6 s).
+@pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers' build runs several times slower")
+def test_a_search_is_refused_only_by_the_price_of_what_it_reads(monkeypatch):
+    # On one thread the whole balance's full odds are priced past the bound;
+    # the search reads only the chance of "Won" of its probes, whose solve
+    # is priced within it (a Fibonacci by levels carries that chance alone).
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    amounts, option = (0.01, 0.16, 230), "Fibonacci"
+    with pytest.raises(ValueError, match="beyond the bound of 10 s"):
+        didired_odds.odds(*amounts, 0.16, option=option)
+    assert didired_odds.cost(*amounts, option=option, operation="loss_limit_for")["seconds"] <= 10
+    # Below 16 cents the first stake passes the floor: no bet, no chance of
+    # the goal; at 16 cents a run of hits reaches it.
+    assert didired_odds.odds(*amounts, 0.15, option=option)["Won"] == 0
+    assert didired_odds.loss_limit_for(5e-324, *amounts, option=option) == 0.16
 
 ANY_VALUE = st.one_of(
     st.none(), st.booleans(), st.integers(), st.floats(), st.text(max_size=5), st.decimals(allow_nan=True),

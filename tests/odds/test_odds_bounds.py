@@ -14,46 +14,14 @@ import pytest
 import didired_odds
 from standin_host.project_paths import BUILD_DIR
 
+import measured_child
+
 FIGURES = re.compile(r"about (\S+) states, (\S+) bytes and (\S+) s, beyond the bound of (1 GiB|10 s)")
 
 
-def run_child(code, *arguments, timeout=120):
-    """Runs code in a child interpreter with the build on its path; its stdout's lines."""
-    child = subprocess.run([sys.executable, "-c", code, str(BUILD_DIR), *map(repr, arguments)], capture_output=True,
-                           text=True, timeout=timeout)
-    assert child.returncode == 0, child.stderr
-    return child.stdout.split("\n")
-
-
-# The child's resident memory before the call and its peak after it, from
-# /proc/self/status (kB), and what the call answered.
-MEASURED = r"""
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
-
-def status(key):
-    with open("/proc/self/status") as f:
-        return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
-
-cost = didired_odds.cost(*amounts, **options)
-before = status("VmRSS")
-start = time.perf_counter()
-try:
-    answer = repr(didired_odds.odds(*amounts, **options))
-except (MemoryError, ValueError) as error:
-    answer = f"{type(error).__name__}: {error}"
-print(time.perf_counter() - start)
-print(status("VmHWM") - before)
-print(repr(cost))
-print(answer)
-"""
-
-
 def measured(amounts, **options):
-    seconds, peak, cost, answer = run_child(MEASURED, amounts, options)[:4]
-    return float(seconds), int(peak), eval(cost), answer
+    call = measured_child.measured(BUILD_DIR, "odds", amounts, options)
+    return call.seconds, call.peak, call.cost, call.said
 
 
 REFUSED = {
@@ -106,6 +74,24 @@ def test_accepted_chains_peak_within_their_price(amounts, option):
     # The real peak, beyond the interpreter's own, within half again of the
     # price, either way.
     assert cost["bytes"] / 1.5 <= peak <= cost["bytes"] * 1.5, (peak, cost)
+
+
+def test_cycles_that_gain_by_two_cents_are_priced_as_one_pass(monkeypatch):
+    # A base unit whose cycles gain two cents at the least (the rounding to
+    # cents eats the rest of their gain): every cycle still ends higher, so
+    # one pass from the goal line down solves the chain, and its price is
+    # that pass's; priced as the sweeps of cycles that lose, it would be
+    # some forty times the work. The work is the solve's processor time on
+    # this thread, which the machine's other load does not lengthen.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    amounts = (0.0222, 1000, 200, 400)
+    price = didired_odds.cost(*amounts)["seconds"]
+    worked = []
+    for _ in range(5):
+        start = time.thread_time()
+        didired_odds.odds(*amounts)
+        worked.append(time.thread_time() - start)
+    assert price <= 5 * min(worked), (price, worked)
 
 
 @pytest.mark.parametrize("amounts, option", [
