@@ -127,10 +127,15 @@ public:
     Cost side_by_side(const std::vector<Cost>& costs) const { return odds::side_by_side(costs, threads_); }
 
     // A round whose price would carry the search past the time bound is
-    // refused before it starts.
+    // refused before it starts; a round with nothing to solve is never
+    // refused, since its probes are already answered. The work spent so far
+    // is counted at the pace the prices are for: a build with the sanitizers
+    // runs slower by the factor its sweeps are given (what is refused does
+    // not change).
     void check_time(const Cost& round) const {
+        if (round.seconds <= 0) return;
         const std::chrono::duration<double> spent = began_.spent();
-        if (spent.count() + round.seconds <= time_bound) return;
+        if (spent.count() * (time_bound / sweep_deadline) + round.seconds <= time_bound) return;
         char figures[160];
         std::snprintf(figures, sizeof figures, "%d probes in %.3g s (priced at %.3g s), the next ones priced at %.3g s",
                       probes_, spent.count(), priced_, round.seconds);
