@@ -159,6 +159,18 @@ private:
     std::size_t mask_ = 0;
 };
 
+// The sum of x[0 .. n - 1] in eight running sums (the adds of a long
+// stretch of endings do not wait on one another), the same at every call.
+double sum_of(const double* x, std::int64_t n) {
+    double lanes[8] = {};
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) lanes[k] += x[i + k];
+    double rest = 0;
+    for (; i < n; ++i) rest += x[i];
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
+}
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The work of a push of `rounds` bets, in states touched: the runs still
@@ -188,6 +200,8 @@ constexpr double priced_deviations = 4;
 // standard deviations past the mean.
 constexpr double end_deviations = 12;
 constexpr double most_deviations = 10;
+// The rounds the Fibonacci's push takes together, cycle by cycle.
+constexpr std::size_t cycle_block = 16;
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
 // The runs simulated for the bets' moments that price a push before the
@@ -542,6 +556,15 @@ private:
     // moves a band one step on and one stake deeper, a hit one step back
     // (not below the first) and its move up; the cells it lifts to J or
     // above start a cycle there, each at its own J.
+    //
+    // A hit never lifts mass to a lower start, so the rounds are pushed in
+    // blocks, each cycle through the whole block before the next start up:
+    // what the starts below send a cycle in each round of the block is all
+    // there when its turn comes. A cycle's bands then stay in the cache
+    // for the block instead of being read from memory every round. The
+    // block's endings are read once it is done, and the push stops at the
+    // first round where the chance asked for has ended (the rounds pushed
+    // past it in the block are not reported).
     std::vector<Sum> push_cycles(const Lattice& l, double until) {
         const std::size_t depth = l.stake.size();
         const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;  // a balance index
@@ -552,53 +575,30 @@ private:
         };
         struct Cycle {
             std::vector<Band> live, next;
-            bool listed = false;  // in the next round's list
+            bool playing = false;  // holds mass after the last round pushed
         };
         std::vector<Cycle> cycles(l.starts);
-        std::vector<std::int64_t> live_starts, next_starts;
+        // The cycles each round of the block starts, by round and start.
+        std::vector<double> arrivals(cycle_block * l.starts, 0.0);
         std::vector<Sum> bets(1);
-        Sum ended_mass;
         double work = 0;
+        std::int64_t rise = 0;  // the largest move of a hit
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
         // The deepest j that plays step c below start J (none when negative).
         auto deepest = [&](std::int64_t J, std::size_t c) { return J - need[c]; };
-        auto cycle_at = [&](std::int64_t J) -> Cycle& {
-            Cycle& cycle = cycles[static_cast<std::size_t>(J)];
-            if (cycle.live.empty()) {
-                cycle.live.resize(depth);
-                cycle.next.resize(depth);
-            }
-            if (!cycle.listed) {
-                cycle.listed = true;
-                next_starts.push_back(J);
-            }
-            return cycle;
-        };
-        // Adds mass at (J, c, j): an ending unless the state plays.
-        auto place = [&](std::int64_t J, std::size_t c, std::int64_t j, double mass) {
-            if (mass < negligible) return;
-            if (j > deepest(J, c) || J > high) {
-                bets.back().add(mass);
-                return;
-            }
-            Band& band = cycle_at(J).next[c];
-            if (band.mass.size() <= static_cast<std::size_t>(j)) band.mass.resize(static_cast<std::size_t>(j) + 1, 0.0);
-            band.mass[static_cast<std::size_t>(j)] += mass;
-            band.lo = std::min(band.lo, j);
-            band.hi = std::max(band.hi, j);
-        };
         // Adds weight * the cells [lo, hi] of `from` to step `to` of the same
         // cycle, moved `move` deeper (j + move); what falls outside the cells
         // that play it ends. Only moves that keep j above 0.
-        auto move_band = [&](std::int64_t J, const Band& from, std::int64_t lo, std::int64_t hi, std::size_t to,
-                             std::int64_t move, double weight) {
+        auto move_band = [&](std::int64_t J, Cycle& cycle, const Band& from, std::int64_t lo, std::int64_t hi,
+                             std::size_t to, std::int64_t move, double weight, Sum& ends) {
             if (lo > hi) return;
             const std::int64_t in_hi = std::min(hi, deepest(J, to) - move);
-            // The cells that end, summed plainly (a few, of like size) and added once.
-            double ends = 0;
-            for (std::int64_t i = std::max(lo, in_hi + 1); i <= hi; ++i) ends += from.mass[static_cast<std::size_t>(i)];
-            if (ends > 0) bets.back().add(weight * ends);
+            // The cells that end, summed plainly (of like size) and added once.
+            const std::int64_t from_end = std::max(lo, in_hi + 1);
+            if (const double ended = sum_of(from.mass.data() + from_end, hi - from_end + 1); ended > 0)
+                ends.add(weight * ended);
             if (lo > in_hi) return;
-            Band& band = cycle_at(J).next[to];
+            Band& band = cycle.next[to];
             const auto top = static_cast<std::size_t>(in_hi + move);
             if (band.mass.size() <= top) band.mass.resize(top + 1, 0.0);
             double* out = band.mass.data() + (lo + move);
@@ -608,72 +608,121 @@ private:
             band.lo = std::min(band.lo, lo + move);
             band.hi = std::max(band.hi, in_hi + move);
         };
-        // The cycles this round's hits start, by start: up to the highest
-        // start lifted by the largest move.
-        std::int64_t rise = 0;
-        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
-        std::vector<double> restarts(l.starts + static_cast<std::size_t>(rise) + 1, 0.0);
-        std::int64_t restarts_lo = std::numeric_limits<std::int64_t>::max();
-        std::int64_t restarts_hi = std::numeric_limits<std::int64_t>::min();
-        place(0, 0, 0, 1.0);
-        for (std::size_t round = 1; ended_mass.value() < until && !next_starts.empty(); ++round) {
-            std::swap(live_starts, next_starts);
-            next_starts.clear();
-            for (const std::int64_t J : live_starts) {
+        // A cycle's start reached `mass` times after the round whose
+        // endings are `ends`: an ending unless step 0 plays there.
+        auto start_at = [&](std::int64_t J, Cycle& cycle, double mass, Sum& ends) {
+            if (mass < negligible) return;
+            if (0 > deepest(J, 0)) {
+                ends.add(mass);
+                return;
+            }
+            Band& band = cycle.next[0];
+            if (band.mass.empty()) band.mass.resize(1, 0.0);
+            band.mass[0] += mass;
+            band.lo = std::min<std::int64_t>(band.lo, 0);
+            band.hi = std::max<std::int64_t>(band.hi, 0);
+        };
+        // The next round's bands of a cycle, their negligible ends
+        // trimmed, become its live ones.
+        auto turn = [&](Cycle& cycle) {
+            cycle.playing = false;
+            for (Band& band : cycle.next) {
+                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                    band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                    band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+                if (band.lo <= band.hi) cycle.playing = true;
+            }
+            std::swap(cycle.live, cycle.next);
+        };
+        auto bands_of = [&](Cycle& cycle) {
+            if (cycle.live.empty()) {
+                cycle.live.resize(depth);
+                cycle.next.resize(depth);
+            }
+        };
+        // One round of the cycle at J, its endings to `ends`, the cycles
+        // its hits start to `started` (by start).
+        auto push_round = [&](std::int64_t J, Cycle& cycle, Sum& ends, double* started) {
+            for (std::size_t c = 0; c < depth; ++c) {
+                Band& band = cycle.live[c];
+                if (band.lo > band.hi) continue;
+                work += static_cast<double>(band.hi - band.lo + 1);
+                for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
+                if (c + 1 < depth) {
+                    move_band(J, cycle, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance, ends);
+                } else {
+                    ends.add(miss_chance * sum_of(band.mass.data() + band.lo, band.hi - band.lo + 1));
+                }
+                const std::size_t back = c > 0 ? c - 1 : 0;
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    // Cells with j <= move reach J or above: each starts a cycle
+                    // there (past the goal line, an ending).
+                    const std::int64_t last = std::min(band.hi, move);
+                    if (band.lo <= last) {
+                        const std::int64_t beyond = std::min(last, J + move - high - 1);  // j up to it: past the line
+                        if (const double ended = sum_of(band.mass.data() + band.lo, beyond - band.lo + 1); ended > 0)
+                            ends.add(chance * ended);
+                        double* at = started + (J + move);
+                        for (std::int64_t j = std::max(band.lo, beyond + 1); j <= last; ++j)
+                            *(at - j) += chance * band.mass[static_cast<std::size_t>(j)];
+                    }
+                    move_band(J, cycle, band, std::max(band.lo, move + 1), band.hi, back, -move, chance, ends);
+                }
+                std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
+                band = Band{std::move(band.mass)};
+            }
+        };
+        bands_of(cycles[0]);
+        start_at(0, cycles[0], 1.0, bets[0]);
+        turn(cycles[0]);
+        std::int64_t lowest_playing = cycles[0].playing ? 0 : std::numeric_limits<std::int64_t>::max();
+        std::int64_t highest_playing = cycles[0].playing ? 0 : -1;
+        Sum ended_mass;
+        for (std::size_t first = 1; lowest_playing <= highest_playing; first += cycle_block) {
+            check_round(first, work);
+            const auto rounds = static_cast<std::size_t>(
+                std::min(static_cast<double>(cycle_block), std::floor(most_rounds_) + 1 - static_cast<double>(first)));
+            bets.resize(first + rounds);
+            std::vector<char> any_playing(rounds, 0);  // after each round of the block
+            std::int64_t reached = highest_playing;     // the highest start a hit of the block reached
+            std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
+            for (std::int64_t J = lowest_playing; J <= reached; ++J) {
                 Cycle& cycle = cycles[static_cast<std::size_t>(J)];
-                std::swap(cycle.live, cycle.next);
-                cycle.listed = false;
-            }
-            check_round(round, work);
-            bets.emplace_back();
-            for (const std::int64_t J : live_starts) {
-                for (std::size_t c = 0; c < depth; ++c) {
-                    // The cycle's bands are read here and may be written (a
-                    // cycle's own hits land in it): the next ones are apart.
-                    Band& band = cycles[static_cast<std::size_t>(J)].live[c];
-                    if (band.lo > band.hi) continue;
-                    work += static_cast<double>(band.hi - band.lo + 1);
-                    for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
-                    if (c + 1 < depth) {
-                        move_band(J, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance);
-                    } else {
-                        double ends = 0;
-                        for (std::int64_t i = band.lo; i <= band.hi; ++i) ends += band.mass[static_cast<std::size_t>(i)];
-                        bets.back().add(miss_chance * ends);
+                double* started = arrivals.data();
+                bool sent = cycle.playing;
+                for (std::size_t r = 0; r < rounds && !sent; ++r) sent = started[r * l.starts + static_cast<std::size_t>(J)] != 0;
+                if (!sent) continue;
+                check_round(first, work);
+                bands_of(cycle);
+                for (std::size_t r = 0; r < rounds; ++r) {
+                    Sum& ends = bets[first + r];
+                    double* round_started = started + r * l.starts;
+                    if (cycle.playing) {
+                        push_round(J, cycle, ends, round_started);
+                        reached = std::max(reached, std::min<std::int64_t>(high, J + rise));
                     }
-                    const std::size_t back = c > 0 ? c - 1 : 0;
-                    for (const auto& [move, chance] :
-                         {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
-                        // Cells with j <= move reach J or above: each starts a cycle
-                        // there, gathered by start for this round.
-                        const std::int64_t last = std::min(band.hi, move);
-                        if (band.lo <= last) {
-                            double* at = restarts.data() + (J + move);
-                            for (std::int64_t j = band.lo; j <= last; ++j)
-                                *(at - j) += chance * band.mass[static_cast<std::size_t>(j)];
-                            restarts_lo = std::min(restarts_lo, J + move - last);
-                            restarts_hi = std::max(restarts_hi, J + move - band.lo);
-                        }
-                        move_band(J, band, std::max(band.lo, move + 1), band.hi, back, -move, chance);
-                    }
-                    std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
-                    band = Band{std::move(band.mass)};
+                    double& mass = round_started[static_cast<std::size_t>(J)];
+                    start_at(J, cycle, mass, ends);
+                    mass = 0;
+                    turn(cycle);
+                    if (cycle.playing) any_playing[r] = 1;
+                }
+                if (cycle.playing) {
+                    next_lowest = std::min(next_lowest, J);
+                    next_highest = std::max(next_highest, J);
                 }
             }
-            for (std::int64_t J = restarts_lo; J <= restarts_hi; ++J) {
-                place(J, 0, 0, restarts[static_cast<std::size_t>(J)]);
-                restarts[static_cast<std::size_t>(J)] = 0;
-            }
-            restarts_lo = std::numeric_limits<std::int64_t>::max();
-            restarts_hi = std::numeric_limits<std::int64_t>::min();
-            ended_mass.add(bets.back().value());
-            for (const std::int64_t J : next_starts)
-                for (Band& band : cycles[static_cast<std::size_t>(J)].next) {
-                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
-                        band.mass[static_cast<std::size_t>(band.lo++)] = 0;
-                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
-                        band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+            lowest_playing = next_lowest;
+            highest_playing = next_highest;
+            for (std::size_t r = 0; r < rounds; ++r) {
+                ended_mass.add(bets[first + r].value());
+                if (ended_mass.value() >= until || !any_playing[r]) {
+                    bets.resize(first + r + 1);
+                    return bets;
                 }
+            }
         }
         return bets;
     }
