@@ -55,7 +55,7 @@ constexpr double negligible = 1e-30;
 // (the bands' and the cycles' against whole calls, whose pushes are priced
 // by the bands' bound: about three times the cells they touch).
 constexpr double seconds_per_band_cell = 0.4e-9;    // a cell of a band, per round
-constexpr double seconds_per_cycle_cell = 2.2e-9;   // a cell of a cycle's band, per round
+constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
@@ -242,13 +242,15 @@ public:
         Cost cost;
         if (lattice_ && fibonacci()) {
             // The cycle starts still played spread as a random walk, each
-            // with the states its cycle visits (with a chance of 1e-30 or more).
+            // with the states its cycle visits (with a chance of 1e-30 or
+            // more); the last block of rounds may run past the quantile.
             const double starts = static_cast<double>(lattice_->starts);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
-            priced_work_ = rounds_work(rounds, starts, cycle_states, per_bet);
-            const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet);
+            const double pushed = rounds + static_cast<double>(cycle_block - 1);
+            priced_work_ = rounds_work(pushed, starts, cycle_states, per_bet);
+            const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet);
             cost.states = live * cycle_states;
-            cost.bytes = cost.states * bytes_per_cycle_state + starts * sizeof(void*) * 8;
+            cost.bytes = cost.states * bytes_per_cycle_state + starts * (sizeof(void*) * 8 + cycle_block * sizeof(double));
             cost.seconds = priced_work_ * seconds_per_cycle_cell;
         } else if (lattice_ && dense()) {
             const double cells = static_cast<double>(lattice_->cells());
