@@ -54,7 +54,7 @@ constexpr double negligible = 1e-30;
 // The figures the cost is made of, measured on the developer's machine
 // (the bands' and the cycles' against whole calls, whose pushes are priced
 // by the bands' bound: about three times the cells they touch).
-constexpr double seconds_per_band_cell = 0.4e-9;    // a cell of a band, per round
+constexpr double seconds_per_band_cell = 0.2e-9;    // a cell of a band, per round
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
@@ -169,6 +169,40 @@ double sum_of(const double* x, std::int64_t n) {
     double rest = 0;
     for (; i < n; ++i) rest += x[i];
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
+}
+
+// The cells the Martingale's push gathers at a time; its bands keep as
+// many cells of 0 on either side.
+constexpr std::int64_t gather_block = 16;
+
+// The hits of one step that land on a round's step 0: the band `from`,
+// whose cells outside [lo - shift, hi - shift] hold 0, weighted, moved
+// `shift` cells up.
+struct Hit {
+    const double* from;
+    double weight;
+    std::int64_t shift, lo, hi;
+};
+
+// Sets to[k], k in [lo, hi] (all 0 before, as are the gather_block cells
+// past hi), to the sum of the hits that land there, taken in their order:
+// each cell the same adds as a pass per hit would make (a hit adds 0 where
+// its band holds none), but each block of cells summed in registers across
+// the hits, read once and written once.
+void gather(const std::vector<Hit>& hits, std::int64_t lo, std::int64_t hi, double* to) {
+    for (std::int64_t k0 = lo; k0 <= hi; k0 += gather_block) {
+        double sum[gather_block] = {};
+        for (const Hit& hit : hits) {
+            if (hit.hi < k0 || hit.lo >= k0 + gather_block) continue;
+            const double* from = hit.from + (k0 - hit.shift);
+            for (std::int64_t i = 0; i < gather_block; ++i) sum[i] += hit.weight * from[i];
+        }
+        for (std::int64_t i = 0; i < gather_block; ++i) to[k0 + i] = sum[i];
+    }
+    // The cells past hi are summed with the last block: what lands there
+    // ends, and was counted where its hit was read.
+    const std::int64_t past = hi + 1;
+    std::fill(to + past, to + past + (gather_block - (past - lo) % gather_block) % gather_block, 0.0);
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -450,8 +484,12 @@ private:
         for (std::size_t c = 1; c < depth; ++c) fallen[c] = fallen[c - 1] + l.stake[c - 1];
         std::vector<double> reach(depth, 1.0);  // miss_chance^c
         for (std::size_t c = 1; c < depth; ++c) reach[c] = reach[c - 1] * miss_chance;
+        // Each band's cells lie `gather_block` cells inside its store, and
+        // every cell outside [lo, hi] holds 0: the hits are gathered a
+        // whole block of cells at a time, and read 0 where a band has none.
         struct Band {
-            std::vector<double> mass;
+            std::vector<double> store;
+            double* mass = nullptr;
             // The cells that may hold mass at the band's step; empty when lo > hi.
             std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
             // The cells written as step 0 (set back to 0 before the band is reused).
@@ -460,7 +498,10 @@ private:
         };
         const std::size_t kept = depth + 1;
         std::vector<Band> ring(kept);
-        for (Band& band : ring) band.mass.assign(static_cast<std::size_t>(width), 0.0);
+        for (Band& band : ring) {
+            band.store.assign(static_cast<std::size_t>(width + 2 * gather_block), 0.0);
+            band.mass = band.store.data() + gather_block;
+        }
         // The band of step c in round `round`.
         auto band_of = [&](std::size_t round, std::size_t c) -> Band& { return ring[(round + kept - c) % kept]; };
         std::vector<Sum> bets(1);
@@ -483,6 +524,7 @@ private:
                 band.mass[static_cast<std::size_t>(band.hi--)] = 0;
         };
         double work = 0;
+        std::vector<Hit> hits;
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -502,11 +544,9 @@ private:
                 if (c + 1 < depth) {
                     const double weight = reach[c] * miss_chance;
                     const std::int64_t in_lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
-                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
-                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    if (band.lo < in_lo) ends.add(weight * sum_of(band.mass + band.lo, std::min(band.hi + 1, in_lo) - band.lo));
                 } else {
-                    for (std::int64_t i = band.lo; i <= band.hi; ++i)
-                        ends.add(miss_chance * reach[c] * band.mass[static_cast<std::size_t>(i)]);
+                    ends.add(miss_chance * reach[c] * sum_of(band.mass + band.lo, band.hi - band.lo + 1));
                 }
                 // The hits, to step 0 of the next round, `move` up from the
                 // cell's balance; what falls outside the cells that play
@@ -517,20 +557,19 @@ private:
                     const std::int64_t shift = move - fallen[c];  // from the band's cell to step 0's
                     const std::int64_t in_lo = std::max(band.lo, first[0] - shift);
                     const std::int64_t in_hi = std::min(band.hi, width - 1 - shift);
-                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
-                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
-                    for (std::int64_t i = std::max(band.lo, in_hi + 1); i <= band.hi; ++i)
-                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    if (const std::int64_t below = std::min(band.hi + 1, in_lo); band.lo < below)
+                        ends.add(weight * sum_of(band.mass + band.lo, below - band.lo));
+                    if (const std::int64_t above = std::max(band.lo, in_hi + 1); above <= band.hi)
+                        ends.add(weight * sum_of(band.mass + above, band.hi - above + 1));
                     if (in_lo > in_hi) continue;
-                    double* to = out.mass.data() + (in_lo + shift);
-                    const double* from = band.mass.data() + in_lo;
-                    const std::int64_t n = in_hi - in_lo + 1;
-                    for (std::int64_t i = 0; i < n; ++i) to[i] += weight * from[i];
+                    hits.push_back(Hit{band.mass, weight, shift, band.lo + shift, band.hi + shift});
                     out.lo = std::min(out.lo, in_lo + shift);
                     out.hi = std::max(out.hi, in_hi + shift);
                 }
             }
             if (!any) break;
+            gather(hits, out.lo, out.hi, out.mass);
+            hits.clear();
             ended_mass.add(ends.value());
             // The next round's bands: step 0 the one just added up; step c
             // + 1 this round's step c, less the cells that ended.
@@ -540,15 +579,18 @@ private:
             for (std::size_t c = 0; c + 1 < depth; ++c) {
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
-                band.lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
+                const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
+                if (band.lo < plays) std::fill(band.mass + band.lo, band.mass + plays, 0.0);
+                band.lo = std::max(band.lo, plays);
                 trim(band, c + 1);
             }
             // The deepest step's band is read: set back to 0, it becomes the
             // next round's step 0.
             Band& spent = band_of(round - 1, depth - 1);
             if (spent.written_lo <= spent.written_hi)
-                std::fill(spent.mass.begin() + spent.written_lo, spent.mass.begin() + spent.written_hi + 1, 0.0);
-            spent = Band{std::move(spent.mass)};
+                std::fill(spent.mass + spent.written_lo, spent.mass + spent.written_hi + 1, 0.0);
+            spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
+            spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
         return bets;
     }
