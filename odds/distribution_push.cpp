@@ -175,34 +175,34 @@ double sum_of(const double* x, std::int64_t n) {
 // many cells of 0 on either side.
 constexpr std::int64_t gather_block = 16;
 
-// The hits of one step that land on a round's step 0: the band `from`,
-// whose cells outside [lo - shift, hi - shift] hold 0, weighted, moved
-// `shift` cells up.
+// The hits of one step that land on a round's step 0: the cells of a
+// band from `from` on, weighted, landing on cells [lo, hi]; the band holds
+// 0 in the gather_block cells on either side.
 struct Hit {
     const double* from;
     double weight;
-    std::int64_t shift, lo, hi;
+    std::int64_t lo, hi;
 };
 
-// Sets to[k], k in [lo, hi] (all 0 before, as are the gather_block cells
-// past hi), to the sum of the hits that land there, taken in their order:
-// each cell the same adds as a pass per hit would make (a hit adds 0 where
-// its band holds none), but each block of cells summed in registers across
-// the hits, read once and written once.
+// Sets to[0 .. hi - lo] (all 0 before, as are the gather_block cells past
+// them) to the sums of the hits that land on cells lo .. hi, taken in
+// their order: each cell the same adds as a pass per hit would make (a hit
+// adds 0 where its band holds none), but each block of cells summed in
+// registers across the hits, read once and written once.
 void gather(const std::vector<Hit>& hits, std::int64_t lo, std::int64_t hi, double* to) {
     for (std::int64_t k0 = lo; k0 <= hi; k0 += gather_block) {
         double sum[gather_block] = {};
         for (const Hit& hit : hits) {
             if (hit.hi < k0 || hit.lo >= k0 + gather_block) continue;
-            const double* from = hit.from + (k0 - hit.shift);
+            const double* from = hit.from + (k0 - hit.lo);
             for (std::int64_t i = 0; i < gather_block; ++i) sum[i] += hit.weight * from[i];
         }
-        for (std::int64_t i = 0; i < gather_block; ++i) to[k0 + i] = sum[i];
+        for (std::int64_t i = 0; i < gather_block; ++i) to[k0 - lo + i] = sum[i];
     }
     // The cells past hi are summed with the last block: what lands there
     // ends, and was counted where its hit was read.
-    const std::int64_t past = hi + 1;
-    std::fill(to + past, to + past + (gather_block - (past - lo) % gather_block) % gather_block, 0.0);
+    const std::int64_t n = hi - lo + 1;
+    std::fill(to + n, to + n + (gather_block - n % gather_block) % gather_block, 0.0);
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -286,13 +286,16 @@ public:
             cost.states = live * cycle_states;
             cost.bytes = cost.states * bytes_per_cycle_state + starts * (sizeof(void*) * 8 + cycle_block * sizeof(double));
             cost.seconds = priced_work_ * seconds_per_cycle_cell;
-        } else if (lattice_ && dense()) {
-            const double cells = static_cast<double>(lattice_->cells());
-            cost.states = cells;
-            // The bands of step 0 of as many rounds as steps, and one more.
-            cost.bytes = (cells + static_cast<double>(lattice_->balances)) * bytes_per_band_cell;
-            priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
-                                       spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
+        } else if (pushes_bands()) {
+            // The bands of step 0 of as many rounds as steps, and one more,
+            // each over the runs' band at the last round priced.
+            const double balances = static_cast<double>(lattice_->balances);
+            const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
+            const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet) +
+                                2 * static_cast<double>(gather_block);
+            cost.states = band * (depth + 1);
+            cost.bytes = band * (depth + 2) * bytes_per_band_cell;
+            priced_work_ = rounds_work(rounds, balances, depth, per_bet);
             cost.seconds = priced_work_ * seconds_per_band_cell;
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
@@ -350,9 +353,9 @@ public:
         else most_work_ = work_margin * priced_work_ + 1e5;
         std::vector<Sum> ended = !lattice_                 ? push_hashed(until, spread)
                                  : fibonacci() && !spread ? push_cycles(*lattice_, until)
+                                 : pushes_bands() && !spread ? push_bands(*lattice_, until)
                                  : !dense()               ? push_hashed(until, spread)
-                                 : spread                 ? push_lattice(*lattice_, until, spread)
-                                                          : push_bands(*lattice_, until);
+                                                          : push_lattice(*lattice_, until, spread);
         std::vector<double> chances;
         chances.reserve(ended.size());
         for (const Sum& s : ended) chances.push_back(s.value());
@@ -437,6 +440,10 @@ private:
         return l;
     }
 
+    // Whether the Martingale's push is by bands over its lattice (their
+    // memory is the runs' band, priced as such).
+    bool pushes_bands() const { return lattice_ && !fibonacci(); }
+
     // Whether the lattice's cells are held densely (for the Fibonacci, by
     // cycle start too).
     bool dense() const {
@@ -484,12 +491,22 @@ private:
         for (std::size_t c = 1; c < depth; ++c) fallen[c] = fallen[c - 1] + l.stake[c - 1];
         std::vector<double> reach(depth, 1.0);  // miss_chance^c
         for (std::size_t c = 1; c < depth; ++c) reach[c] = reach[c - 1] * miss_chance;
-        // Each band's cells lie `gather_block` cells inside its store, and
-        // every cell outside [lo, hi] holds 0: the hits are gathered a
-        // whole block of cells at a time, and read 0 where a band has none.
+        // Each band holds the cells of the round it was step 0 of, and
+        // `gather_block` more on either side; every cell outside [lo, hi]
+        // holds 0: the hits are gathered a whole block of cells at a time,
+        // and read 0 where a band has none. A band reused as step 0 is
+        // laid again over the cells it receives (the runs' band, not the
+        // chain's balances).
         struct Band {
             std::vector<double> store;
-            double* mass = nullptr;
+            std::int64_t base = 0;  // the cell at store[0]
+            double* at(std::int64_t cell) { return store.data() + (cell - base); }
+            // Lays the band, all 0, over cells [from, to].
+            void lay(std::int64_t from, std::int64_t to) {
+                base = from - gather_block;
+                const auto size = static_cast<std::size_t>(to - from + 1 + 2 * gather_block);
+                if (store.size() < size) store.resize(size, 0.0);
+            }
             // The cells that may hold mass at the band's step; empty when lo > hi.
             std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
             // The cells written as step 0 (set back to 0 before the band is reused).
@@ -498,10 +515,6 @@ private:
         };
         const std::size_t kept = depth + 1;
         std::vector<Band> ring(kept);
-        for (Band& band : ring) {
-            band.store.assign(static_cast<std::size_t>(width + 2 * gather_block), 0.0);
-            band.mass = band.store.data() + gather_block;
-        }
         // The band of step c in round `round`.
         auto band_of = [&](std::size_t round, std::size_t c) -> Band& { return ring[(round + kept - c) % kept]; };
         std::vector<Sum> bets(1);
@@ -513,17 +526,16 @@ private:
                 return bets;
             }
             Band& band = ring[0];
-            band.mass[static_cast<std::size_t>(start)] = 1.0;
+            band.lay(start, start);
+            *band.at(start) = 1.0;
             band.lo = band.hi = band.written_lo = band.written_hi = start;
         }
         // Trims a band at step c of cells whose mass is negligible.
         auto trim = [&](Band& band, std::size_t c) {
-            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.lo)] < negligible)
-                band.mass[static_cast<std::size_t>(band.lo++)] = 0;
-            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.hi)] < negligible)
-                band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+            while (band.lo <= band.hi && reach[c] * *band.at(band.lo) < negligible) *band.at(band.lo++) = 0;
+            while (band.lo <= band.hi && reach[c] * *band.at(band.hi) < negligible) *band.at(band.hi--) = 0;
         };
-        double work = 0;
+        double work = 0, held = 0;
         std::vector<Hit> hits;
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
@@ -544,9 +556,9 @@ private:
                 if (c + 1 < depth) {
                     const double weight = reach[c] * miss_chance;
                     const std::int64_t in_lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
-                    if (band.lo < in_lo) ends.add(weight * sum_of(band.mass + band.lo, std::min(band.hi + 1, in_lo) - band.lo));
+                    if (band.lo < in_lo) ends.add(weight * sum_of(band.at(band.lo), std::min(band.hi + 1, in_lo) - band.lo));
                 } else {
-                    ends.add(miss_chance * reach[c] * sum_of(band.mass + band.lo, band.hi - band.lo + 1));
+                    ends.add(miss_chance * reach[c] * sum_of(band.at(band.lo), band.hi - band.lo + 1));
                 }
                 // The hits, to step 0 of the next round, `move` up from the
                 // cell's balance; what falls outside the cells that play
@@ -558,17 +570,23 @@ private:
                     const std::int64_t in_lo = std::max(band.lo, first[0] - shift);
                     const std::int64_t in_hi = std::min(band.hi, width - 1 - shift);
                     if (const std::int64_t below = std::min(band.hi + 1, in_lo); band.lo < below)
-                        ends.add(weight * sum_of(band.mass + band.lo, below - band.lo));
+                        ends.add(weight * sum_of(band.at(band.lo), below - band.lo));
                     if (const std::int64_t above = std::max(band.lo, in_hi + 1); above <= band.hi)
-                        ends.add(weight * sum_of(band.mass + above, band.hi - above + 1));
+                        ends.add(weight * sum_of(band.at(above), band.hi - above + 1));
                     if (in_lo > in_hi) continue;
-                    hits.push_back(Hit{band.mass, weight, shift, band.lo + shift, band.hi + shift});
+                    hits.push_back(Hit{band.at(band.lo), weight, band.lo + shift, band.hi + shift});
                     out.lo = std::min(out.lo, in_lo + shift);
                     out.hi = std::max(out.hi, in_hi + shift);
                 }
             }
             if (!any) break;
-            gather(hits, out.lo, out.hi, out.mass);
+            if (out.lo <= out.hi) {
+                out.lay(out.lo, out.hi);
+                held = 0;
+                for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
+                if (held > static_cast<double>(chain_bound)) refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
+                gather(hits, out.lo, out.hi, out.at(out.lo));
+            }
             hits.clear();
             ended_mass.add(ends.value());
             // The next round's bands: step 0 the one just added up; step c
@@ -580,7 +598,7 @@ private:
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
                 const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
-                if (band.lo < plays) std::fill(band.mass + band.lo, band.mass + plays, 0.0);
+                if (band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
                 band.lo = std::max(band.lo, plays);
                 trim(band, c + 1);
             }
@@ -588,7 +606,7 @@ private:
             // next round's step 0.
             Band& spent = band_of(round - 1, depth - 1);
             if (spent.written_lo <= spent.written_hi)
-                std::fill(spent.mass + spent.written_lo, spent.mass + spent.written_hi + 1, 0.0);
+                std::fill(spent.at(spent.written_lo), spent.at(spent.written_hi) + 1, 0.0);
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
