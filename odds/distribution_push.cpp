@@ -29,8 +29,10 @@
 #include "game/martingale.hpp"
 #include "game/round2.hpp"
 #include "game/wheel.hpp"
+#include "workers.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +40,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace didired::odds {
@@ -234,8 +237,11 @@ constexpr double priced_deviations = 4;
 // standard deviations past the mean.
 constexpr double end_deviations = 12;
 constexpr double most_deviations = 10;
-// The rounds the Fibonacci's push takes together, cycle by cycle.
+// The rounds the Fibonacci's push takes together, cycle by cycle, and
+// the most threads it takes them on (past them a start's turn waits more
+// than it works).
 constexpr std::size_t cycle_block = 16;
+constexpr unsigned most_cycle_threads = 8;
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
 // The runs simulated for the bets' moments that price a push before the
@@ -247,7 +253,8 @@ constexpr double simulated_bets = 200000;
 
 class BetsPush::Walk {
 public:
-    Walk(const RunSettings& run, Progression progression) : run_(run), progression_(progression), money_(run.base_unit) {
+    Walk(const RunSettings& run, Progression progression)
+        : run_(run), progression_(progression), money_(run.base_unit), threads_(solve_threads()) {
         tabulate_steps();
         lattice_ = lattice_of();
     }
@@ -285,7 +292,7 @@ public:
             const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet);
             cost.states = live * cycle_states;
             cost.bytes = cost.states * bytes_per_cycle_state + starts * (sizeof(void*) * 8 + cycle_block * sizeof(double));
-            cost.seconds = priced_work_ * seconds_per_cycle_cell;
+            cost.seconds = priced_work_ * seconds_per_cycle_cell / cycle_speedup(live);
         } else if (pushes_bands()) {
             // The bands of step 0 of as many rounds as steps, and one more,
             // each over the runs' band at the last round priced.
@@ -438,6 +445,16 @@ private:
         l.balances = static_cast<std::size_t>(balances);
         l.starts = static_cast<std::size_t>(starts);
         return l;
+    }
+
+    // The threads the Fibonacci's push takes, and what they gain over one
+    // with about `live` cycle starts played at once: each start waits on
+    // the one below, so about half of each thread's time is gained
+    // (measured: 1.9 to 2.6 times on four threads, 3.8 on eight), and a
+    // start's turn needs a few starts beside it.
+    unsigned cycle_threads() const { return std::min(threads_, most_cycle_threads); }
+    double cycle_speedup(double live) const {
+        return std::max(1.0, 0.5 * std::min(static_cast<double>(cycle_threads()), live / 4));
     }
 
     // Whether the Martingale's push is by bands over its lattice (their
@@ -705,12 +722,13 @@ private:
         };
         // One round of the cycle at J, its endings to `ends`, the cycles
         // its hits start to `started` (by start).
-        auto push_round = [&](std::int64_t J, Cycle& cycle, Sum& ends, double* started) {
+        auto push_round = [&](std::int64_t J, Cycle& cycle, Sum& ends, double* started, SignalClock& clock,
+                              double& pushed) {
             for (std::size_t c = 0; c < depth; ++c) {
                 Band& band = cycle.live[c];
                 if (band.lo > band.hi) continue;
-                work += static_cast<double>(band.hi - band.lo + 1);
-                for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
+                pushed += static_cast<double>(band.hi - band.lo + 1);
+                for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock.tick();
                 if (c + 1 < depth) {
                     move_band(J, cycle, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance, ends);
                 } else {
@@ -742,40 +760,93 @@ private:
         std::int64_t lowest_playing = cycles[0].playing ? 0 : std::numeric_limits<std::int64_t>::max();
         std::int64_t highest_playing = cycles[0].playing ? 0 : -1;
         Sum ended_mass;
+        // The starts of a block are pushed by as many threads as are free,
+        // each start by one of them, up the starts in order: a start pushes
+        // a round once the start below has pushed it, so every start's
+        // arrivals and every round's endings are added in the order of one
+        // thread, and the answer is the same on any number of them.
+        std::vector<std::atomic<std::size_t>> pushed_rounds(l.starts);
         for (std::size_t first = 1; lowest_playing <= highest_playing; first += cycle_block) {
             check_round(first, work);
             const auto rounds = static_cast<std::size_t>(
                 std::min(static_cast<double>(cycle_block), std::floor(most_rounds_) + 1 - static_cast<double>(first)));
             bets.resize(first + rounds);
             std::vector<char> any_playing(rounds, 0);  // after each round of the block
-            std::int64_t reached = highest_playing;     // the highest start a hit of the block reached
-            std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
-            for (std::int64_t J = lowest_playing; J <= reached; ++J) {
+            // The starts a hit of the block may reach.
+            const std::int64_t last = static_cast<std::int64_t>(std::min<double>(
+                static_cast<double>(high), static_cast<double>(highest_playing) + static_cast<double>(rounds * rise)));
+            const auto count = static_cast<std::size_t>(last - lowest_playing + 1);
+            for (std::size_t k = 0; k < count; ++k) pushed_rounds[k].store(0, std::memory_order_relaxed);
+            std::atomic<std::int64_t> reached{highest_playing};  // the highest start a hit of the block reached
+            std::atomic<std::size_t> idle_from{count};  // the starts from it on receive nothing in the block
+            std::atomic<bool> failed{false};
+            std::atomic<double> block_work{0};
+            const std::int64_t lowest = lowest_playing;
+            auto push_start = [&](std::size_t k) {
+                const std::int64_t J = lowest + static_cast<std::int64_t>(k);
                 Cycle& cycle = cycles[static_cast<std::size_t>(J)];
-                double* started = arrivals.data();
-                bool sent = cycle.playing;
-                for (std::size_t r = 0; r < rounds && !sent; ++r) sent = started[r * l.starts + static_cast<std::size_t>(J)] != 0;
-                if (!sent) continue;
-                check_round(first, work);
-                bands_of(cycle);
-                for (std::size_t r = 0; r < rounds; ++r) {
-                    Sum& ends = bets[first + r];
-                    double* round_started = started + r * l.starts;
-                    if (cycle.playing) {
-                        push_round(J, cycle, ends, round_started);
-                        reached = std::max(reached, std::min<std::int64_t>(high, J + rise));
+                // The thread's own clock, over all the starts it pushes (one
+                // start's turn is far shorter than the clock's period).
+                static thread_local SignalClock clock;
+                double pushed = 0;
+                bool touched = cycle.playing;
+                try {
+                    if (k >= idle_from.load(std::memory_order_acquire)) {
+                        pushed_rounds[k].store(rounds, std::memory_order_release);
+                        return;
                     }
-                    double& mass = round_started[static_cast<std::size_t>(J)];
-                    start_at(J, cycle, mass, ends);
-                    mass = 0;
-                    turn(cycle);
-                    if (cycle.playing) any_playing[r] = 1;
+                    check_round(first, work + block_work.load(std::memory_order_relaxed));
+                    for (std::size_t r = 0; r < rounds; ++r) {
+                        while (k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= r) {
+                            if (failed.load(std::memory_order_relaxed)) throw WorkCalledOff{};
+                            if (k >= idle_from.load(std::memory_order_acquire)) {
+                                pushed_rounds[k].store(rounds, std::memory_order_release);
+                                return;
+                            }
+                            clock.tick();
+                            std::this_thread::yield();
+                        }
+                        Sum& ends = bets[first + r];
+                        double* round_started = arrivals.data() + r * l.starts;
+                        double& mass = round_started[static_cast<std::size_t>(J)];
+                        if (cycle.playing || mass != 0) {
+                            touched = true;
+                            bands_of(cycle);
+                            if (cycle.playing) {
+                                push_round(J, cycle, ends, round_started, clock, pushed);
+                                std::int64_t seen = reached.load(std::memory_order_relaxed);
+                                const std::int64_t to = std::min<std::int64_t>(high, J + rise);
+                                while (seen < to && !reached.compare_exchange_weak(seen, to)) {
+                                }
+                            }
+                            start_at(J, cycle, mass, ends);
+                            mass = 0;
+                            turn(cycle);
+                            if (cycle.playing) any_playing[r] = 1;
+                        }
+                        pushed_rounds[k].store(r + 1, std::memory_order_release);
+                    }
+                } catch (...) {
+                    failed.store(true);
+                    throw;
                 }
-                if (cycle.playing) {
+                block_work.fetch_add(pushed, std::memory_order_relaxed);
+                // Every start below has pushed the whole block: past the
+                // highest they reached, nothing more arrives.
+                if (!touched && J > reached.load()) {
+                    std::size_t seen = idle_from.load();
+                    while (k + 1 < seen && !idle_from.compare_exchange_weak(seen, k + 1)) {
+                    }
+                }
+            };
+            run_items(count, static_cast<unsigned>(std::min<std::size_t>(cycle_threads(), count)), push_start);
+            work += block_work.load();
+            std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
+            for (std::int64_t J = lowest; J <= last; ++J)
+                if (cycles[static_cast<std::size_t>(J)].playing) {
                     next_lowest = std::min(next_lowest, J);
                     next_highest = std::max(next_highest, J);
                 }
-            }
             lowest_playing = next_lowest;
             highest_playing = next_highest;
             for (std::size_t r = 0; r < rounds; ++r) {
@@ -1021,6 +1092,7 @@ private:
     const RunSettings& run_;
     Progression progression_;
     DoubleMoney money_;
+    unsigned threads_;  // what the Fibonacci's push may use
     double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
     double most_work_ = 0;
     Cost priced_;
