@@ -291,7 +291,8 @@ public:
             priced_work_ = rounds_work(pushed, starts, cycle_states, per_bet);
             const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet);
             cost.states = live * cycle_states;
-            cost.bytes = cost.states * bytes_per_cycle_state + starts * (sizeof(void*) * 8 + cycle_block * sizeof(double));
+            cost.bytes = cost.states * bytes_per_cycle_state +
+                         starts * (sizeof(void*) * 8 + cycle_block * sizeof(double) + sizeof(std::size_t));
             cost.seconds = priced_work_ * seconds_per_cycle_cell / cycle_speedup(live);
         } else if (pushes_bands()) {
             // The bands of step 0 of as many rounds as steps, and one more,
