@@ -242,6 +242,7 @@ constexpr double most_deviations = 10;
 // than it works).
 constexpr std::size_t cycle_block = 16;
 constexpr unsigned most_cycle_threads = 8;
+constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
 // The runs simulated for the bets' moments that price a push before the
@@ -450,12 +451,12 @@ private:
 
     // The threads the Fibonacci's push takes, and what they gain over one
     // with about `live` cycle starts played at once: each start waits on
-    // the one below, so about half of each thread's time is gained
-    // (measured: 1.9 to 2.6 times on four threads, 3.8 on eight), and a
-    // start's turn needs a few starts beside it.
+    // the one below, so only part of each thread's time is gained (measured
+    // on a shared machine: 1.5 to 2.1 times on four threads, 2.3 to 3.8 on
+    // eight), and a start's turn needs a few starts beside it.
     unsigned cycle_threads() const { return std::min(threads_, most_cycle_threads); }
     double cycle_speedup(double live) const {
-        return std::max(1.0, 0.5 * std::min(static_cast<double>(cycle_threads()), live / 4));
+        return std::max(1.0, cycle_thread_gain * std::min(static_cast<double>(cycle_threads()), live / 4));
     }
 
     // Whether the Martingale's push is by bands over its lattice (their
