@@ -112,3 +112,18 @@ def test_the_peak_memory_is_within_half_again_of_its_price(amounts, options):
     assert child.returncode == 0, child.stderr
     peak, price = map(float, child.stdout.split())
     assert price / 1.5 <= peak <= price * 1.5, (peak, price)
+
+
+# The Martingale's push holds the runs' own band of balances, not the
+# chain's: a loss limit ten times wider (which the runs to this goal seldom
+# come near) leaves its price about as it was, as it leaves the odds'.
+@pytest.mark.parametrize("narrow, wide", [
+    ((0.01, 10000, 1000, 5000), (0.01, 100000, 1000, 50000)),
+    ((0.1, 1000, 100, 500), (0.1, 10000, 100, 5000)),
+])
+def test_a_wider_loss_limit_leaves_the_push_priced_as_it_was(narrow, wide):
+    narrow_price = didired_odds.cost(*narrow, operation="distribution")
+    wide_price = didired_odds.cost(*wide, operation="distribution")
+    assert within_bounds(wide_price)
+    assert wide_price["seconds"] <= 2 * narrow_price["seconds"]
+    assert wide_price["bytes"] <= 2 * narrow_price["bytes"]
