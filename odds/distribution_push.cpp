@@ -453,10 +453,11 @@ private:
     // with about `live` cycle starts played at once: each start waits on
     // the one below, so only part of each thread's time is gained (measured
     // on a shared machine: 1.5 to 2.1 times on four threads, 2.3 to 3.8 on
-    // eight), and a start's turn needs a few starts beside it.
+    // eight); they are taken where four starts a thread are played.
     unsigned cycle_threads() const { return std::min(threads_, most_cycle_threads); }
     double cycle_speedup(double live) const {
-        return std::max(1.0, cycle_thread_gain * std::min(static_cast<double>(cycle_threads()), live / 4));
+        const double threads = static_cast<double>(cycle_threads());
+        return live >= 4 * threads ? std::max(1.0, cycle_thread_gain * threads) : 1.0;
     }
 
     // Whether the Martingale's push is by bands over its lattice (their
@@ -781,7 +782,10 @@ private:
             for (std::size_t k = 0; k < count; ++k) pushed_rounds[k].store(0, std::memory_order_relaxed);
             std::atomic<std::int64_t> reached{highest_playing};  // the highest start a hit of the block reached
             std::atomic<std::size_t> idle_from{count};  // the starts from it on receive nothing in the block
-            std::atomic<bool> failed{false};
+            // The first start whose push failed: the starts above it wait
+            // on it and are called off, those below end their turn (the
+            // error told is the lowest start's, as one thread meets it).
+            std::atomic<std::size_t> failed_at{count};
             std::atomic<double> block_work{0};
             const std::int64_t lowest = lowest_playing;
             auto push_start = [&](std::size_t k) {
@@ -798,15 +802,25 @@ private:
                         return;
                     }
                     check_round(first, work + block_work.load(std::memory_order_relaxed));
+                    // A start that holds no mass yet waits for the start below
+                    // to end its turn, once, and ends its own at once where
+                    // nothing arrived (most starts above the runs' band).
+                    const std::size_t waits_for = cycle.playing ? 0 : rounds - 1;
                     for (std::size_t r = 0; r < rounds; ++r) {
-                        while (k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= r) {
-                            if (failed.load(std::memory_order_relaxed)) throw WorkCalledOff{};
+                        while (k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= std::max(r, waits_for)) {
+                            if (failed_at.load(std::memory_order_relaxed) < k) throw WorkCalledOff{};
                             if (k >= idle_from.load(std::memory_order_acquire)) {
                                 pushed_rounds[k].store(rounds, std::memory_order_release);
                                 return;
                             }
                             clock.tick();
                             std::this_thread::yield();
+                        }
+                        if (r == 0 && !cycle.playing) {
+                            bool sent = false;
+                            for (std::size_t q = 0; q < rounds && !sent; ++q)
+                                sent = arrivals[q * l.starts + static_cast<std::size_t>(J)] != 0;
+                            if (!sent) break;
                         }
                         Sum& ends = bets[first + r];
                         double* round_started = arrivals.data() + r * l.starts;
@@ -828,8 +842,11 @@ private:
                         }
                         pushed_rounds[k].store(r + 1, std::memory_order_release);
                     }
+                    pushed_rounds[k].store(rounds, std::memory_order_release);
                 } catch (...) {
-                    failed.store(true);
+                    std::size_t seen = failed_at.load();
+                    while (k < seen && !failed_at.compare_exchange_weak(seen, k)) {
+                    }
                     throw;
                 }
                 block_work.fetch_add(pushed, std::memory_order_relaxed);
@@ -841,7 +858,10 @@ private:
                     }
                 }
             };
-            run_items(count, static_cast<unsigned>(std::min<std::size_t>(cycle_threads(), count)), push_start);
+            // Threads where the runs' band of starts keeps them busy: a
+            // start's turn waits on the one below.
+            const auto band = static_cast<std::size_t>(highest_playing - lowest_playing + 1);
+            run_items(count, band >= 4 * cycle_threads() ? cycle_threads() : 1u, push_start);
             work += block_work.load();
             std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
             for (std::int64_t J = lowest; J <= last; ++J)
