@@ -48,6 +48,9 @@ LIMIT = st.one_of(st.none(), st.sampled_from([0, 0.5, 1, 2, 5, 100]), st.floats(
 # A push that was priced below its work and given up after it.
 @example(2, 200, 10, 150, "Martingale", 2)
 @example(0.01, 10000, 1000, 5000, "Martingale", None)
+# Twelve thousand cycle starts, few of them played: a loaded machine
+# once made its push on threads tell an unknown error.
+@example(0.1, 0.01, 1200, 2524.4641282012576, "Fibonacci", 0.6701255226994763)
 def test_the_distribution_answers_only_within_its_price(base_unit, initial_balance, goal, max_loss, option,
                                                         table_limit):
     arguments = (base_unit, initial_balance, goal, max_loss)
