@@ -24,6 +24,9 @@ namespace {
 // once that much of the chance has ended.
 constexpr double bets_quantiles[] = {0.5, 0.9, 0.99};
 constexpr double highest_quantile = bets_quantiles[std::size(bets_quantiles) - 1];
+// What any call that bets holds beside its parts (the answer, the steps'
+// tables, the allocator's own growth), measured on small settings.
+constexpr double call_bytes = 128 * 1024;
 
 std::optional<Expectation> without_bets(const RunSettings& run, Progression progression) {
     switch (progression) {
@@ -62,7 +65,7 @@ public:
             case Progression::martingale:
                 cycles_ = martingale_cycles(run);
                 if (!cycles_) break;
-                chain_ = martingale_spread_cost(*cycles_, push_.spacing());
+                chain_ = martingale_spread_cost(run, *cycles_, push_.spacing());
                 return;
             case Progression::fibonacci:
                 levels_ = fibonacci_levels(run);
@@ -87,8 +90,10 @@ public:
         if (odds_ && !within_bounds(*odds_)) return *odds_;
         if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
         const auto [mean, sd] = push_.simulated_moments();
-        if (pushed_to_end_) return push_.cost(mean, sd, 0, true);
-        return chain_ + push_.cost(mean, sd, levels_ ? fibonacci_cycle_states(*levels_) : 0);
+        Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true)
+                                   : chain_ + push_.cost(mean, sd, levels_ ? fibonacci_cycle_states(*levels_) : 0);
+        cost.bytes += call_bytes;
+        return cost;
     }
 
     // Within the price, which the caller has required within the bounds.
@@ -200,7 +205,9 @@ const char* const distribution_doc =
     "final balances, the outcomes and the bets' mean and spread come from the chain\n"
     "odds() solves, with the run's own arithmetic: the expected visits of its states\n"
     "from the start, and the bets placed before them. The bets' quantiles come from\n"
-    "the run pushed forward one bet at a time until 99 % of it has ended.\n\n"
+    "the run pushed forward one bet at a time until 99 % of it has ended (for the\n"
+    "Fibonacci, its cycle starts on up to eight of the threads cost() names, the answer\n"
+    "the same on any number of them).\n\n"
     "Keys: \"final_balances\" (each final balance the run can end with, as the float\n"
     "the run holds, mapped to its chance; the chances sum to 1), \"net_sd\" and\n"
     "\"bets_sd\" (the standard deviations of the net result and of the number of bets),\n"

@@ -22,6 +22,7 @@
 #include "../frame/ref.hpp"
 #include "distribution_spread.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -37,17 +38,31 @@ constexpr double cost_factor = 2.0;
 // odds' sweeps of the same chain.
 constexpr double sweeps_factor = 3.5;
 constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
+// The final balances of a run: about one at every balance of the chain
+// on the lattice of its moves (a cycle from there loses all) where every
+// cycle gains, at this share of them where cycles can lose (measured: 0.39
+// to 0.42); each about 170 bytes in the sums that gather them and in the
+// dict that answers them.
+constexpr double endings_where_cycles_lose = 0.45;
+constexpr double bytes_per_ending = 170;
 
 }  // namespace
 
-Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing) {
+Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing) {
     Cost cost = cycles.cost();
     // One pass up where every cycle gains; otherwise sweeps up and down
     // until all but 1e-15 of the visits have settled, which take a few
     // times the sweeps of the odds' values (measured: 3 to 4 times their
     // price), given up past the same deadline.
     cost.seconds *= cycles.gaining() ? cost_factor : sweeps_factor;
-    cost.bytes *= 2 * sizeof(double) / static_cast<double>(sizeof(Expectation));
+    // The arrivals and the bets before them at every balance of the chain,
+    // beside the odds' own figures.
+    cost.bytes = std::max(cost.bytes * 2 * sizeof(double) / static_cast<double>(sizeof(Expectation)),
+                          static_cast<double>(run.goal_cents - cycles.low()) * 2 * sizeof(double));
+    // The final balances, gathered and in the answer's dict.
+    const double endings = (cycles.gaining() ? 1.0 : endings_where_cycles_lose) * cost.states /
+                           static_cast<double>(std::max<std::int64_t>(1, spacing));
+    cost.bytes += endings * bytes_per_ending;
     // Only the balances the run can reach are walked (the odds walk every
     // one): where every move is a multiple of `spacing` cents, one in that
     // many; every balance's cells are still set out.

@@ -29,8 +29,10 @@
 #include "game/martingale.hpp"
 #include "game/round2.hpp"
 #include "game/wheel.hpp"
+#include "workers.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +40,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace didired::odds {
@@ -54,8 +57,8 @@ constexpr double negligible = 1e-30;
 // The figures the cost is made of, measured on the developer's machine
 // (the bands' and the cycles' against whole calls, whose pushes are priced
 // by the bands' bound: about three times the cells they touch).
-constexpr double seconds_per_band_cell = 0.4e-9;    // a cell of a band, per round
-constexpr double seconds_per_cycle_cell = 2.2e-9;   // a cell of a cycle's band, per round
+constexpr double seconds_per_band_cell = 0.2e-9;    // a cell of a band, per round
+constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
@@ -159,6 +162,52 @@ private:
     std::size_t mask_ = 0;
 };
 
+// The sum of x[0 .. n - 1] in eight running sums (the adds of a long
+// stretch of endings do not wait on one another), the same at every call.
+double sum_of(const double* x, std::int64_t n) {
+    double lanes[8] = {};
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) lanes[k] += x[i + k];
+    double rest = 0;
+    for (; i < n; ++i) rest += x[i];
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
+}
+
+// The cells the Martingale's push gathers at a time; its bands keep as
+// many cells of 0 on either side.
+constexpr std::int64_t gather_block = 16;
+
+// The hits of one step that land on a round's step 0: the cells of a
+// band from `from` on, weighted, landing on cells [lo, hi]; the band holds
+// 0 in the gather_block cells on either side.
+struct Hit {
+    const double* from;
+    double weight;
+    std::int64_t lo, hi;
+};
+
+// Sets to[0 .. hi - lo] (all 0 before, as are the gather_block cells past
+// them) to the sums of the hits that land on cells lo .. hi, taken in
+// their order: each cell the same adds as a pass per hit would make (a hit
+// adds 0 where its band holds none), but each block of cells summed in
+// registers across the hits, read once and written once.
+void gather(const std::vector<Hit>& hits, std::int64_t lo, std::int64_t hi, double* to) {
+    for (std::int64_t k0 = lo; k0 <= hi; k0 += gather_block) {
+        double sum[gather_block] = {};
+        for (const Hit& hit : hits) {
+            if (hit.hi < k0 || hit.lo >= k0 + gather_block) continue;
+            const double* from = hit.from + (k0 - hit.lo);
+            for (std::int64_t i = 0; i < gather_block; ++i) sum[i] += hit.weight * from[i];
+        }
+        for (std::int64_t i = 0; i < gather_block; ++i) to[k0 - lo + i] = sum[i];
+    }
+    // The cells past hi are summed with the last block: what lands there
+    // ends, and was counted where its hit was read.
+    const std::int64_t n = hi - lo + 1;
+    std::fill(to + n, to + n + (gather_block - n % gather_block) % gather_block, 0.0);
+}
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The work of a push of `rounds` bets, in states touched: the runs still
@@ -188,6 +237,12 @@ constexpr double priced_deviations = 4;
 // standard deviations past the mean.
 constexpr double end_deviations = 12;
 constexpr double most_deviations = 10;
+// The rounds the Fibonacci's push takes together, cycle by cycle, and
+// the most threads it takes them on (past them a start's turn waits more
+// than it works).
+constexpr std::size_t cycle_block = 16;
+constexpr unsigned most_cycle_threads = 8;
+constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
 // The runs simulated for the bets' moments that price a push before the
@@ -199,7 +254,8 @@ constexpr double simulated_bets = 200000;
 
 class BetsPush::Walk {
 public:
-    Walk(const RunSettings& run, Progression progression) : run_(run), progression_(progression), money_(run.base_unit) {
+    Walk(const RunSettings& run, Progression progression)
+        : run_(run), progression_(progression), money_(run.base_unit), threads_(solve_threads()) {
         tabulate_steps();
         lattice_ = lattice_of();
     }
@@ -228,21 +284,27 @@ public:
         Cost cost;
         if (lattice_ && fibonacci()) {
             // The cycle starts still played spread as a random walk, each
-            // with the states its cycle visits (with a chance of 1e-30 or more).
+            // with the states its cycle visits (with a chance of 1e-30 or
+            // more); the last block of rounds may run past the quantile.
             const double starts = static_cast<double>(lattice_->starts);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
-            priced_work_ = rounds_work(rounds, starts, cycle_states, per_bet);
-            const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet);
+            const double pushed = rounds + static_cast<double>(cycle_block - 1);
+            priced_work_ = rounds_work(pushed, starts, cycle_states, per_bet);
+            const double live = std::min(starts, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet);
             cost.states = live * cycle_states;
-            cost.bytes = cost.states * bytes_per_cycle_state + starts * sizeof(void*) * 8;
-            cost.seconds = priced_work_ * seconds_per_cycle_cell;
-        } else if (lattice_ && dense()) {
-            const double cells = static_cast<double>(lattice_->cells());
-            cost.states = cells;
-            // The bands of step 0 of as many rounds as steps, and one more.
-            cost.bytes = (cells + static_cast<double>(lattice_->balances)) * bytes_per_band_cell;
-            priced_work_ = rounds_work(rounds, static_cast<double>(lattice_->balances), depth,
-                                       spread_per_bet(lattice_->stake, lattice_->number, lattice_->six));
+            cost.bytes = cost.states * bytes_per_cycle_state +
+                         starts * (sizeof(void*) * 8 + cycle_block * sizeof(double) + sizeof(std::size_t));
+            cost.seconds = priced_work_ * seconds_per_cycle_cell / cycle_speedup(live);
+        } else if (pushes_bands()) {
+            // The bands of step 0 of as many rounds as steps, and one more,
+            // each over the runs' band at the last round priced.
+            const double balances = static_cast<double>(lattice_->balances);
+            const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
+            const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet) +
+                                2 * static_cast<double>(gather_block);
+            cost.states = band * (depth + 1);
+            cost.bytes = band * (depth + 2) * bytes_per_band_cell;
+            priced_work_ = rounds_work(rounds, balances, depth, per_bet);
             cost.seconds = priced_work_ * seconds_per_band_cell;
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
@@ -300,9 +362,9 @@ public:
         else most_work_ = work_margin * priced_work_ + 1e5;
         std::vector<Sum> ended = !lattice_                 ? push_hashed(until, spread)
                                  : fibonacci() && !spread ? push_cycles(*lattice_, until)
+                                 : pushes_bands() && !spread ? push_bands(*lattice_, until)
                                  : !dense()               ? push_hashed(until, spread)
-                                 : spread                 ? push_lattice(*lattice_, until, spread)
-                                                          : push_bands(*lattice_, until);
+                                                          : push_lattice(*lattice_, until, spread);
         std::vector<double> chances;
         chances.reserve(ended.size());
         for (const Sum& s : ended) chances.push_back(s.value());
@@ -387,6 +449,21 @@ private:
         return l;
     }
 
+    // The threads the Fibonacci's push takes, and what they gain over one
+    // with about `live` cycle starts played at once: each start waits on
+    // the one below, so only part of each thread's time is gained (measured
+    // on a shared machine: 1.5 to 2.1 times on four threads, 2.3 to 3.8 on
+    // eight); they are taken where four starts a thread are played.
+    unsigned cycle_threads() const { return std::min(threads_, most_cycle_threads); }
+    double cycle_speedup(double live) const {
+        const double threads = static_cast<double>(cycle_threads());
+        return live >= 4 * threads ? std::max(1.0, cycle_thread_gain * threads) : 1.0;
+    }
+
+    // Whether the Martingale's push is by bands over its lattice (their
+    // memory is the runs' band, priced as such).
+    bool pushes_bands() const { return lattice_ && !fibonacci(); }
+
     // Whether the lattice's cells are held densely (for the Fibonacci, by
     // cycle start too).
     bool dense() const {
@@ -434,8 +511,22 @@ private:
         for (std::size_t c = 1; c < depth; ++c) fallen[c] = fallen[c - 1] + l.stake[c - 1];
         std::vector<double> reach(depth, 1.0);  // miss_chance^c
         for (std::size_t c = 1; c < depth; ++c) reach[c] = reach[c - 1] * miss_chance;
+        // Each band holds the cells of the round it was step 0 of, and
+        // `gather_block` more on either side; every cell outside [lo, hi]
+        // holds 0: the hits are gathered a whole block of cells at a time,
+        // and read 0 where a band has none. A band reused as step 0 is
+        // laid again over the cells it receives (the runs' band, not the
+        // chain's balances).
         struct Band {
-            std::vector<double> mass;
+            std::vector<double> store;
+            std::int64_t base = 0;  // the cell at store[0]
+            double* at(std::int64_t cell) { return store.data() + (cell - base); }
+            // Lays the band, all 0, over cells [from, to].
+            void lay(std::int64_t from, std::int64_t to) {
+                base = from - gather_block;
+                const auto size = static_cast<std::size_t>(to - from + 1 + 2 * gather_block);
+                if (store.size() < size) store.resize(size, 0.0);
+            }
             // The cells that may hold mass at the band's step; empty when lo > hi.
             std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
             // The cells written as step 0 (set back to 0 before the band is reused).
@@ -444,7 +535,6 @@ private:
         };
         const std::size_t kept = depth + 1;
         std::vector<Band> ring(kept);
-        for (Band& band : ring) band.mass.assign(static_cast<std::size_t>(width), 0.0);
         // The band of step c in round `round`.
         auto band_of = [&](std::size_t round, std::size_t c) -> Band& { return ring[(round + kept - c) % kept]; };
         std::vector<Sum> bets(1);
@@ -456,17 +546,17 @@ private:
                 return bets;
             }
             Band& band = ring[0];
-            band.mass[static_cast<std::size_t>(start)] = 1.0;
+            band.lay(start, start);
+            *band.at(start) = 1.0;
             band.lo = band.hi = band.written_lo = band.written_hi = start;
         }
         // Trims a band at step c of cells whose mass is negligible.
         auto trim = [&](Band& band, std::size_t c) {
-            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.lo)] < negligible)
-                band.mass[static_cast<std::size_t>(band.lo++)] = 0;
-            while (band.lo <= band.hi && reach[c] * band.mass[static_cast<std::size_t>(band.hi)] < negligible)
-                band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+            while (band.lo <= band.hi && reach[c] * *band.at(band.lo) < negligible) *band.at(band.lo++) = 0;
+            while (band.lo <= band.hi && reach[c] * *band.at(band.hi) < negligible) *band.at(band.hi--) = 0;
         };
-        double work = 0;
+        double work = 0, held = 0;
+        std::vector<Hit> hits;
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -486,11 +576,9 @@ private:
                 if (c + 1 < depth) {
                     const double weight = reach[c] * miss_chance;
                     const std::int64_t in_lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
-                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
-                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    if (band.lo < in_lo) ends.add(weight * sum_of(band.at(band.lo), std::min(band.hi + 1, in_lo) - band.lo));
                 } else {
-                    for (std::int64_t i = band.lo; i <= band.hi; ++i)
-                        ends.add(miss_chance * reach[c] * band.mass[static_cast<std::size_t>(i)]);
+                    ends.add(miss_chance * reach[c] * sum_of(band.at(band.lo), band.hi - band.lo + 1));
                 }
                 // The hits, to step 0 of the next round, `move` up from the
                 // cell's balance; what falls outside the cells that play
@@ -501,20 +589,25 @@ private:
                     const std::int64_t shift = move - fallen[c];  // from the band's cell to step 0's
                     const std::int64_t in_lo = std::max(band.lo, first[0] - shift);
                     const std::int64_t in_hi = std::min(band.hi, width - 1 - shift);
-                    for (std::int64_t i = band.lo; i <= std::min(band.hi, in_lo - 1); ++i)
-                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
-                    for (std::int64_t i = std::max(band.lo, in_hi + 1); i <= band.hi; ++i)
-                        ends.add(weight * band.mass[static_cast<std::size_t>(i)]);
+                    if (const std::int64_t below = std::min(band.hi + 1, in_lo); band.lo < below)
+                        ends.add(weight * sum_of(band.at(band.lo), below - band.lo));
+                    if (const std::int64_t above = std::max(band.lo, in_hi + 1); above <= band.hi)
+                        ends.add(weight * sum_of(band.at(above), band.hi - above + 1));
                     if (in_lo > in_hi) continue;
-                    double* to = out.mass.data() + (in_lo + shift);
-                    const double* from = band.mass.data() + in_lo;
-                    const std::int64_t n = in_hi - in_lo + 1;
-                    for (std::int64_t i = 0; i < n; ++i) to[i] += weight * from[i];
+                    hits.push_back(Hit{band.at(band.lo), weight, band.lo + shift, band.hi + shift});
                     out.lo = std::min(out.lo, in_lo + shift);
                     out.hi = std::max(out.hi, in_hi + shift);
                 }
             }
             if (!any) break;
+            if (out.lo <= out.hi) {
+                out.lay(out.lo, out.hi);
+                held = 0;
+                for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
+                if (held > static_cast<double>(chain_bound)) refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
+                gather(hits, out.lo, out.hi, out.at(out.lo));
+            }
+            hits.clear();
             ended_mass.add(ends.value());
             // The next round's bands: step 0 the one just added up; step c
             // + 1 this round's step c, less the cells that ended.
@@ -524,15 +617,18 @@ private:
             for (std::size_t c = 0; c + 1 < depth; ++c) {
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
-                band.lo = std::max(band.lo, first[c + 1] + fallen[c + 1]);
+                const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
+                if (band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
+                band.lo = std::max(band.lo, plays);
                 trim(band, c + 1);
             }
             // The deepest step's band is read: set back to 0, it becomes the
             // next round's step 0.
             Band& spent = band_of(round - 1, depth - 1);
             if (spent.written_lo <= spent.written_hi)
-                std::fill(spent.mass.begin() + spent.written_lo, spent.mass.begin() + spent.written_hi + 1, 0.0);
-            spent = Band{std::move(spent.mass)};
+                std::fill(spent.at(spent.written_lo), spent.at(spent.written_hi) + 1, 0.0);
+            spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
+            spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
         return bets;
     }
@@ -542,6 +638,15 @@ private:
     // moves a band one step on and one stake deeper, a hit one step back
     // (not below the first) and its move up; the cells it lifts to J or
     // above start a cycle there, each at its own J.
+    //
+    // A hit never lifts mass to a lower start, so the rounds are pushed in
+    // blocks, each cycle through the whole block before the next start up:
+    // what the starts below send a cycle in each round of the block is all
+    // there when its turn comes. A cycle's bands then stay in the cache
+    // for the block instead of being read from memory every round. The
+    // block's endings are read once it is done, and the push stops at the
+    // first round where the chance asked for has ended (the rounds pushed
+    // past it in the block are not reported).
     std::vector<Sum> push_cycles(const Lattice& l, double until) {
         const std::size_t depth = l.stake.size();
         const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;  // a balance index
@@ -552,53 +657,30 @@ private:
         };
         struct Cycle {
             std::vector<Band> live, next;
-            bool listed = false;  // in the next round's list
+            bool playing = false;  // holds mass after the last round pushed
         };
         std::vector<Cycle> cycles(l.starts);
-        std::vector<std::int64_t> live_starts, next_starts;
+        // The cycles each round of the block starts, by round and start.
+        std::vector<double> arrivals(cycle_block * l.starts, 0.0);
         std::vector<Sum> bets(1);
-        Sum ended_mass;
         double work = 0;
+        std::int64_t rise = 0;  // the largest move of a hit
+        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
         // The deepest j that plays step c below start J (none when negative).
         auto deepest = [&](std::int64_t J, std::size_t c) { return J - need[c]; };
-        auto cycle_at = [&](std::int64_t J) -> Cycle& {
-            Cycle& cycle = cycles[static_cast<std::size_t>(J)];
-            if (cycle.live.empty()) {
-                cycle.live.resize(depth);
-                cycle.next.resize(depth);
-            }
-            if (!cycle.listed) {
-                cycle.listed = true;
-                next_starts.push_back(J);
-            }
-            return cycle;
-        };
-        // Adds mass at (J, c, j): an ending unless the state plays.
-        auto place = [&](std::int64_t J, std::size_t c, std::int64_t j, double mass) {
-            if (mass < negligible) return;
-            if (j > deepest(J, c) || J > high) {
-                bets.back().add(mass);
-                return;
-            }
-            Band& band = cycle_at(J).next[c];
-            if (band.mass.size() <= static_cast<std::size_t>(j)) band.mass.resize(static_cast<std::size_t>(j) + 1, 0.0);
-            band.mass[static_cast<std::size_t>(j)] += mass;
-            band.lo = std::min(band.lo, j);
-            band.hi = std::max(band.hi, j);
-        };
         // Adds weight * the cells [lo, hi] of `from` to step `to` of the same
         // cycle, moved `move` deeper (j + move); what falls outside the cells
         // that play it ends. Only moves that keep j above 0.
-        auto move_band = [&](std::int64_t J, const Band& from, std::int64_t lo, std::int64_t hi, std::size_t to,
-                             std::int64_t move, double weight) {
+        auto move_band = [&](std::int64_t J, Cycle& cycle, const Band& from, std::int64_t lo, std::int64_t hi,
+                             std::size_t to, std::int64_t move, double weight, Sum& ends) {
             if (lo > hi) return;
             const std::int64_t in_hi = std::min(hi, deepest(J, to) - move);
-            // The cells that end, summed plainly (a few, of like size) and added once.
-            double ends = 0;
-            for (std::int64_t i = std::max(lo, in_hi + 1); i <= hi; ++i) ends += from.mass[static_cast<std::size_t>(i)];
-            if (ends > 0) bets.back().add(weight * ends);
+            // The cells that end, summed plainly (of like size) and added once.
+            const std::int64_t from_end = std::max(lo, in_hi + 1);
+            if (const double ended = sum_of(from.mass.data() + from_end, hi - from_end + 1); ended > 0)
+                ends.add(weight * ended);
             if (lo > in_hi) return;
-            Band& band = cycle_at(J).next[to];
+            Band& band = cycle.next[to];
             const auto top = static_cast<std::size_t>(in_hi + move);
             if (band.mass.size() <= top) band.mass.resize(top + 1, 0.0);
             double* out = band.mass.data() + (lo + move);
@@ -608,72 +690,194 @@ private:
             band.lo = std::min(band.lo, lo + move);
             band.hi = std::max(band.hi, in_hi + move);
         };
-        // The cycles this round's hits start, by start: up to the highest
-        // start lifted by the largest move.
-        std::int64_t rise = 0;
-        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
-        std::vector<double> restarts(l.starts + static_cast<std::size_t>(rise) + 1, 0.0);
-        std::int64_t restarts_lo = std::numeric_limits<std::int64_t>::max();
-        std::int64_t restarts_hi = std::numeric_limits<std::int64_t>::min();
-        place(0, 0, 0, 1.0);
-        for (std::size_t round = 1; ended_mass.value() < until && !next_starts.empty(); ++round) {
-            std::swap(live_starts, next_starts);
-            next_starts.clear();
-            for (const std::int64_t J : live_starts) {
+        // A cycle's start reached `mass` times after the round whose
+        // endings are `ends`: an ending unless step 0 plays there.
+        auto start_at = [&](std::int64_t J, Cycle& cycle, double mass, Sum& ends) {
+            if (mass < negligible) return;
+            if (0 > deepest(J, 0)) {
+                ends.add(mass);
+                return;
+            }
+            Band& band = cycle.next[0];
+            if (band.mass.empty()) band.mass.resize(1, 0.0);
+            band.mass[0] += mass;
+            band.lo = std::min<std::int64_t>(band.lo, 0);
+            band.hi = std::max<std::int64_t>(band.hi, 0);
+        };
+        // The next round's bands of a cycle, their negligible ends
+        // trimmed, become its live ones.
+        auto turn = [&](Cycle& cycle) {
+            cycle.playing = false;
+            for (Band& band : cycle.next) {
+                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
+                    band.mass[static_cast<std::size_t>(band.lo++)] = 0;
+                while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
+                    band.mass[static_cast<std::size_t>(band.hi--)] = 0;
+                if (band.lo <= band.hi) cycle.playing = true;
+            }
+            std::swap(cycle.live, cycle.next);
+        };
+        auto bands_of = [&](Cycle& cycle) {
+            if (cycle.live.empty()) {
+                cycle.live.resize(depth);
+                cycle.next.resize(depth);
+            }
+        };
+        // One round of the cycle at J, its endings to `ends`, the cycles
+        // its hits start to `started` (by start).
+        auto push_round = [&](std::int64_t J, Cycle& cycle, Sum& ends, double* started, SignalClock& clock,
+                              double& pushed) {
+            for (std::size_t c = 0; c < depth; ++c) {
+                Band& band = cycle.live[c];
+                if (band.lo > band.hi) continue;
+                pushed += static_cast<double>(band.hi - band.lo + 1);
+                for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock.tick();
+                if (c + 1 < depth) {
+                    move_band(J, cycle, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance, ends);
+                } else {
+                    ends.add(miss_chance * sum_of(band.mass.data() + band.lo, band.hi - band.lo + 1));
+                }
+                const std::size_t back = c > 0 ? c - 1 : 0;
+                for (const auto& [move, chance] :
+                     {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
+                    // Cells with j <= move reach J or above: each starts a cycle
+                    // there (past the goal line, an ending).
+                    const std::int64_t last = std::min(band.hi, move);
+                    if (band.lo <= last) {
+                        const std::int64_t beyond = std::min(last, J + move - high - 1);  // j up to it: past the line
+                        if (const double ended = sum_of(band.mass.data() + band.lo, beyond - band.lo + 1); ended > 0)
+                            ends.add(chance * ended);
+                        double* at = started + (J + move);
+                        for (std::int64_t j = std::max(band.lo, beyond + 1); j <= last; ++j)
+                            *(at - j) += chance * band.mass[static_cast<std::size_t>(j)];
+                    }
+                    move_band(J, cycle, band, std::max(band.lo, move + 1), band.hi, back, -move, chance, ends);
+                }
+                std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
+                band = Band{std::move(band.mass)};
+            }
+        };
+        bands_of(cycles[0]);
+        start_at(0, cycles[0], 1.0, bets[0]);
+        turn(cycles[0]);
+        std::int64_t lowest_playing = cycles[0].playing ? 0 : std::numeric_limits<std::int64_t>::max();
+        std::int64_t highest_playing = cycles[0].playing ? 0 : -1;
+        Sum ended_mass;
+        // The starts of a block are pushed by as many threads as are free,
+        // each start by one of them, up the starts in order: a start pushes
+        // a round once the start below has pushed it, so every start's
+        // arrivals and every round's endings are added in the order of one
+        // thread, and the answer is the same on any number of them.
+        std::vector<std::atomic<std::size_t>> pushed_rounds(l.starts);
+        for (std::size_t first = 1; lowest_playing <= highest_playing; first += cycle_block) {
+            check_round(first, work);
+            const auto rounds = static_cast<std::size_t>(
+                std::min(static_cast<double>(cycle_block), std::floor(most_rounds_) + 1 - static_cast<double>(first)));
+            bets.resize(first + rounds);
+            std::vector<char> any_playing(rounds, 0);  // after each round of the block
+            // The starts a hit of the block may reach.
+            const std::int64_t last = static_cast<std::int64_t>(std::min<double>(
+                static_cast<double>(high), static_cast<double>(highest_playing) + static_cast<double>(rounds * rise)));
+            const auto count = static_cast<std::size_t>(last - lowest_playing + 1);
+            for (std::size_t k = 0; k < count; ++k) pushed_rounds[k].store(0, std::memory_order_relaxed);
+            std::atomic<std::int64_t> reached{highest_playing};  // the highest start a hit of the block reached
+            std::atomic<std::size_t> idle_from{count};  // the starts from it on receive nothing in the block
+            // The first start whose push failed: the starts above it wait
+            // on it and are called off, those below end their turn (the
+            // error told is the lowest start's, as one thread meets it).
+            std::atomic<std::size_t> failed_at{count};
+            std::atomic<double> block_work{0};
+            const std::int64_t lowest = lowest_playing;
+            auto push_start = [&](std::size_t k) {
+                const std::int64_t J = lowest + static_cast<std::int64_t>(k);
                 Cycle& cycle = cycles[static_cast<std::size_t>(J)];
-                std::swap(cycle.live, cycle.next);
-                cycle.listed = false;
-            }
-            check_round(round, work);
-            bets.emplace_back();
-            for (const std::int64_t J : live_starts) {
-                for (std::size_t c = 0; c < depth; ++c) {
-                    // The cycle's bands are read here and may be written (a
-                    // cycle's own hits land in it): the next ones are apart.
-                    Band& band = cycles[static_cast<std::size_t>(J)].live[c];
-                    if (band.lo > band.hi) continue;
-                    work += static_cast<double>(band.hi - band.lo + 1);
-                    for (std::int64_t i = band.lo; i <= band.hi; i += 256) clock_.tick();
-                    if (c + 1 < depth) {
-                        move_band(J, band, band.lo, band.hi, c + 1, l.stake[c], miss_chance);
-                    } else {
-                        double ends = 0;
-                        for (std::int64_t i = band.lo; i <= band.hi; ++i) ends += band.mass[static_cast<std::size_t>(i)];
-                        bets.back().add(miss_chance * ends);
+                // The thread's own clock, over all the starts it pushes (one
+                // start's turn is far shorter than the clock's period).
+                static thread_local SignalClock clock;
+                double pushed = 0;
+                bool touched = cycle.playing;
+                try {
+                    if (k >= idle_from.load(std::memory_order_acquire)) {
+                        pushed_rounds[k].store(rounds, std::memory_order_release);
+                        return;
                     }
-                    const std::size_t back = c > 0 ? c - 1 : 0;
-                    for (const auto& [move, chance] :
-                         {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
-                        // Cells with j <= move reach J or above: each starts a cycle
-                        // there, gathered by start for this round.
-                        const std::int64_t last = std::min(band.hi, move);
-                        if (band.lo <= last) {
-                            double* at = restarts.data() + (J + move);
-                            for (std::int64_t j = band.lo; j <= last; ++j)
-                                *(at - j) += chance * band.mass[static_cast<std::size_t>(j)];
-                            restarts_lo = std::min(restarts_lo, J + move - last);
-                            restarts_hi = std::max(restarts_hi, J + move - band.lo);
+                    check_round(first, work + block_work.load(std::memory_order_relaxed));
+                    // A start that holds no mass yet waits for the start below
+                    // to end its turn, once, and ends its own at once where
+                    // nothing arrived (most starts above the runs' band).
+                    const std::size_t waits_for = cycle.playing ? 0 : rounds - 1;
+                    for (std::size_t r = 0; r < rounds; ++r) {
+                        while (k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= std::max(r, waits_for)) {
+                            if (failed_at.load(std::memory_order_relaxed) < k) throw WorkCalledOff{};
+                            if (k >= idle_from.load(std::memory_order_acquire)) {
+                                pushed_rounds[k].store(rounds, std::memory_order_release);
+                                return;
+                            }
+                            clock.tick();
+                            std::this_thread::yield();
                         }
-                        move_band(J, band, std::max(band.lo, move + 1), band.hi, back, -move, chance);
+                        if (r == 0 && !cycle.playing) {
+                            bool sent = false;
+                            for (std::size_t q = 0; q < rounds && !sent; ++q)
+                                sent = arrivals[q * l.starts + static_cast<std::size_t>(J)] != 0;
+                            if (!sent) break;
+                        }
+                        Sum& ends = bets[first + r];
+                        double* round_started = arrivals.data() + r * l.starts;
+                        double& mass = round_started[static_cast<std::size_t>(J)];
+                        if (cycle.playing || mass != 0) {
+                            touched = true;
+                            bands_of(cycle);
+                            if (cycle.playing) {
+                                push_round(J, cycle, ends, round_started, clock, pushed);
+                                std::int64_t seen = reached.load(std::memory_order_relaxed);
+                                const std::int64_t to = std::min<std::int64_t>(high, J + rise);
+                                while (seen < to && !reached.compare_exchange_weak(seen, to)) {
+                                }
+                            }
+                            start_at(J, cycle, mass, ends);
+                            mass = 0;
+                            turn(cycle);
+                            if (cycle.playing) any_playing[r] = 1;
+                        }
+                        pushed_rounds[k].store(r + 1, std::memory_order_release);
                     }
-                    std::fill(band.mass.begin() + band.lo, band.mass.begin() + band.hi + 1, 0.0);
-                    band = Band{std::move(band.mass)};
+                    pushed_rounds[k].store(rounds, std::memory_order_release);
+                } catch (...) {
+                    std::size_t seen = failed_at.load();
+                    while (k < seen && !failed_at.compare_exchange_weak(seen, k)) {
+                    }
+                    throw;
+                }
+                block_work.fetch_add(pushed, std::memory_order_relaxed);
+                // Every start below has pushed the whole block: past the
+                // highest they reached, nothing more arrives.
+                if (!touched && J > reached.load()) {
+                    std::size_t seen = idle_from.load();
+                    while (k + 1 < seen && !idle_from.compare_exchange_weak(seen, k + 1)) {
+                    }
+                }
+            };
+            // Threads where the runs' band of starts keeps them busy: a
+            // start's turn waits on the one below.
+            const auto band = static_cast<std::size_t>(highest_playing - lowest_playing + 1);
+            run_items(count, band >= 4 * cycle_threads() ? cycle_threads() : 1u, push_start);
+            work += block_work.load();
+            std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
+            for (std::int64_t J = lowest; J <= last; ++J)
+                if (cycles[static_cast<std::size_t>(J)].playing) {
+                    next_lowest = std::min(next_lowest, J);
+                    next_highest = std::max(next_highest, J);
+                }
+            lowest_playing = next_lowest;
+            highest_playing = next_highest;
+            for (std::size_t r = 0; r < rounds; ++r) {
+                ended_mass.add(bets[first + r].value());
+                if (ended_mass.value() >= until || !any_playing[r]) {
+                    bets.resize(first + r + 1);
+                    return bets;
                 }
             }
-            for (std::int64_t J = restarts_lo; J <= restarts_hi; ++J) {
-                place(J, 0, 0, restarts[static_cast<std::size_t>(J)]);
-                restarts[static_cast<std::size_t>(J)] = 0;
-            }
-            restarts_lo = std::numeric_limits<std::int64_t>::max();
-            restarts_hi = std::numeric_limits<std::int64_t>::min();
-            ended_mass.add(bets.back().value());
-            for (const std::int64_t J : next_starts)
-                for (Band& band : cycles[static_cast<std::size_t>(J)].next) {
-                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.lo)] < negligible)
-                        band.mass[static_cast<std::size_t>(band.lo++)] = 0;
-                    while (band.lo <= band.hi && band.mass[static_cast<std::size_t>(band.hi)] < negligible)
-                        band.mass[static_cast<std::size_t>(band.hi--)] = 0;
-                }
         }
         return bets;
     }
@@ -910,6 +1114,7 @@ private:
     const RunSettings& run_;
     Progression progression_;
     DoubleMoney money_;
+    unsigned threads_;  // what the Fibonacci's push may use
     double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
     double most_work_ = 0;
     Cost priced_;

@@ -64,7 +64,7 @@ private:
 Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline);
 // What that costs, where every move of the balance is a multiple of
 // `spacing` cents.
-Cost martingale_spread_cost(MartingaleCycles& cycles, std::int64_t spacing);
+Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing);
 
 // The Fibonacci's spread (distribution_fibonacci.cpp), over the cycles the
 // odds solve; its chain, null when the run places no bet.

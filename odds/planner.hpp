@@ -13,7 +13,11 @@
 //   bets' first two moments (N^2 is the sum over the bets of 2T + 1, T the
 //   bets before). The bets' quantiles by pushing the run's mass forward one
 //   bet at a time over bands of balances (distribution_push.cpp), until 99 %
-//   of it has ended. A run that places no bet is answered before anything
+//   of it has ended: the Martingale's bands over the runs' own spread of
+//   balances, its hits gathered a block of cells at a time; the Fibonacci's
+//   cycle starts in blocks of rounds, a start through the block at a time
+//   (a hit never lifts mass to a lower start), the starts side by side on
+//   threads, each round of a start after the start below. A run that places no bet is answered before anything
 //   is built. The whole call is priced before any of it starts: the
 //   chain's solves from the odds' own cost, the push by a random walk's
 //   band over the bets of a few hundred runs simulated with the run's own

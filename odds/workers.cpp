@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -152,14 +153,21 @@ void run_items(std::size_t count, unsigned threads, const std::function<void(std
             for (std::thread& w : workers) w.join();
         }
     } joined{workers, called_off};
-    for (std::size_t k = 0; k < helpers; ++k) workers.emplace_back(work_as_worker);
+    // A thread the system will not start (its limit of threads reached on a
+    // busy machine) leaves the work to those that did: the answer is the
+    // same on any number of them.
+    std::size_t started = 0;
+    try {
+        for (; started < helpers; ++started) workers.emplace_back(work_as_worker);
+    } catch (const std::system_error&) {
+    }
 
     take_items();
     // The others' items still running: this thread answers the signals.
     for (;;) {
         {
             std::unique_lock lock(mutex);
-            if (all_ended.wait_for(lock, std::chrono::milliseconds(2), [&] { return ended_workers == helpers; }))
+            if (all_ended.wait_for(lock, std::chrono::milliseconds(2), [&] { return ended_workers == started; }))
                 break;
         }
         check_signals();

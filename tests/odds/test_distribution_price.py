@@ -48,6 +48,9 @@ LIMIT = st.one_of(st.none(), st.sampled_from([0, 0.5, 1, 2, 5, 100]), st.floats(
 # A push that was priced below its work and given up after it.
 @example(2, 200, 10, 150, "Martingale", 2)
 @example(0.01, 10000, 1000, 5000, "Martingale", None)
+# Twelve thousand cycle starts, few of them played: a loaded machine
+# once made its push on threads tell an unknown error.
+@example(0.1, 0.01, 1200, 2524.4641282012576, "Fibonacci", 0.6701255226994763)
 def test_the_distribution_answers_only_within_its_price(base_unit, initial_balance, goal, max_loss, option,
                                                         table_limit):
     arguments = (base_unit, initial_balance, goal, max_loss)
@@ -92,3 +95,18 @@ def test_the_peak_memory_is_within_half_again_of_its_price(amounts, options):
     assert call.refusal is None, call.said
     peak, price = call.peak, call.cost["bytes"]
     assert price / 1.5 <= peak <= price * 1.5, (peak, price)
+
+
+# The Martingale's push holds the runs' own band of balances, not the
+# chain's: a loss limit ten times wider (which the runs to this goal seldom
+# come near) leaves its price about as it was, as it leaves the odds'.
+@pytest.mark.parametrize("narrow, wide", [
+    ((0.01, 10000, 1000, 5000), (0.01, 100000, 1000, 50000)),
+    ((0.1, 1000, 100, 500), (0.1, 10000, 100, 5000)),
+])
+def test_a_wider_loss_limit_leaves_the_push_priced_as_it_was(narrow, wide):
+    narrow_price = didired_odds.cost(*narrow, operation="distribution")
+    wide_price = didired_odds.cost(*wide, operation="distribution")
+    assert within_bounds(wide_price)
+    assert wide_price["seconds"] <= 2 * narrow_price["seconds"]
+    assert wide_price["bytes"] <= 2 * narrow_price["bytes"]

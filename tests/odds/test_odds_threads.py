@@ -107,6 +107,23 @@ def test_the_odds_on_threads_are_the_one_thread_odds(monkeypatch, amounts, optio
         assert repr(didired_odds.odds(*amounts, **options)) == repr(alone), threads
 
 
+DISTRIBUTIONS = [
+    ((0.25, 1000, 100, 500), {"option": "Fibonacci"}),  # many cycle starts played at once
+    ((0.5, 300, 30, 200), {"option": "Fibonacci", "table_limit": 2}),
+    ((1, 100, 10, 50), {"option": "Fibonacci"}),  # fewer starts than threads
+    ((0.1, 1000, 100, 500), {}),
+]
+
+
+@pytest.mark.parametrize("amounts, options", DISTRIBUTIONS)
+def test_the_distribution_on_threads_is_the_one_thread_distribution(monkeypatch, amounts, options):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    alone = didired_odds.distribution(*amounts, **options)
+    for threads in (2, 3, 8):
+        monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
+        assert repr(didired_odds.distribution(*amounts, **options)) == repr(alone), threads
+
+
 @pytest.mark.parametrize("call", [
     lambda: didired_odds.odds(0.003, 1000, 100, 500),
     lambda: didired_odds.odds(0.003, 10, 2, 4, option="Fibonacci"),
@@ -158,7 +175,7 @@ except KeyboardInterrupt:
 LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
-    "distribution": "lambda: didired_odds.distribution(0.1, 1000, 100, 500, option='Fibonacci')",
+    "distribution": "lambda: didired_odds.distribution(0.07, 1000, 100, 500, option='Fibonacci')",
     "odds by levels in parts on threads": "lambda: didired_odds.odds(1, 240000, 4000, 20000, option='Fibonacci')",
 }
 
