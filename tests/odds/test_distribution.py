@@ -5,9 +5,6 @@ against simulated runs; with the odds' own refusals and bounds."""
 import math
 import random
 import re
-import signal
-import subprocess
-import sys
 import time
 
 import pytest
@@ -17,7 +14,7 @@ from hypothesis import strategies as st
 import didired_odds
 from exact_chain import NUMBERS, SIX_LINE_NUMBERS, Run
 from forward_model import OUTCOMES, Forward
-from standin_host.project_paths import BUILD_DIR
+from interrupted_child import assert_answered_within_the_call
 
 KEYS = {"final_balances", "net_sd", "bets_sd", "bets_quantiles", "net_by_outcome"}
 QUANTILES = (0.5, 0.9, 0.99)
@@ -277,23 +274,6 @@ LONG_WALK = ((0.003, 600, 50, 300), {})
 # The same over 60000 balances: its sweeps priced past the time bound.
 TOO_LONG_WALK = ((0.003, 1000, 100, 500), {})
 
-CHILD = r"""
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
-print("started", flush=True)
-start = time.perf_counter()
-try:
-    didired_odds.distribution(*amounts, **options)
-    print("finished", time.perf_counter() - start, flush=True)
-except KeyboardInterrupt:
-    print("interrupted", time.perf_counter() - start, flush=True)
-except (ValueError, MemoryError) as error:
-    print(type(error).__name__, time.perf_counter() - start, error, flush=True)
-"""
-
-
 # The Fibonacci at the README's amounts and a chip of 10 cents: its spread
 # by levels over 500 cycle starts, then a push over their bands for some
 # 250 bets.
@@ -302,20 +282,7 @@ LONG_FIBONACCI = ((0.1, 1000, 100, 500), {"option": "Fibonacci"})
 
 @pytest.mark.parametrize("amounts, options", [LONG_WALK, LONG_FIBONACCI], ids=["Martingale sweeps", "Fibonacci"])
 def test_ctrl_c_ends_a_long_walk(amounts, options):
-    child = subprocess.Popen([sys.executable, "-c", CHILD, str(BUILD_DIR), repr(amounts), repr(options)],
-                             stdout=subprocess.PIPE, text=True)
-    try:
-        assert child.stdout.readline().strip() == "started"
-        time.sleep(0.5)
-        child.send_signal(signal.SIGINT)
-        sent = time.perf_counter()
-        word, *_ = child.stdout.readline().split()
-        answered = time.perf_counter() - sent
-        assert child.wait(timeout=60) == 0
-    finally:
-        child.kill()
-    assert word == "interrupted"
-    assert answered < 2  # generous: the walk reads the clock every 2 ms
+    assert_answered_within_the_call(f"lambda: didired_odds.distribution(*{amounts!r}, **{options!r})")
 
 
 def test_a_walk_priced_past_the_time_bound_is_refused_by_that_price():

@@ -4,9 +4,6 @@ is refused at once with its figures; an accepted chain's real peak memory is
 within half again of its price; Ctrl-C ends a long solve."""
 
 import re
-import signal
-import subprocess
-import sys
 import time
 
 import pytest
@@ -15,6 +12,7 @@ import didired_odds
 from standin_host.project_paths import BUILD_DIR
 
 import measured_child
+from interrupted_child import assert_answered_within_the_call
 
 FIGURES = re.compile(r"about (\S+) states, (\S+) bytes and (\S+) s, beyond the bound of (1 GiB|10 s)")
 
@@ -120,22 +118,6 @@ def test_cost_checks_its_arguments_as_odds_does():
     assert didired_odds.cost(1, 100, 0, 50) == {"states": 0.0, "bytes": 0.0, "seconds": 0.0}
 
 
-INTERRUPTED = r"""
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-amounts, options = eval(sys.argv[2]), eval(sys.argv[3])
-start = time.perf_counter()
-didired_odds.odds(*amounts, **options)
-print("undisturbed", time.perf_counter() - start, flush=True)
-print("started", flush=True)
-try:
-    didired_odds.odds(*amounts, **options)
-    print("finished", flush=True)
-except KeyboardInterrupt:
-    print("interrupted", flush=True)
-"""
-
 LONG = {
     # each takes a second or so: Ctrl-C comes a third into it
     "Martingale, the one sweep of 2.5e7 balances": ((0.01, 10 ** 6, 50000, 1500000), "Martingale"),
@@ -148,30 +130,7 @@ LONG = {
 
 @pytest.mark.parametrize("amounts, option", LONG.values(), ids=LONG.keys())
 def test_ctrl_c_ends_a_long_solve(amounts, option):
-    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(BUILD_DIR), repr(amounts),
-                              repr({"option": option})], stdout=subprocess.PIPE, text=True)
-    try:
-        word, undisturbed = child.stdout.readline().split()
-        undisturbed = float(undisturbed)
-        assert word == "undisturbed" and undisturbed > 0.5
-        assert child.stdout.readline().strip() == "started"
-        # A third into the call, however fast this machine runs it.
-        delay = undisturbed / 3
-        time.sleep(delay)
-        sent = time.perf_counter()
-        child.send_signal(signal.SIGINT)
-        outcome = child.stdout.readline().strip()
-        answered = time.perf_counter() - sent
-        assert child.wait(timeout=60) == 0
-    finally:
-        child.kill()
-    # (A KeyboardInterrupt raised only once the call is over is caught too:
-    # the time tells them apart.)
-    assert outcome == "interrupted"
-    # Within 0.2 s of the signal as a rule; here within half of what the
-    # rest of the call would have taken (an interrupt raised only at its end
-    # would come after all of it), and at most 2 s, as the machine is shared.
-    assert answered < min(2.0, max(0.2, (undisturbed - delay) / 2)), (answered, undisturbed)
+    assert_answered_within_the_call(f"lambda: didired_odds.odds(*{amounts!r}, option={option!r})")
 
 
 # The settings that took 30 s to 436 s: now answered, as the solver of
