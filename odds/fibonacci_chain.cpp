@@ -124,8 +124,16 @@ struct Carry {
     std::vector<std::int64_t> below;  // the states below the cycle's start, by step
     SignalClock clock;
 
-    static void add(Pending& p, double weight, const Expectation& e) {
-        for (std::size_t i = 0; i < returned; ++i) p.a[i] += weight * e.v[Carried::read[i]];
+    static void add(std::array<double, width>& a, double weight, const Expectation& e) {
+        for (std::size_t i = 0; i < returned; ++i) a[i] += weight * e.v[Carried::read[i]];
+    }
+    // The same sum for a run's end, whose expectation is 1 at its outcome
+    // and the gain: the components it leaves at 0 add nothing.
+    static void add(std::array<double, width>& a, double weight, const End& e) {
+        for (std::size_t i = 0; i < returned; ++i) {
+            if (Carried::read[i] == e.outcome) a[i] += weight;
+            else if (Carried::read[i] == Expectation::gain) a[i] += weight * e.gain;
+        }
     }
 };
 
@@ -137,6 +145,8 @@ struct Layout {
     std::vector<std::int64_t> number, six;    // per step below depth: the balance's move on a hit, cents
     std::vector<std::int64_t> floor;          // per step below depth: the least balance that may play it
     std::vector<std::int64_t> rise;           // per step below depth: Y(c) / delta
+    // The same moves in steps of delta: a stake, a hit's move.
+    std::vector<std::int64_t> stake_steps, number_steps, six_steps;
 };
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -336,6 +346,11 @@ private:
         l.delta = spacing > 0 ? spacing : 1;
         l.rise.push_back(0);
         for (unsigned c = 1; c < l.depth; ++c) l.rise.push_back(l.rise[c - 1] + l.stake[c - 1] / l.delta);
+        for (unsigned c = 0; c < l.depth; ++c) {
+            l.stake_steps.push_back(l.stake[c] / l.delta);
+            l.number_steps.push_back(l.number[c] / l.delta);
+            l.six_steps.push_back(l.six[c] / l.delta);
+        }
         return l;
     }
 
@@ -405,6 +420,7 @@ private:
         below.assign(l.depth, 0);
         for (unsigned c = 0; c < l.depth; ++c) below[c] = nodes_below(l, cycle, c);
         const std::int64_t t_min = top_level(l), t_max = below[0];
+        const std::int64_t index = (cycle - run_.start_cents) / d;  // this cycle's, in cycle_values_
         std::int64_t window = t_min;  // the first level whose step-0 value still moves
         // The live steps of a level, deepest first: a state (c, j = t +
         // rise[c]) is live when j >= 1 (j >= 0 at step 0) and j <= below[c].
@@ -424,58 +440,60 @@ private:
                 const auto c = static_cast<unsigned>(live);
                 const std::int64_t j = t + l.rise[c];
                 carry.clock.tick();
-                typename C::Pending& p = pending[c];
+                // Summed in registers, stored once: the pending values of
+                // the deeper step and the states above are read beside it.
+                std::array<double, width> a;
                 for (std::size_t i = 0; i < returned; ++i)
-                    p.a[i] = Carried::read[i] == Expectation::spins    ? 1.0
-                             : Carried::read[i] == Expectation::staked ? steps_[c].stake
-                                                                       : 0.0;
-                p.a[returned] = 0;
-                p.b = p.back = 0;
+                    a[i] = Carried::read[i] == Expectation::spins    ? 1.0
+                           : Carried::read[i] == Expectation::staked ? steps_[c].stake
+                                                                     : 0.0;
+                a[returned] = 0;
+                double b = 0, back = 0;
                 const std::int64_t x = cycle - j * d;
                 // A miss: one step deeper, the same level.
-                const std::int64_t missed = j + l.stake[c] / d;
-                if (c + 1 < l.depth && missed <= below[c + 1]) {
+                if (c + 1 < l.depth && j + l.stake_steps[c] <= below[c + 1]) {
                     const typename C::Pending& deeper = pending[c + 1];
-                    for (std::size_t i = 0; i < width; ++i) p.a[i] += miss_chance * deeper.a[i];
-                    p.b += miss_chance * deeper.b;
-                    p.back += miss_chance * deeper.back;
+                    for (std::size_t i = 0; i < width; ++i) a[i] += miss_chance * deeper.a[i];
+                    b += miss_chance * deeper.b;
+                    back += miss_chance * deeper.back;
                 } else {
                     const Step& next = steps_[c + 1];
-                    C::add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
+                    C::add(a, miss_chance, end_of(run_, x - l.stake[c], next.stake, next.limit.above));
                 }
                 // The hits.
                 const unsigned held = c > 0 ? c - 1 : 0;
-                for (const auto& [move, chance] : {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
-                    const std::int64_t to = x + move;
-                    if (to >= cycle) {
-                        if (to == cycle) p.a[returned] += chance;
-                        else if (to >= run_.goal_cents) C::add(p, chance, won_at(run_, to));
-                        else C::add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
+                for (const auto& [steps, chance] :
+                     {std::pair{l.number_steps[c], number_chance}, std::pair{l.six_steps[c], six_line_chance}}) {
+                    const std::int64_t j2 = j - steps;  // below the cycle's start, where the hit lands
+                    if (j2 <= 0) {
+                        if (j2 == 0) a[returned] += chance;
+                        else if (const std::int64_t to = x + steps * d; to >= run_.goal_cents) C::add(a, chance, won_end(run_, to));
+                        else C::add(a, chance, cycle_values_[static_cast<std::size_t>(index - j2)]);
                         continue;
                     }
-                    const std::int64_t j2 = (cycle - to) / d;
                     if (j2 > below[held]) {
                         const Step& s = steps_[held];
-                        C::add(p, chance, ending(run_, to, s.stake, s.limit.above));
+                        C::add(a, chance, end_of(run_, x + steps * d, s.stake, s.limit.above));
                         continue;
                     }
                     const std::int64_t t2 = j2 - l.rise[held];
                     if (t2 < t) {
                         const typename C::Affine& r = reps[held][static_cast<std::size_t>(j2)];
                         if (t2 + 1 == t) {
-                            for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * r.v[i];
-                            p.b += chance * r.q;
+                            for (std::size_t i = 0; i < width; ++i) a[i] += chance * r.v[i];
+                            b += chance * r.q;
                         } else {
                             const typename C::Affine& z = zs[static_cast<std::size_t>(t2 + 1 - t_min)];
-                            for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * (r.v[i] + r.q * z.v[i]);
-                            p.b += chance * r.q * z.q;
+                            for (std::size_t i = 0; i < width; ++i) a[i] += chance * (r.v[i] + r.q * z.v[i]);
+                            b += chance * r.q * z.q;
                         }
                     } else if (t2 == t + 1 && held == 0) {
-                        p.back += chance;
+                        back += chance;
                     } else {
                         refuse_in_solve(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
                     }
                 }
+                pending[c] = typename C::Pending{a, b, back};
             }
             // The level's step-0 value in terms of the next level's.
             typename C::Affine z;
