@@ -46,12 +46,15 @@
 #include "workers.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +81,21 @@ constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seid
 constexpr double sweeps_per_root_cent = 6;
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
+// A pipelined solve: the least time alone worth its threads, a thread's
+// start, and the share of the threads' time spent on the walks (the rest
+// waits for cycles above).
+constexpr double pipeline_least_seconds = 5e-3;
+constexpr double seconds_per_thread_start = 100e-6;
+constexpr double pipeline_efficiency = 0.8;
+
+// A cycle's hits that land on one of the next few cycle starts above it
+// are carried as the chance of landing there, like its returns, and the
+// values of those cycles added once the cycle's walk is done: so a cycle
+// needs the value of a cycle above it only from well into its walk (where
+// hits from a deep step reach beyond these), and the cycles of a
+// pipelined solve overlap by that much more. Every solve carries them,
+// alone or on threads, so its figures are the same on any number.
+inline constexpr std::int64_t deferred_cycles = 3;
 
 // What a solve by levels carries: the Expectation's components it reads
 // (every one, or the chance of "Won" alone where only that is read) and,
@@ -88,24 +106,45 @@ template <std::size_t... components>
 struct Components {
     static constexpr std::array<std::size_t, sizeof...(components)> read = {components...};
     // A level walked, its live states solved: a share of its own and one
-    // per value carried (measured: 40 to 60 ns with every component, 20 to
-    // 25 with the chance of "Won" alone).
-    static constexpr double seconds_per_level = 11e-9 + 5e-9 * static_cast<double>(read.size() + 1);
+    // per value carried, the components, the return's chance and the
+    // deferred cycles' (measured: 30 to 45 ns with every component, 20 to
+    // 22 with the chance of "Won" alone).
+    static constexpr double seconds_per_level = 8.5e-9 + 2.5e-9 * static_cast<double>(read.size() + 1 + deferred_cycles);
 };
 using EveryComponent = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
                                   Expectation::spins, Expectation::staked, Expectation::gain>;
 using GoalOnly = Components<Expectation::won>;
-// The full solve in independent parts, for two threads and for four.
-using Outcomes = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied>;
-using Amounts = Components<Expectation::spins, Expectation::staked, Expectation::gain>;
-using WonLost = Components<Expectation::won, Expectation::lost>;
-using LimitTied = Components<Expectation::table_limit, Expectation::tied>;
-using SpinsStaked = Components<Expectation::spins, Expectation::staked>;
-using Gain = Components<Expectation::gain>;
+
+// The cycles' values as the threads of a pipelined solve make them known:
+// the cycles are taken from the top down, one at a time by each thread,
+// and made known in that order, so that a cycle reads the value of one
+// above it only once it is there (it needs them only from a few thousand
+// levels into its walk, so the threads' cycles overlap).
+class Published {
+public:
+    explicit Published(std::int64_t cycles) : next_(cycles - 1), known_from_(cycles) {}
+    // The next cycle to solve; negative when none is left.
+    std::int64_t take() { return next_.fetch_sub(1, std::memory_order_relaxed); }
+    // Every cycle from this one up is known.
+    std::int64_t known_from() const { return known_from_.load(std::memory_order_acquire); }
+    void make_known(std::int64_t cycle) { known_from_.store(cycle, std::memory_order_release); }
+    // A thread of the solve failed: the others leave instead of waiting.
+    void abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+    bool abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int64_t> next_, known_from_;
+    std::atomic<bool> abandoned_{false};
+};
+
+// A thread leaving a pipelined solve that was abandoned.
+struct Abandoned {};
+
 
 template <class Carried>
 struct Carry {
-    static constexpr std::size_t width = Carried::read.size() + 1;
+    // The components, the return's chance, the chances of the deferred cycles.
+    static constexpr std::size_t width = Carried::read.size() + 1 + deferred_cycles;
     static constexpr std::size_t returned = Carried::read.size();
     // v + q * Z.
     struct Affine {
@@ -123,6 +162,19 @@ struct Carry {
     std::vector<Pending> pending;
     std::vector<std::int64_t> below;  // the states below the cycle's start, by step
     SignalClock clock;
+    // In a pipelined solve, the cycles known so far (the cycles from
+    // known_from up, as last seen); alone, every cycle above is known.
+    Published* published = nullptr;
+    std::int64_t known_from = 0;
+
+    // Waits until the cycle of this index is known (signals answered meanwhile).
+    void await(std::int64_t index) {
+        while ((known_from = published->known_from()) > index) {
+            if (published->abandoned()) throw Abandoned{};
+            clock.tick();
+            std::this_thread::yield();
+        }
+    }
 
     static void add(std::array<double, width>& a, double weight, const Expectation& e) {
         for (std::size_t i = 0; i < returned; ++i) a[i] += weight * e.v[Carried::read[i]];
@@ -183,57 +235,88 @@ public:
 
     bool solves_goal_alone() const override { return layout_.has_value(); }
 
-    // By levels, the components of the full solve in parts side by side:
-    // two on two or three threads, four on more, as long as the parts'
-    // memory stays within the bound (each part holds its own states).
-    unsigned parts_for(unsigned threads) const {
+    // By levels, the full solve in a pipeline of threads, each solving a
+    // cycle of its own (taken from the top down) with its own states: the
+    // number of threads, up to as many as the cycles' overlap keeps busy,
+    // that its price says is fastest, within the memory bound (one when the
+    // solve is too short to pay for their start or their memory's touch).
+    unsigned pipeline_for(unsigned threads) const {
         if (!layout_ || threads < 2) return 1;
-        if (threads >= 4 && parts_cost(4).bytes <= static_cast<double>(chain_bound)) return 4;
-        if (parts_cost(2).bytes <= static_cast<double>(chain_bound)) return 2;
-        return 1;
+        const Cost alone = cost();
+        if (alone.seconds < pipeline_least_seconds) return 1;
+        const double busy = std::min(std::ceil(overlap(*layout_)) + 1, static_cast<double>(cycles(*layout_)));
+        const auto most = static_cast<unsigned>(std::min<double>(threads, busy));
+        unsigned best = 1;
+        double fastest = alone.seconds;
+        for (unsigned n = 2; n <= most; ++n) {
+            const Cost on = pipeline_cost(alone, n);
+            if (on.bytes > static_cast<double>(chain_bound)) break;
+            if (on.seconds < fastest) {
+                best = n;
+                fastest = on.seconds;
+            }
+        }
+        return best;
     }
 
     Cost cost_on(unsigned threads) const override {
-        const unsigned parts = parts_for(threads);
-        return parts == 1 ? cost() : parts_cost(parts);
+        const unsigned pipeline = pipeline_for(threads);
+        return pipeline == 1 ? cost() : pipeline_cost(cost(), pipeline);
     }
 
     Expectation solve_on(unsigned threads) override {
-        const unsigned parts = parts_for(threads);
-        if (parts == 1) return solve(false);
+        const unsigned pipeline = pipeline_for(threads);
+        if (pipeline == 1) return solve(false);
         const Layout& l = *layout_;
         cycle_values_.assign(static_cast<std::size_t>(cycles(l)), Expectation{});
-        if (parts == 2)
-            run_items(2, threads, [&](std::size_t part) {
-                if (part == 0) solve_levels<Outcomes>(l);
-                else solve_levels<Amounts>(l);
-            });
-        else
-            run_items(4, threads, [&](std::size_t part) {
-                if (part == 0) solve_levels<WonLost>(l);
-                else if (part == 1) solve_levels<LimitTied>(l);
-                else if (part == 2) solve_levels<SpinsStaked>(l);
-                else solve_levels<Gain>(l);
-            });
+        Published line(cycles(l));
+        run_items(pipeline, threads, [&](std::size_t) { solve_levels_in<EveryComponent>(l, line); });
         return cycle_values_[0];
     }
 
-    Cost parts_cost(unsigned parts) const {
+    // The solve on a pipeline of n threads: each holds the states of one
+    // cycle, the cycles' values are shared; the walks of the solve alone
+    // shared among the threads the overlap keeps busy (measured: 3.8 times
+    // faster on 4, 5.8 on 8, where the overlap was 6.2), the memory of all
+    // touched (the page faults of threads beside each other do not go
+    // faster than one thread's), and the threads' start.
+    Cost pipeline_cost(const Cost& alone, unsigned n) const {
         const Layout& l = *layout_;
-        return parts == 2 ? on_threads({level_cost<Outcomes>(l), level_cost<Amounts>(l)})
-                          : on_threads({level_cost<WonLost>(l), level_cost<LimitTied>(l), level_cost<SpinsStaked>(l),
-                                        level_cost<Gain>(l)});
+        const double values = static_cast<double>(cycles(l)) * sizeof(Expectation);
+        const double walks = alone.seconds - alone.bytes * seconds_per_byte;
+        Cost cost = alone;
+        cost.bytes = (alone.bytes - values) * n + values;
+        cost.seconds = walks / std::min<double>(n, overlap(l)) / pipeline_efficiency + cost.bytes * seconds_per_byte +
+                       n * seconds_per_thread_start;
+        return cost;
     }
 
-    // Parts on a thread each: the longest's time, the memory of all.
-    static Cost on_threads(std::initializer_list<Cost> parts) {
-        Cost total;
-        for (const Cost& part : parts) {
-            total.states = std::max(total.states, part.states);
-            total.bytes += part.bytes;
-            total.seconds = std::max(total.seconds, part.seconds);
+    // How many cycles the walks can overlap: a cycle needs the value of the
+    // first cycle above it that is not deferred only for the live states
+    // of the levels from the first that reads it down, a share f of its
+    // walk, so deferred_cycles + 1 cycles' worth of walk may run beside
+    // one (reckoned on the top cycle, the longest).
+    double overlap(const Layout& l) const {
+        const std::int64_t top = run_.start_cents + (cycles(l) - 1) * l.delta;
+        // The live states of step c: j from least(c) to most(c), at levels j - rise[c].
+        auto least = [](unsigned c) -> std::int64_t { return c == 0 ? 0 : 1; };
+        auto most = [&](unsigned c) { return std::min(nodes_below(l, top, c), l.rise[c] + 1); };
+        std::int64_t first_read = std::numeric_limits<std::int64_t>::max();  // the level
+        for (unsigned c = 0; c < l.depth; ++c)
+            for (std::int64_t steps : {l.number_steps[c], l.six_steps[c]}) {
+                const std::int64_t j = steps - (deferred_cycles + 1);
+                if (j >= least(c) && j <= most(c)) first_read = std::min(first_read, j - l.rise[c]);
+            }
+        double all = 0, after = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t live = std::max<std::int64_t>(0, most(c) - least(c) + 1);
+            all += static_cast<double>(live);
+            if (first_read == std::numeric_limits<std::int64_t>::max()) continue;
+            const std::int64_t from = std::max(least(c), first_read + l.rise[c]);
+            after += static_cast<double>(std::max<std::int64_t>(0, most(c) - from + 1));
         }
-        return total;
+        if (!(after > 0)) return std::numeric_limits<double>::infinity();
+        return static_cast<double>(deferred_cycles + 1) * all / after;
     }
 
     Expectation solve(bool goal_only) override {
@@ -392,20 +475,58 @@ private:
     // (the solves of other components may run beside it: each reads and
     // writes its own).
     template <class Carried>
-    void solve_levels(const Layout& l) {
-        const std::int64_t n = cycles(l);
-        const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
+    Carry<Carried> carry_for(const Layout& l) const {
+        const std::int64_t top = run_.start_cents + (cycles(l) - 1) * l.delta;
         Carry<Carried> carry;
         carry.reps.resize(l.depth);
         for (unsigned c = 0; c < l.depth; ++c)
             carry.reps[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
         carry.zs.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
         carry.pending.resize(l.depth);
-        for (std::int64_t k = n - 1; k >= 0; --k) {
-            const Expectation value = solve_cycle(l, run_.start_cents + k * l.delta, carry);
-            Expectation& into = cycle_values_[static_cast<std::size_t>(k)];
-            for (std::size_t component : Carried::read) into.v[component] = value.v[component];
+        return carry;
+    }
+
+    template <class Carried>
+    void keep(std::int64_t k, const Expectation& value) {
+        Expectation& into = cycle_values_[static_cast<std::size_t>(k)];
+        for (std::size_t component : Carried::read) into.v[component] = value.v[component];
+    }
+
+    // The components carried of every cycle's value, into cycle_values_
+    // (the solves of other components may run beside it: each reads and
+    // writes its own).
+    template <class Carried>
+    void solve_levels(const Layout& l) {
+        Carry<Carried> carry = carry_for<Carried>(l);
+        for (std::int64_t k = cycles(l) - 1; k >= 0; --k)
+            keep<Carried>(k, solve_cycle(l, run_.start_cents + k * l.delta, carry));
+    }
+
+    // The same as one of the threads of a pipeline: the cycles it takes,
+    // each made known once every one above it is (the cycles' values are
+    // those of the solve alone, whatever thread solves them).
+    template <class Carried>
+    void solve_levels_in(const Layout& l, Published& line) {
+        struct Leaving {
+            Published& line;
+            bool done = false;
+            ~Leaving() {
+                if (!done) line.abandon();
+            }
+        } leaving{line};
+        Carry<Carried> carry = carry_for<Carried>(l);
+        carry.published = &line;
+        carry.known_from = cycles(l);
+        try {
+            for (std::int64_t k = line.take(); k >= 0; k = line.take()) {
+                keep<Carried>(k, solve_cycle(l, run_.start_cents + k * l.delta, carry));
+                carry.await(k + 1);
+                line.make_known(k);
+            }
+        } catch (const Abandoned&) {
+            // Another thread's error is the one told.
         }
+        leaving.done = true;
     }
 
     template <class Carried>
@@ -447,7 +568,7 @@ private:
                     a[i] = Carried::read[i] == Expectation::spins    ? 1.0
                            : Carried::read[i] == Expectation::staked ? steps_[c].stake
                                                                      : 0.0;
-                a[returned] = 0;
+                for (std::size_t i = returned; i < width; ++i) a[i] = 0;
                 double b = 0, back = 0;
                 const std::int64_t x = cycle - j * d;
                 // A miss: one step deeper, the same level.
@@ -468,7 +589,12 @@ private:
                     if (j2 <= 0) {
                         if (j2 == 0) a[returned] += chance;
                         else if (const std::int64_t to = x + steps * d; to >= run_.goal_cents) C::add(a, chance, won_end(run_, to));
-                        else C::add(a, chance, cycle_values_[static_cast<std::size_t>(index - j2)]);
+                        else if (-j2 <= deferred_cycles) a[returned + static_cast<std::size_t>(-j2)] += chance;
+                        else {
+                            if (index - j2 < carry.known_from) [[unlikely]]
+                                carry.await(index - j2);
+                            C::add(a, chance, cycle_values_[static_cast<std::size_t>(index - j2)]);
+                        }
                         continue;
                     }
                     if (j2 > below[held]) {
@@ -532,6 +658,14 @@ private:
             for (std::size_t i = 0; i < width; ++i) e[i] += start.q * z.v[i];
         }
         Expectation value;
+        // The deferred cycles' values (below the goal line: those above it are won at once).
+        const std::int64_t known = std::min(deferred_cycles, cycles(l) - 1 - index);
+        if (known > 0 && index + 1 < carry.known_from) carry.await(index + 1);
+        for (std::int64_t m = 1; m <= known; ++m) {
+            const Expectation& above = cycle_values_[static_cast<std::size_t>(index + m)];
+            const double chance = e[returned + static_cast<std::size_t>(m)];
+            for (std::size_t i = 0; i < returned; ++i) e[i] += chance * above.v[Carried::read[i]];
+        }
         const double keep = 1.0 / (1.0 - e[returned]);
         for (std::size_t i = 0; i < returned; ++i) value.v[Carried::read[i]] = e[i] * keep;
         return value;

@@ -159,7 +159,7 @@ LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
     "distribution": "lambda: didired_odds.distribution(0.1, 1000, 100, 500, option='Fibonacci')",
-    "odds by levels in parts on threads": "lambda: didired_odds.odds(1, 240000, 4000, 20000, option='Fibonacci')",
+    "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
 }
 
 
