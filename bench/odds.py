@@ -165,7 +165,7 @@ except KeyboardInterrupt:
 LONG_CASES = [
     ((0.1, 10 ** 6, 10 ** 5, 6 * 10 ** 5), "Martingale", "the one sweep of 1e7 balances"),
     ((0.003, 1000, 100, 500), "Martingale", "the sweeps of cycles that lose"),
-    ((1, 240000, 4000, 20000), "Fibonacci", "4000 cycles by levels, in parts on threads"),
+    ((1, 384000, 6400, 32000), "Fibonacci", "6400 cycles by levels, in a pipeline of threads"),
 ]
 
 

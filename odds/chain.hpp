@@ -220,8 +220,9 @@ public:
     virtual bool solves_goal_alone() const { return false; }
     virtual Cost goal_cost() const { return cost(); }
     // The full solve on up to `threads` threads (inside without_interpreter,
-    // workers.hpp), its parts side by side where it has independent ones,
-    // the answer the same to the last bit as solve(false); and its cost.
+    // workers.hpp), its work shared among them where it allows (the
+    // Fibonacci's cycles in a pipeline), the answer the same to the last
+    // bit as solve(false); and its cost.
     virtual Expectation solve_on(unsigned threads) {
         (void)threads;
         return solve(false);

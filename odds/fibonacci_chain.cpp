@@ -32,6 +32,15 @@
 // level, one step deeper). At the lowest level nothing lies below: the
 // values are known, and the cycle's start reads its own.
 //
+// On threads the cycles are solved in a pipeline: each thread takes the
+// next cycle down and walks it with states of its own, reading the values
+// of the cycles above as they are made known. A cycle's hits on the next
+// few cycle starts are carried as chances (deferred_cycles) and their
+// values added once its walk is done, so a walk waits for a cycle above
+// only from well into it, where a deep step's hits pass those starts; the
+// figures are the same on any number of threads, since every solve, alone
+// too, reckons each cycle that way.
+//
 // Other base units (a fraction of a cent, or amounts that are not whole
 // cents) leave the rounding of each credit to the balance: the states of
 // one cycle are then found by a breadth-first walk, hashed, and solved by
@@ -48,10 +57,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <thread>
@@ -88,13 +99,9 @@ constexpr double pipeline_least_seconds = 5e-3;
 constexpr double seconds_per_thread_start = 100e-6;
 constexpr double pipeline_efficiency = 0.8;
 
-// A cycle's hits that land on one of the next few cycle starts above it
-// are carried as the chance of landing there, like its returns, and the
-// values of those cycles added once the cycle's walk is done: so a cycle
-// needs the value of a cycle above it only from well into its walk (where
-// hits from a deep step reach beyond these), and the cycles of a
-// pipelined solve overlap by that much more. Every solve carries them,
-// alone or on threads, so its figures are the same on any number.
+// The cycle starts just above a cycle whose hits are carried as chances
+// (measured on 38,400 units of range: with 2, 3, 4 and 6 the solve alone
+// took 0.92, 1, 1.06 and 1.1 of the time; on 8 threads 1.24, 1, 0.95 and 1.1).
 inline constexpr std::int64_t deferred_cycles = 3;
 
 // What a solve by levels carries: the Expectation's components it reads
@@ -127,14 +134,34 @@ public:
     std::int64_t take() { return next_.fetch_sub(1, std::memory_order_relaxed); }
     // Every cycle from this one up is known.
     std::int64_t known_from() const { return known_from_.load(std::memory_order_acquire); }
-    void make_known(std::int64_t cycle) { known_from_.store(cycle, std::memory_order_release); }
+    void make_known(std::int64_t cycle) {
+        {
+            const std::lock_guard lock(mutex_);
+            known_from_.store(cycle, std::memory_order_release);
+        }
+        changed_.notify_all();
+    }
     // A thread of the solve failed: the others leave instead of waiting.
-    void abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+    void abandon() {
+        {
+            const std::lock_guard lock(mutex_);
+            abandoned_.store(true, std::memory_order_relaxed);
+        }
+        changed_.notify_all();
+    }
     bool abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
+    // Sleeps until a cycle is made known after `seen` or the solve is
+    // abandoned, a millisecond at most (so that the signals are answered).
+    void wait_after(std::int64_t seen) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(1), [&] { return known_from() != seen || abandoned(); });
+    }
 
 private:
     std::atomic<std::int64_t> next_, known_from_;
     std::atomic<bool> abandoned_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
 };
 
 // A thread leaving a pipelined solve that was abandoned.
@@ -167,12 +194,21 @@ struct Carry {
     Published* published = nullptr;
     std::int64_t known_from = 0;
 
-    // Waits until the cycle of this index is known (signals answered meanwhile).
+    // Waits until the cycle of this index is known: a few turns of the
+    // others first (it is often a moment away), then asleep, leaving the
+    // core to the thread it waits for on a loaded machine; the signals
+    // answered meanwhile.
     void await(std::int64_t index) {
-        while ((known_from = published->known_from()) > index) {
+        constexpr int turns = 64;
+        for (int turn = 0; (known_from = published->known_from()) > index; ++turn) {
             if (published->abandoned()) throw Abandoned{};
-            clock.tick();
-            std::this_thread::yield();
+            if (turn < turns) {
+                clock.tick();
+                std::this_thread::yield();
+            } else {
+                published->wait_after(known_from);
+                check_signals();
+            }
         }
     }
 
@@ -277,7 +313,7 @@ public:
     // The solve on a pipeline of n threads: each holds the states of one
     // cycle, the cycles' values are shared; the walks of the solve alone
     // shared among the threads the overlap keeps busy (measured: 3.8 times
-    // faster on 4, 5.8 on 8, where the overlap was 6.2), the memory of all
+    // faster on 4, 5.8 on 8, where the overlap is 6.7), the memory of all
     // touched (the page faults of threads beside each other do not go
     // faster than one thread's), and the threads' start.
     Cost pipeline_cost(const Cost& alone, unsigned n) const {
