@@ -92,6 +92,8 @@ def test_the_chip_values_on_threads_are_the_one_by_one_answers(threads, chips, s
 
 ODDS = [
     ((0.1, 1000, 100, 500), {"option": "Fibonacci"}),
+    ((1, 120000, 2000, 10000), {"option": "Fibonacci", "table_limit": 100}),
+    ((0.5, 30000, 500, 4000), {"option": "Fibonacci", "table_limit": 7}),
     ((0.5, 300, 30, 200), {"option": "Fibonacci", "table_limit": 2}),
     ((0.01, 100, 0.5, 500), {"option": "Fibonacci"}),
     ((1, 41244, 100, 41244), {"option": "Fibonacci"}),
