@@ -597,15 +597,16 @@ private:
                 const auto c = static_cast<unsigned>(live);
                 const std::int64_t j = t + l.rise[c];
                 carry.clock.tick();
-                // Summed in registers, stored once: the pending values of
-                // the deeper step and the states above are read beside it.
-                std::array<double, width> a;
+                typename C::Pending& p = pending[c];
+                std::array<double, width>& a = p.a;
                 for (std::size_t i = 0; i < returned; ++i)
                     a[i] = Carried::read[i] == Expectation::spins    ? 1.0
                            : Carried::read[i] == Expectation::staked ? steps_[c].stake
                                                                      : 0.0;
                 for (std::size_t i = returned; i < width; ++i) a[i] = 0;
-                double b = 0, back = 0;
+                double& b = p.b;
+                double& back = p.back;
+                b = back = 0;
                 const std::int64_t x = cycle - j * d;
                 // A miss: one step deeper, the same level.
                 if (c + 1 < l.depth && j + l.stake_steps[c] <= below[c + 1]) {
@@ -655,7 +656,6 @@ private:
                         refuse_in_solve(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
                     }
                 }
-                pending[c] = typename C::Pending{a, b, back};
             }
             // The level's step-0 value in terms of the next level's.
             typename C::Affine z;
