@@ -237,16 +237,19 @@ Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     if (solved.size() == 1) return solved[0]->ready.cost_on(threads);
     Cost cost = side_by_side(costs_of(made), threads);
     // Then the chosen one's full odds, where its first solve read the chance
-    // of "Won" alone: any of them may be chosen, each is priced alike in
-    // time, the largest in memory (held after the others' are let go).
-    double again = 0;
+    // of "Won" alone: any of them may be chosen, each is priced alike, its
+    // memory held after the others' are let go (each is within the bound).
+    double seconds = 0, bytes = 0;
     for (const Chip* chip : solved)
         if (chip->ready.solve->solves_goal_alone()) {
             const Cost full = chip->ready.cost_on(threads);
-            again += full.seconds;
-            cost.bytes = std::max(cost.bytes, full.bytes);
+            seconds += full.seconds;
+            bytes += full.bytes;
         }
-    if (!solved.empty()) cost.seconds += again / static_cast<double>(solved.size());
+    if (!solved.empty()) {
+        cost.seconds += seconds / static_cast<double>(solved.size());
+        cost.bytes = std::max(cost.bytes, bytes / static_cast<double>(solved.size()));
+    }
     return cost;
 }
 

@@ -26,7 +26,7 @@ def test_a_chip_search_is_priced_below_the_whole_solves_of_its_chips(monkeypatch
     wholes = [didired_odds.cost(chip, 1000, 100, 500, option="Fibonacci") for chip in chips]
     search = didired_odds.cost(chips, 1000, 100, 500, option="Fibonacci", operation="best_base_unit")
     assert search["seconds"] < sum(whole["seconds"] for whole in wholes)
-    assert search["bytes"] == max(whole["bytes"] for whole in wholes)
+    assert sum(whole["bytes"] for whole in wholes) / len(wholes) <= search["bytes"] < max(whole["bytes"] for whole in wholes)
 
 
 @pytest.mark.parametrize("chip", [0.1, 1])
