@@ -528,9 +528,8 @@ private:
         for (std::size_t component : Carried::read) into.v[component] = value.v[component];
     }
 
-    // The components carried of every cycle's value, into cycle_values_
-    // (the solves of other components may run beside it: each reads and
-    // writes its own).
+    // The components carried of every cycle's value, into cycle_values_,
+    // one cycle after another from the top down.
     template <class Carried>
     void solve_levels(const Layout& l) {
         Carry<Carried> carry = carry_for<Carried>(l);
