@@ -29,8 +29,9 @@ Prints, best of --repeat:
   2) and peak memory (goal: within 1.5 either way);
 - the Fibonacci levels solve's reach in 1 s (goal: 30,000 base units of
   range, goal plus loss limit);
-- the speed-up of best_base_unit and loss_limit_for with threads
-  (DIDIRED_ODDS_THREADS), their answers the same on every count;
+- the speed-up of the Fibonacci levels solve, best_base_unit and
+  loss_limit_for with threads (DIDIRED_ODDS_THREADS), their answers the
+  same on every count;
 - the main thread's longest stall (a 5 ms sleep) while a long solve runs in
   another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
@@ -131,7 +132,7 @@ except KeyboardInterrupt:
 LONG_CASES = [
     ((0.1, 10 ** 6, 10 ** 5, 6 * 10 ** 5), "Martingale", "the one sweep of 1e7 balances"),
     ((0.003, 1000, 100, 500), "Martingale", "the sweeps of cycles that lose"),
-    ((1, 240000, 4000, 20000), "Fibonacci", "4000 cycles by levels, in parts on threads"),
+    ((1, 384000, 6400, 32000), "Fibonacci", "6400 cycles by levels, in a pipeline of threads"),
 ]
 
 
@@ -176,6 +177,14 @@ PRICED_CASES = [
     ("best_base_unit", "best_base_unit", ([0.05, 0.1, 0.2, 0.5, 1, 2, 5], 1000, 100, 500), {"option": "Fibonacci"},
      None),
     ("best_base_unit", "best_base_unit", ([0.003, 0.005, 0.01, 0.1], 1000, 100, 500), {}, None),
+]
+
+
+# The Fibonacci levels solve on threads (a pipeline of cycles), beside the searches.
+THREAD_LABELS = ("Fibonacci levels on threads",)
+THREAD_CASES = [
+    ("Fibonacci levels on threads", "odds", (0.1, 12000, 200, 1000), {"option": "Fibonacci"}, None),
+    ("Fibonacci levels on threads", "odds", (0.1, 24000, 400, 2000), {"option": "Fibonacci"}, None),
 ]
 
 
@@ -401,12 +410,13 @@ def main():
             print(f"  Fibonacci {str(amounts):<28} {type(error).__name__}: {str(error)[:90]}")
 
     print("\nwith threads (DIDIRED_ODDS_THREADS), each in a child: time and speed-up; the answers the same")
-    for label, operation, arguments, options, priced_arguments in PRICED_CASES:
-        if operation not in ("best_base_unit", "loss_limit_for"):
+    thread_counts = sorted({1, 2, 4, 8, os.cpu_count() or 1})
+    for label, operation, arguments, options, priced_arguments in THREAD_CASES + PRICED_CASES:
+        if operation not in ("best_base_unit", "loss_limit_for") and label not in THREAD_LABELS:
             continue
         base, answers = None, set()
         line = f"  {operation:<15} {str(arguments)[:40]:<40}"
-        for threads in (1, 2, 4, 8):
+        for threads in thread_counts:
             seconds, _, _, _, answer = priced_call(args.build, operation, arguments, options, priced_arguments, threads)
             base = base or seconds
             answers.add(answer)

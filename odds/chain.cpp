@@ -21,26 +21,19 @@ LimitTest limit_test(const RunSettings& run, double stake) {
     return test;
 }
 
-Expectation ending(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit) {
+Expectation expectation_of(const End& end) {
     Expectation e;
-    const double balance = value_of(balance_cents);
-    std::size_t outcome = Expectation::tied;
-    if (balance >= run.goal_line)
-        outcome = Expectation::won;
-    else if (balance < run.loss_floor + stake && balance != run.initial_balance)
-        outcome = Expectation::lost;
-    else if (above_limit)
-        outcome = Expectation::table_limit;
-    e.v[outcome] = 1;
-    e.v[Expectation::gain] = value_of(balance_cents - run.start_cents);
+    e.v[end.outcome] = 1;
+    e.v[Expectation::gain] = end.gain;
     return e;
 }
 
+Expectation ending(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit) {
+    return expectation_of(end_of(run, balance_cents, stake, above_limit));
+}
+
 Expectation won_at(const RunSettings& run, std::int64_t balance_cents) {
-    Expectation e;
-    e.v[Expectation::won] = 1;
-    e.v[Expectation::gain] = value_of(balance_cents - run.start_cents);
-    return e;
+    return expectation_of(won_end(run, balance_cents));
 }
 
 void require_within_bounds(const Cost& cost) {

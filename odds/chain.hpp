@@ -132,9 +132,32 @@ struct LimitTest {
 };
 LimitTest limit_test(const RunSettings& run, double stake);
 
-// The outcome of a run that stops with this balance and next stake.
-Expectation ending(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit);
+// How a run that stops ends: its outcome (a component of Expectation) and
+// the balance's change; its expectation is 1 at the outcome, the gain, and
+// 0 elsewhere.
+struct End {
+    std::size_t outcome;
+    double gain;
+};
+// The end of a run that stops with this balance and next stake.
+inline End end_of(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit) {
+    const double balance = value_of(balance_cents);
+    std::size_t outcome = Expectation::tied;
+    if (balance >= run.goal_line)
+        outcome = Expectation::won;
+    else if (balance < run.loss_floor + stake && balance != run.initial_balance)
+        outcome = Expectation::lost;
+    else if (above_limit)
+        outcome = Expectation::table_limit;
+    return {outcome, value_of(balance_cents - run.start_cents)};
+}
 // A balance on or above the goal line: won, with no more bets.
+inline End won_end(const RunSettings& run, std::int64_t balance_cents) {
+    return {Expectation::won, value_of(balance_cents - run.start_cents)};
+}
+// The same as expectations.
+Expectation expectation_of(const End& end);
+Expectation ending(const RunSettings& run, std::int64_t balance_cents, double stake, bool above_limit);
 Expectation won_at(const RunSettings& run, std::int64_t balance_cents);
 
 // What a solve will cost, figured before it starts.
@@ -198,8 +221,9 @@ public:
     virtual bool solves_goal_alone() const { return false; }
     virtual Cost goal_cost() const { return cost(); }
     // The full solve on up to `threads` threads (inside without_interpreter,
-    // workers.hpp), its parts side by side where it has independent ones,
-    // the answer the same to the last bit as solve(false); and its cost.
+    // workers.hpp), its work shared among them where it allows (the
+    // Fibonacci's cycles in a pipeline), the answer the same to the last
+    // bit as solve(false); and its cost.
     virtual Expectation solve_on(unsigned threads) {
         (void)threads;
         return solve(false);

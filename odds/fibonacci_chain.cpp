@@ -32,6 +32,15 @@
 // level, one step deeper). At the lowest level nothing lies below: the
 // values are known, and the cycle's start reads its own.
 //
+// On threads the cycles are solved in a pipeline: each thread takes the
+// next cycle down and walks it with states of its own, reading the values
+// of the cycles above as they are made known. A cycle's hits on the next
+// few cycle starts are carried as chances (deferred_cycles) and their
+// values added once its walk is done, so a walk waits for a cycle above
+// only from well into it, where a deep step's hits pass those starts; the
+// figures are the same on any number of threads, since every solve, alone
+// too, reckons each cycle that way.
+//
 // Other base units (a fraction of a cent, or amounts that are not whole
 // cents) leave the rounding of each credit to the balance: the states of
 // one cycle are then found by a breadth-first walk, hashed, and solved by
@@ -46,12 +55,17 @@
 #include "workers.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +92,17 @@ constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seid
 constexpr double sweeps_per_root_cent = 6;
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
+// A pipelined solve: the least time alone worth its threads, a thread's
+// start, and the share of the threads' time spent on the walks (the rest
+// waits for cycles above).
+constexpr double pipeline_least_seconds = 5e-3;
+constexpr double seconds_per_thread_start = 100e-6;
+constexpr double pipeline_efficiency = 0.8;
+
+// The cycle starts just above a cycle whose hits are carried as chances
+// (measured on 38,400 units of range: with 2, 3, 4 and 6 the solve alone
+// took 0.92, 1, 1.06 and 1.1 of the time; on 8 threads 1.24, 1, 0.95 and 1.1).
+inline constexpr std::int64_t deferred_cycles = 3;
 
 // What a solve by levels carries: the Expectation's components it reads
 // (every one, or the chance of "Won" alone where only that is read) and,
@@ -88,24 +113,65 @@ template <std::size_t... components>
 struct Components {
     static constexpr std::array<std::size_t, sizeof...(components)> read = {components...};
     // A level walked, its live states solved: a share of its own and one
-    // per value carried (measured: 40 to 60 ns with every component, 20 to
-    // 25 with the chance of "Won" alone).
-    static constexpr double seconds_per_level = 11e-9 + 5e-9 * static_cast<double>(read.size() + 1);
+    // per value carried, the components, the return's chance and the
+    // deferred cycles' (measured: 30 to 45 ns with every component, 20 to
+    // 22 with the chance of "Won" alone).
+    static constexpr double seconds_per_level = 8.5e-9 + 2.5e-9 * static_cast<double>(read.size() + 1 + deferred_cycles);
 };
 using EveryComponent = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
                                   Expectation::spins, Expectation::staked, Expectation::gain>;
 using GoalOnly = Components<Expectation::won>;
-// The full solve in independent parts, for two threads and for four.
-using Outcomes = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied>;
-using Amounts = Components<Expectation::spins, Expectation::staked, Expectation::gain>;
-using WonLost = Components<Expectation::won, Expectation::lost>;
-using LimitTied = Components<Expectation::table_limit, Expectation::tied>;
-using SpinsStaked = Components<Expectation::spins, Expectation::staked>;
-using Gain = Components<Expectation::gain>;
+
+// The cycles' values as the threads of a pipelined solve make them known:
+// the cycles are taken from the top down, one at a time by each thread,
+// and made known in that order, so that a cycle reads the value of one
+// above it only once it is there (it needs them only from a few thousand
+// levels into its walk, so the threads' cycles overlap).
+class Published {
+public:
+    explicit Published(std::int64_t cycles) : next_(cycles - 1), known_from_(cycles) {}
+    // The next cycle to solve; negative when none is left.
+    std::int64_t take() { return next_.fetch_sub(1, std::memory_order_relaxed); }
+    // Every cycle from this one up is known.
+    std::int64_t known_from() const { return known_from_.load(std::memory_order_acquire); }
+    void make_known(std::int64_t cycle) {
+        {
+            const std::lock_guard lock(mutex_);
+            known_from_.store(cycle, std::memory_order_release);
+        }
+        changed_.notify_all();
+    }
+    // A thread of the solve failed: the others leave instead of waiting.
+    void abandon() {
+        {
+            const std::lock_guard lock(mutex_);
+            abandoned_.store(true, std::memory_order_relaxed);
+        }
+        changed_.notify_all();
+    }
+    bool abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
+    // Sleeps until a cycle is made known after `seen` or the solve is
+    // abandoned, a millisecond at most (so that the signals are answered).
+    void wait_after(std::int64_t seen) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(1), [&] { return known_from() != seen || abandoned(); });
+    }
+
+private:
+    std::atomic<std::int64_t> next_, known_from_;
+    std::atomic<bool> abandoned_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+// A thread leaving a pipelined solve that was abandoned.
+struct Abandoned {};
+
 
 template <class Carried>
 struct Carry {
-    static constexpr std::size_t width = Carried::read.size() + 1;
+    // The components, the return's chance, the chances of the deferred cycles.
+    static constexpr std::size_t width = Carried::read.size() + 1 + deferred_cycles;
     static constexpr std::size_t returned = Carried::read.size();
     // v + q * Z.
     struct Affine {
@@ -123,9 +189,39 @@ struct Carry {
     std::vector<Pending> pending;
     std::vector<std::int64_t> below;  // the states below the cycle's start, by step
     SignalClock clock;
+    // In a pipelined solve, the cycles known so far (the cycles from
+    // known_from up, as last seen); alone, every cycle above is known.
+    Published* published = nullptr;
+    std::int64_t known_from = 0;
 
-    static void add(Pending& p, double weight, const Expectation& e) {
-        for (std::size_t i = 0; i < returned; ++i) p.a[i] += weight * e.v[Carried::read[i]];
+    // Waits until the cycle of this index is known: a few turns of the
+    // others first (it is often a moment away), then asleep, leaving the
+    // core to the thread it waits for on a loaded machine; the signals
+    // answered meanwhile.
+    void await(std::int64_t index) {
+        constexpr int turns = 64;
+        for (int turn = 0; (known_from = published->known_from()) > index; ++turn) {
+            if (published->abandoned()) throw Abandoned{};
+            if (turn < turns) {
+                clock.tick();
+                std::this_thread::yield();
+            } else {
+                published->wait_after(known_from);
+                check_signals();
+            }
+        }
+    }
+
+    static void add(std::array<double, width>& a, double weight, const Expectation& e) {
+        for (std::size_t i = 0; i < returned; ++i) a[i] += weight * e.v[Carried::read[i]];
+    }
+    // The same sum for a run's end, whose expectation is 1 at its outcome
+    // and the gain: the components it leaves at 0 add nothing.
+    static void add(std::array<double, width>& a, double weight, const End& e) {
+        for (std::size_t i = 0; i < returned; ++i) {
+            if (Carried::read[i] == e.outcome) a[i] += weight;
+            else if (Carried::read[i] == Expectation::gain) a[i] += weight * e.gain;
+        }
     }
 };
 
@@ -137,6 +233,8 @@ struct Layout {
     std::vector<std::int64_t> number, six;    // per step below depth: the balance's move on a hit, cents
     std::vector<std::int64_t> floor;          // per step below depth: the least balance that may play it
     std::vector<std::int64_t> rise;           // per step below depth: Y(c) / delta
+    // The same moves in steps of delta: a stake, a hit's move.
+    std::vector<std::int64_t> stake_steps, number_steps, six_steps;
 };
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -173,57 +271,88 @@ public:
 
     bool solves_goal_alone() const override { return layout_.has_value(); }
 
-    // By levels, the components of the full solve in parts side by side:
-    // two on two or three threads, four on more, as long as the parts'
-    // memory stays within the bound (each part holds its own states).
-    unsigned parts_for(unsigned threads) const {
+    // By levels, the full solve in a pipeline of threads, each solving a
+    // cycle of its own (taken from the top down) with its own states: the
+    // number of threads, up to as many as the cycles' overlap keeps busy,
+    // that its price says is fastest, within the memory bound (one when the
+    // solve is too short to pay for their start or their memory's touch).
+    unsigned pipeline_for(unsigned threads) const {
         if (!layout_ || threads < 2) return 1;
-        if (threads >= 4 && parts_cost(4).bytes <= static_cast<double>(chain_bound)) return 4;
-        if (parts_cost(2).bytes <= static_cast<double>(chain_bound)) return 2;
-        return 1;
+        const Cost alone = cost();
+        if (alone.seconds < pipeline_least_seconds) return 1;
+        const double busy = std::min(std::ceil(overlap(*layout_)) + 1, static_cast<double>(cycles(*layout_)));
+        const auto most = static_cast<unsigned>(std::min<double>(threads, busy));
+        unsigned best = 1;
+        double fastest = alone.seconds;
+        for (unsigned n = 2; n <= most; ++n) {
+            const Cost on = pipeline_cost(alone, n);
+            if (on.bytes > static_cast<double>(chain_bound)) break;
+            if (on.seconds < fastest) {
+                best = n;
+                fastest = on.seconds;
+            }
+        }
+        return best;
     }
 
     Cost cost_on(unsigned threads) const override {
-        const unsigned parts = parts_for(threads);
-        return parts == 1 ? cost() : parts_cost(parts);
+        const unsigned pipeline = pipeline_for(threads);
+        return pipeline == 1 ? cost() : pipeline_cost(cost(), pipeline);
     }
 
     Expectation solve_on(unsigned threads) override {
-        const unsigned parts = parts_for(threads);
-        if (parts == 1) return solve(false);
+        const unsigned pipeline = pipeline_for(threads);
+        if (pipeline == 1) return solve(false);
         const Layout& l = *layout_;
         cycle_values_.assign(static_cast<std::size_t>(cycles(l)), Expectation{});
-        if (parts == 2)
-            run_items(2, threads, [&](std::size_t part) {
-                if (part == 0) solve_levels<Outcomes>(l);
-                else solve_levels<Amounts>(l);
-            });
-        else
-            run_items(4, threads, [&](std::size_t part) {
-                if (part == 0) solve_levels<WonLost>(l);
-                else if (part == 1) solve_levels<LimitTied>(l);
-                else if (part == 2) solve_levels<SpinsStaked>(l);
-                else solve_levels<Gain>(l);
-            });
+        Published line(cycles(l));
+        run_items(pipeline, threads, [&](std::size_t) { solve_levels_in<EveryComponent>(l, line); });
         return cycle_values_[0];
     }
 
-    Cost parts_cost(unsigned parts) const {
+    // The solve on a pipeline of n threads: each holds the states of one
+    // cycle, the cycles' values are shared; the walks of the solve alone
+    // shared among the threads the overlap keeps busy (measured: 3.8 times
+    // faster on 4, 5.8 on 8, where the overlap is 6.7), the memory of all
+    // touched (the page faults of threads beside each other do not go
+    // faster than one thread's), and the threads' start.
+    Cost pipeline_cost(const Cost& alone, unsigned n) const {
         const Layout& l = *layout_;
-        return parts == 2 ? on_threads({level_cost<Outcomes>(l), level_cost<Amounts>(l)})
-                          : on_threads({level_cost<WonLost>(l), level_cost<LimitTied>(l), level_cost<SpinsStaked>(l),
-                                        level_cost<Gain>(l)});
+        const double values = static_cast<double>(cycles(l)) * sizeof(Expectation);
+        const double walks = alone.seconds - alone.bytes * seconds_per_byte;
+        Cost cost = alone;
+        cost.bytes = (alone.bytes - values) * n + values;
+        cost.seconds = walks / std::min<double>(n, overlap(l)) / pipeline_efficiency + cost.bytes * seconds_per_byte +
+                       n * seconds_per_thread_start;
+        return cost;
     }
 
-    // Parts on a thread each: the longest's time, the memory of all.
-    static Cost on_threads(std::initializer_list<Cost> parts) {
-        Cost total;
-        for (const Cost& part : parts) {
-            total.states = std::max(total.states, part.states);
-            total.bytes += part.bytes;
-            total.seconds = std::max(total.seconds, part.seconds);
+    // How many cycles the walks can overlap: a cycle needs the value of the
+    // first cycle above it that is not deferred only for the live states
+    // of the levels from the first that reads it down, a share f of its
+    // walk, so deferred_cycles + 1 cycles' worth of walk may run beside
+    // one (reckoned on the top cycle, the longest).
+    double overlap(const Layout& l) const {
+        const std::int64_t top = run_.start_cents + (cycles(l) - 1) * l.delta;
+        // The live states of step c: j from least(c) to most(c), at levels j - rise[c].
+        auto least = [](unsigned c) -> std::int64_t { return c == 0 ? 0 : 1; };
+        auto most = [&](unsigned c) { return std::min(nodes_below(l, top, c), l.rise[c] + 1); };
+        std::int64_t first_read = std::numeric_limits<std::int64_t>::max();  // the level
+        for (unsigned c = 0; c < l.depth; ++c)
+            for (std::int64_t steps : {l.number_steps[c], l.six_steps[c]}) {
+                const std::int64_t j = steps - (deferred_cycles + 1);
+                if (j >= least(c) && j <= most(c)) first_read = std::min(first_read, j - l.rise[c]);
+            }
+        double all = 0, after = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t live = std::max<std::int64_t>(0, most(c) - least(c) + 1);
+            all += static_cast<double>(live);
+            if (first_read == std::numeric_limits<std::int64_t>::max()) continue;
+            const std::int64_t from = std::max(least(c), first_read + l.rise[c]);
+            after += static_cast<double>(std::max<std::int64_t>(0, most(c) - from + 1));
         }
-        return total;
+        if (!(after > 0)) return std::numeric_limits<double>::infinity();
+        return static_cast<double>(deferred_cycles + 1) * all / after;
     }
 
     Expectation solve(bool goal_only) override {
@@ -336,6 +465,11 @@ private:
         l.delta = spacing > 0 ? spacing : 1;
         l.rise.push_back(0);
         for (unsigned c = 1; c < l.depth; ++c) l.rise.push_back(l.rise[c - 1] + l.stake[c - 1] / l.delta);
+        for (unsigned c = 0; c < l.depth; ++c) {
+            l.stake_steps.push_back(l.stake[c] / l.delta);
+            l.number_steps.push_back(l.number[c] / l.delta);
+            l.six_steps.push_back(l.six[c] / l.delta);
+        }
         return l;
     }
 
@@ -377,20 +511,57 @@ private:
     // (the solves of other components may run beside it: each reads and
     // writes its own).
     template <class Carried>
-    void solve_levels(const Layout& l) {
-        const std::int64_t n = cycles(l);
-        const std::int64_t top = run_.start_cents + (n - 1) * l.delta;
+    Carry<Carried> carry_for(const Layout& l) const {
+        const std::int64_t top = run_.start_cents + (cycles(l) - 1) * l.delta;
         Carry<Carried> carry;
         carry.reps.resize(l.depth);
         for (unsigned c = 0; c < l.depth; ++c)
             carry.reps[c].resize(static_cast<std::size_t>(nodes_below(l, top, c) + 1));
         carry.zs.resize(static_cast<std::size_t>(nodes_below(l, top, 0) - top_level(l) + 1));
         carry.pending.resize(l.depth);
-        for (std::int64_t k = n - 1; k >= 0; --k) {
-            const Expectation value = solve_cycle(l, run_.start_cents + k * l.delta, carry);
-            Expectation& into = cycle_values_[static_cast<std::size_t>(k)];
-            for (std::size_t component : Carried::read) into.v[component] = value.v[component];
+        return carry;
+    }
+
+    template <class Carried>
+    void keep(std::int64_t k, const Expectation& value) {
+        Expectation& into = cycle_values_[static_cast<std::size_t>(k)];
+        for (std::size_t component : Carried::read) into.v[component] = value.v[component];
+    }
+
+    // The components carried of every cycle's value, into cycle_values_,
+    // one cycle after another from the top down.
+    template <class Carried>
+    void solve_levels(const Layout& l) {
+        Carry<Carried> carry = carry_for<Carried>(l);
+        for (std::int64_t k = cycles(l) - 1; k >= 0; --k)
+            keep<Carried>(k, solve_cycle(l, run_.start_cents + k * l.delta, carry));
+    }
+
+    // The same as one of the threads of a pipeline: the cycles it takes,
+    // each made known once every one above it is (the cycles' values are
+    // those of the solve alone, whatever thread solves them).
+    template <class Carried>
+    void solve_levels_in(const Layout& l, Published& line) {
+        struct Leaving {
+            Published& line;
+            bool done = false;
+            ~Leaving() {
+                if (!done) line.abandon();
+            }
+        } leaving{line};
+        Carry<Carried> carry = carry_for<Carried>(l);
+        carry.published = &line;
+        carry.known_from = cycles(l);
+        try {
+            for (std::int64_t k = line.take(); k >= 0; k = line.take()) {
+                keep<Carried>(k, solve_cycle(l, run_.start_cents + k * l.delta, carry));
+                carry.await(k + 1);
+                line.make_known(k);
+            }
+        } catch (const Abandoned&) {
+            // Another thread's error is the one told.
         }
+        leaving.done = true;
     }
 
     template <class Carried>
@@ -405,6 +576,7 @@ private:
         below.assign(l.depth, 0);
         for (unsigned c = 0; c < l.depth; ++c) below[c] = nodes_below(l, cycle, c);
         const std::int64_t t_min = top_level(l), t_max = below[0];
+        const std::int64_t index = (cycle - run_.start_cents) / d;  // this cycle's, in cycle_values_
         std::int64_t window = t_min;  // the first level whose step-0 value still moves
         // The live steps of a level, deepest first: a state (c, j = t +
         // rise[c]) is live when j >= 1 (j >= 0 at step 0) and j <= below[c].
@@ -425,53 +597,60 @@ private:
                 const std::int64_t j = t + l.rise[c];
                 carry.clock.tick();
                 typename C::Pending& p = pending[c];
+                std::array<double, width>& a = p.a;
                 for (std::size_t i = 0; i < returned; ++i)
-                    p.a[i] = Carried::read[i] == Expectation::spins    ? 1.0
-                             : Carried::read[i] == Expectation::staked ? steps_[c].stake
-                                                                       : 0.0;
-                p.a[returned] = 0;
-                p.b = p.back = 0;
+                    a[i] = Carried::read[i] == Expectation::spins    ? 1.0
+                           : Carried::read[i] == Expectation::staked ? steps_[c].stake
+                                                                     : 0.0;
+                for (std::size_t i = returned; i < width; ++i) a[i] = 0;
+                double& b = p.b;
+                double& back = p.back;
+                b = back = 0;
                 const std::int64_t x = cycle - j * d;
                 // A miss: one step deeper, the same level.
-                const std::int64_t missed = j + l.stake[c] / d;
-                if (c + 1 < l.depth && missed <= below[c + 1]) {
+                if (c + 1 < l.depth && j + l.stake_steps[c] <= below[c + 1]) {
                     const typename C::Pending& deeper = pending[c + 1];
-                    for (std::size_t i = 0; i < width; ++i) p.a[i] += miss_chance * deeper.a[i];
-                    p.b += miss_chance * deeper.b;
-                    p.back += miss_chance * deeper.back;
+                    for (std::size_t i = 0; i < width; ++i) a[i] += miss_chance * deeper.a[i];
+                    b += miss_chance * deeper.b;
+                    back += miss_chance * deeper.back;
                 } else {
                     const Step& next = steps_[c + 1];
-                    C::add(p, miss_chance, ending(run_, x - l.stake[c], next.stake, next.limit.above));
+                    C::add(a, miss_chance, end_of(run_, x - l.stake[c], next.stake, next.limit.above));
                 }
                 // The hits.
                 const unsigned held = c > 0 ? c - 1 : 0;
-                for (const auto& [move, chance] : {std::pair{l.number[c], number_chance}, std::pair{l.six[c], six_line_chance}}) {
-                    const std::int64_t to = x + move;
-                    if (to >= cycle) {
-                        if (to == cycle) p.a[returned] += chance;
-                        else if (to >= run_.goal_cents) C::add(p, chance, won_at(run_, to));
-                        else C::add(p, chance, cycle_values_[static_cast<std::size_t>((to - run_.start_cents) / d)]);
+                for (const auto& [steps, chance] :
+                     {std::pair{l.number_steps[c], number_chance}, std::pair{l.six_steps[c], six_line_chance}}) {
+                    const std::int64_t j2 = j - steps;  // below the cycle's start, where the hit lands
+                    if (j2 <= 0) {
+                        if (j2 == 0) a[returned] += chance;
+                        else if (const std::int64_t to = x + steps * d; to >= run_.goal_cents) C::add(a, chance, won_end(run_, to));
+                        else if (-j2 <= deferred_cycles) a[returned + static_cast<std::size_t>(-j2)] += chance;
+                        else {
+                            if (index - j2 < carry.known_from) [[unlikely]]
+                                carry.await(index - j2);
+                            C::add(a, chance, cycle_values_[static_cast<std::size_t>(index - j2)]);
+                        }
                         continue;
                     }
-                    const std::int64_t j2 = (cycle - to) / d;
                     if (j2 > below[held]) {
                         const Step& s = steps_[held];
-                        C::add(p, chance, ending(run_, to, s.stake, s.limit.above));
+                        C::add(a, chance, end_of(run_, x + steps * d, s.stake, s.limit.above));
                         continue;
                     }
                     const std::int64_t t2 = j2 - l.rise[held];
                     if (t2 < t) {
                         const typename C::Affine& r = reps[held][static_cast<std::size_t>(j2)];
                         if (t2 + 1 == t) {
-                            for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * r.v[i];
-                            p.b += chance * r.q;
+                            for (std::size_t i = 0; i < width; ++i) a[i] += chance * r.v[i];
+                            b += chance * r.q;
                         } else {
                             const typename C::Affine& z = zs[static_cast<std::size_t>(t2 + 1 - t_min)];
-                            for (std::size_t i = 0; i < width; ++i) p.a[i] += chance * (r.v[i] + r.q * z.v[i]);
-                            p.b += chance * r.q * z.q;
+                            for (std::size_t i = 0; i < width; ++i) a[i] += chance * (r.v[i] + r.q * z.v[i]);
+                            b += chance * r.q * z.q;
                         }
                     } else if (t2 == t + 1 && held == 0) {
-                        p.back += chance;
+                        back += chance;
                     } else {
                         refuse_in_solve(PyExc_SystemError, "odds: a Fibonacci state out of its level's order");
                     }
@@ -514,6 +693,14 @@ private:
             for (std::size_t i = 0; i < width; ++i) e[i] += start.q * z.v[i];
         }
         Expectation value;
+        // The deferred cycles' values (below the goal line: those above it are won at once).
+        const std::int64_t known = std::min(deferred_cycles, cycles(l) - 1 - index);
+        if (known > 0 && index + 1 < carry.known_from) carry.await(index + 1);
+        for (std::int64_t m = 1; m <= known; ++m) {
+            const Expectation& above = cycle_values_[static_cast<std::size_t>(index + m)];
+            const double chance = e[returned + static_cast<std::size_t>(m)];
+            for (std::size_t i = 0; i < returned; ++i) e[i] += chance * above.v[Carried::read[i]];
+        }
         const double keep = 1.0 / (1.0 - e[returned]);
         for (std::size_t i = 0; i < returned; ++i) value.v[Carried::read[i]] = e[i] * keep;
         return value;

@@ -189,13 +189,21 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     std::vector<Expectation> answers(made.chips.size());
     for (std::size_t k = 0; k < made.chips.size(); ++k)
         if (made.chips[k].eligible && made.chips[k].ready.done) answers[k] = *made.chips[k].ready.done;
-    const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
-    without_interpreter([&] {
-        run_items(solved.size(), threads, [&](std::size_t i) {
-            answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(true);
+    // One chip value to solve is chosen whatever its chance: its full
+    // solve alone, on every thread, answers it.
+    const bool alone = solved.size() == 1;
+    if (alone) {
+        Chip& chip = made.chips[solved[0]];
+        answers[solved[0]] = without_interpreter([&] { return chip.ready.solve->solve_on(solve_threads()); });
+    } else {
+        const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
+        without_interpreter([&] {
+            run_items(solved.size(), threads, [&](std::size_t i) {
+                answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(true);
+            });
+            return 0;
         });
-        return 0;
-    });
+    }
     std::optional<std::size_t> best;
     double best_won = -1;
     for (std::size_t k = 0; k < made.chips.size(); ++k) {
@@ -213,8 +221,8 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     // own odds; and a solve again of the chosen one where the first carried
     // the chance of "Won" alone.
     Expectation odds = chosen.eligible ? answers[*best] : compute(one);
-    if (chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
-        odds = without_interpreter([&] { return chosen.ready.solve->solve_on(threads); });
+    if (!alone && chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
+        odds = without_interpreter([&] { return chosen.ready.solve->solve_on(solve_threads()); });
     return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
 }
 
@@ -222,16 +230,26 @@ Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     Chips made = ready_chips(base_units, request, false);
     if (made.error) throw std::move(*made.error);
     if (made.chips.empty()) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
-    Cost cost = side_by_side(costs_of(made), solve_threads());
-    // Then the chosen one's full odds, where its first solve read the chance
-    // of "Won" alone: any of them may be chosen, each is priced alike.
-    double again = 0, eligible = 0;
+    const unsigned threads = solve_threads();
+    std::vector<const Chip*> solved;
     for (const Chip& chip : made.chips)
-        if (chip.eligible && chip.ready.solve) {
-            eligible += 1;
-            if (chip.ready.solve->solves_goal_alone()) again += chip.ready.cost_on(solve_threads()).seconds;
+        if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
+    if (solved.size() == 1) return solved[0]->ready.cost_on(threads);
+    Cost cost = side_by_side(costs_of(made), threads);
+    // Then the chosen one's full odds, where its first solve read the chance
+    // of "Won" alone: any of them may be chosen, each is priced alike, its
+    // memory held after the others' are let go (each is within the bound).
+    double seconds = 0, bytes = 0;
+    for (const Chip* chip : solved)
+        if (chip->ready.solve->solves_goal_alone()) {
+            const Cost full = chip->ready.cost_on(threads);
+            seconds += full.seconds;
+            bytes += full.bytes;
         }
-    if (eligible > 0) cost.seconds += again / eligible;
+    if (!solved.empty()) {
+        cost.seconds += seconds / static_cast<double>(solved.size());
+        cost.bytes = std::max(cost.bytes, bytes / static_cast<double>(solved.size()));
+    }
     return cost;
 }
 

@@ -6,7 +6,6 @@ to the last bit."""
 
 import math
 import os
-import signal
 import subprocess
 import sys
 import textwrap
@@ -16,6 +15,7 @@ import time
 import pytest
 
 import didired_odds
+from interrupted_child import assert_answered_within_the_call
 from standin_host.project_paths import BUILD_DIR
 
 THREADS = [1, 2, 3, 8]
@@ -74,6 +74,8 @@ CHIPS = [
     ([0.05, 0.1, 0.25, 0.5, 1, 2], (300, 30, 200), "Fibonacci", 2),
     ([5, 0.5, 1, 0.2, 0.1], (100, 10, 4), "Martingale", None),
     ([0.003, 0.01, 0.3], (50, 5, 20), "Martingale", None),
+    ([0.1], (1000, 100, 500), "Fibonacci", None),
+    ([500, 0.5], (300, 30, 200), "Fibonacci", 2),
 ]
 
 
@@ -90,6 +92,8 @@ def test_the_chip_values_on_threads_are_the_one_by_one_answers(threads, chips, s
 
 ODDS = [
     ((0.1, 1000, 100, 500), {"option": "Fibonacci"}),
+    ((1, 120000, 2000, 10000), {"option": "Fibonacci", "table_limit": 100}),
+    ((0.5, 30000, 500, 4000), {"option": "Fibonacci", "table_limit": 7}),
     ((0.5, 300, 30, 200), {"option": "Fibonacci", "table_limit": 2}),
     ((0.01, 100, 0.5, 500), {"option": "Fibonacci"}),
     ((1, 41244, 100, 41244), {"option": "Fibonacci"}),
@@ -156,52 +160,17 @@ def test_a_long_solve_lets_the_other_threads_run(call):
     assert turns >= 20
 
 
-INTERRUPTED = r"""
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import didired_odds
-call = eval(sys.argv[2])
-start = time.perf_counter()
-call()
-print("undisturbed", time.perf_counter() - start, flush=True)
-print("started", flush=True)
-try:
-    call()
-    print("finished", flush=True)
-except KeyboardInterrupt:
-    print("interrupted", flush=True)
-"""
-
 LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
     "distribution": "lambda: didired_odds.distribution(0.07, 1000, 100, 500, option='Fibonacci')",
-    "odds by levels in parts on threads": "lambda: didired_odds.odds(1, 240000, 4000, 20000, option='Fibonacci')",
+    "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
 }
 
 
 @pytest.mark.parametrize("call", LONG.values(), ids=LONG.keys())
 def test_ctrl_c_ends_the_solves_of_every_thread(call):
-    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED, str(BUILD_DIR), call], stdout=subprocess.PIPE,
-                             text=True, env={**os.environ, "DIDIRED_ODDS_THREADS": "4"})
-    try:
-        word, undisturbed = child.stdout.readline().split()
-        undisturbed = float(undisturbed)
-        assert word == "undisturbed" and undisturbed > 0.5
-        assert child.stdout.readline().strip() == "started"
-        delay = undisturbed / 3
-        time.sleep(delay)
-        sent = time.perf_counter()
-        child.send_signal(signal.SIGINT)
-        outcome = child.stdout.readline().strip()
-        answered = time.perf_counter() - sent
-        assert child.wait(timeout=60) == 0
-    finally:
-        child.kill()
-    assert outcome == "interrupted"
-    # Within half of what the rest of the call would have taken, at most
-    # 2 s (the machine is shared).
-    assert answered < min(2.0, max(0.2, (undisturbed - delay) / 2)), (answered, undisturbed)
+    assert_answered_within_the_call(call, DIDIRED_ODDS_THREADS="4")
 
 
 def run_child(code, *arguments, **env):
@@ -248,6 +217,7 @@ IN_ITS_OWN = """
 import sys
 sys.path.insert(0, {build!r})
 import didired_odds
+from interrupted_child import assert_answered_within_the_call
 there = didired_odds.best_base_unit([0.1, 0.2, 0.5], 100, 10, 50, option="Fibonacci")
 assert repr(there) == {here!r}, there
 assert didired_odds.loss_limit_for(0.5, 0.5, 100, 20, option="Fibonacci") == {limit!r}

@@ -185,7 +185,7 @@ def test_the_main_jobs_page_option_gives_the_one_line_error_of_a_taken_port(tmp_
 @pytest.mark.parametrize("change, expected", [
     (dict(wait="2000"), "the run would never end: waiting for 2,000 misses in a row"),
     (dict(base_unit="0.3"), "the base unit 0.3 is not a chip of the table"),
-    (dict(goal="50000", max_loss="9000"), "the exact odds of the run cannot be computed"),
+    (dict(goal="500000", max_loss="9000"), "the exact odds of the run cannot be computed"),
 ], ids=["endless wait", "no chip", "odds too large"])
 def test_the_main_jobs_page_plays_by_the_main_jobs_rule_set(start_server, tmp_path, change, expected):
     server = start_server(command=["-c", MAIN_JOB_PAGE, "0", str(tmp_path / "data")])
