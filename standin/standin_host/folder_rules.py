@@ -24,6 +24,7 @@ out.
 import os
 import pathlib
 import stat
+import tempfile
 
 from .host_records import BALANCES_FILE, OUTBOX_DIR, RECORDS_FILE, host_owned
 from . import safe_files
@@ -116,7 +117,10 @@ def folder_write_problem(path, what):
         return (f"{what} {existing} is read-only (mode {stat.S_IMODE(info.st_mode):04o}), so it cannot be written: "
                 f"make it writable (chmod u+w {existing}) or choose another")
     try:
-        trial = safe_files.write_file(existing / ".write-check", b"", fsync=False)
+        # A name of its own (O_EXCL): two checks of one folder at once must
+        # not remove each other's trial file.
+        handle, trial = tempfile.mkstemp(prefix=".write-check.", dir=existing)
+        os.close(handle)
         os.unlink(trial)
     except OSError as error:
         return f"{what} {existing} cannot be written: {error.strerror or error}"

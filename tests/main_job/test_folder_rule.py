@@ -186,3 +186,16 @@ def test_a_missing_folder_under_a_file_is_refused_for_both_alike(tmp_path):
         code, out, err = job(tmp_path, flag, str(path))
         assert (code, out) == (2, "")
         assert err == f"tools/main: error: {flag} {path}: {tmp_path / 'plain'} is a file, not a folder\n"
+
+
+def test_a_folder_check_leaves_another_checks_trial_file_alone(tmp_path):
+    """Two checks of one folder at once (two starts of the job) each make
+    a trial file of their own: one never removes the other's, which then
+    found its own gone and called the folder unwritable."""
+    from standin_host.folder_rules import folder_write_problem
+
+    others = tmp_path / ".write-check"
+    others.write_bytes(b"another check's")
+    assert folder_write_problem(tmp_path, "the data folder") is None
+    assert others.read_bytes() == b"another check's"
+    assert sorted(p.name for p in tmp_path.iterdir()) == [".write-check"]
