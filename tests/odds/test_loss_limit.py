@@ -203,7 +203,12 @@ def test_a_search_is_refused_only_by_the_price_of_what_it_reads(monkeypatch):
     # the search reads only the chance of "Won" of its probes, whose solve
     # is priced within it (a Fibonacci by levels carries that chance alone).
     monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
-    amounts, option = (0.01, 0.16, 230), "Fibonacci"
+    option = "Fibonacci"
+    # The least goal (in steps of 10) whose full odds on one thread are
+    # priced past the bound: the search's work is then the least that shows it.
+    goal = next(g for g in range(200, 400, 10)
+                if didired_odds.cost(0.01, 0.16, g, 0.16, option=option)["seconds"] > 10)
+    amounts = (0.01, 0.16, goal)
     with pytest.raises(ValueError, match="beyond the bound of 10 s"):
         didired_odds.odds(*amounts, 0.16, option=option)
     assert didired_odds.cost(*amounts, option=option, operation="loss_limit_for")["seconds"] <= 10
