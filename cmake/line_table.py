@@ -13,9 +13,10 @@ implement, at the lines its traceback entries name. The line table gives
 - groups::<group>: for a group of lines only, all of them as one constant
   object whose members are the lines' names (at.walk, at.match, ...), so
   that one piece of C++ serves every group of the same names;
-- texts::<group>::...::<name>: the string literals of the tagged statement,
-  in order, exactly as Python reads them (a block of text the module
-  inserts, an anchor it looks for).
+- texts::<group>::...::<name>: the string literals of the tagged statement
+  (of a compound statement, its test), in order, exactly as Python reads
+  them (a block of text the module inserts, an anchor it looks for, a name
+  it compares with, a text it answers).
 
 The operation table (--operations) gives, for each top-level def, its
 parameters and its OperationInfo (info::<operation>), the declaration of
@@ -113,12 +114,15 @@ def read_statement(path):
 
     statement = Statement(path)
     code_lines = set()
-    simple_statements = {}  # first line -> a statement without a body of its own
+    simple_statements = {}  # first line -> its statements without a body of their own, and the tests of the others
     for node in ast.walk(tree):
         if isinstance(node, ast.stmt):
             code_lines.update(range(node.lineno, (node.end_lineno or node.lineno) + 1))
-            if isinstance(node, (ast.Assign, ast.Expr)):
-                simple_statements[node.lineno] = node
+            if isinstance(node, (ast.Assign, ast.Expr, ast.Return)):
+                simple_statements.setdefault(node.lineno, []).append(node)
+            elif isinstance(node, (ast.If, ast.While)):
+                # A compound statement's line holds its test: the texts it compares with.
+                simple_statements.setdefault(node.lineno, []).append(node.test)
     for node in tree.body:
         if isinstance(node, ast.FunctionDef) and not node.name.startswith("_"):
             statement.starts[node.name] = node.lineno
@@ -151,7 +155,7 @@ def read_statement(path):
                 raise StatementError(f"{where} stands on a line without a statement")
             statement.tags[tag] = line
             if line in simple_statements:
-                constants = [node for node in ast.walk(simple_statements[line])
+                constants = [node for part in simple_statements[line] for node in ast.walk(part)
                              if isinstance(node, ast.Constant) and isinstance(node.value, str)]
                 constants.sort(key=lambda node: (node.lineno, node.col_offset))  # as the source reads
                 texts = [node.value for node in constants]

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "didired_lines.hpp"  // the statement's texts
+
 namespace didired {
 
 enum class Progression : std::uint8_t { martingale, fibonacci };
@@ -23,8 +25,9 @@ struct ProgressionName {
     const char* name;  // ASCII
 };
 inline constexpr std::array<ProgressionName, 2> progressions = {{
-    {Progression::martingale, "Martingale"},
-    {Progression::fibonacci, "Fibonacci"},
+    // The names the statement's run compares its option with.
+    {Progression::martingale, lines::texts::run::martingale_test[0].data()},
+    {Progression::fibonacci, lines::texts::run::fibonacci_test[0].data()},
 }};
 
 constexpr const char* name_of(Progression p) {

@@ -6,11 +6,17 @@
 
 #include <array>
 
+#include "didired_lines.hpp"  // the statement's texts
+
 namespace didired {
 
 enum class RunOutcome { won, lost, table_limit, tied };
 
-inline constexpr std::array<const char*, 4> run_outcome_names = {"Won", "Lost", "Table Limit", "Tied"};
+// The names as the statement's run sets them (each a whole literal there, so
+// its view's data ends with the literal's own terminator).
+inline constexpr std::array<const char*, 4> run_outcome_names = {
+    lines::texts::outcome::won[0].data(), lines::texts::outcome::lost[0].data(),
+    lines::texts::outcome::table_limit[0].data(), lines::texts::outcome::tied[0].data()};
 
 constexpr const char* name_of(RunOutcome outcome) { return run_outcome_names[static_cast<std::size_t>(outcome)]; }
 

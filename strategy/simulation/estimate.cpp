@@ -29,7 +29,7 @@ Ref body::Didired_Percentage(Frame& frame, PyObject* const* args) {
         result = simulate_runs(frame, RunArguments{args[0], args[1], args[2], args[3]}, repetition, true);
     } else {
         // A replacement in the namespace is called as the statement would call it.
-        Ref yes = frame::text("yes");
+        Ref yes = frame::text(lines::texts::percentage::runs[0]);
         for (long i = 0; i < repetition; ++i) {
             Ref outcome = frame::call(simulator.get(), args[0], args[1], args[2], args[3]);
             if (frame::compare(outcome.get(), yes.get(), Py_EQ)) ++result;

@@ -270,13 +270,13 @@ def Didired_Strategy(casino, table, currency, base_unit, initial_balance, goal, 
         live_graph.update_graph("Didired", spins, balances, 0)  # @run.last_redraw
         live_graph.keep_alive()  # @run.last_keep_alive
     if balance >= initial_balance + goal:  # @run.won_test
-        result = "Won"
+        result = "Won"  # @outcome.won
     elif balance < initial_balance - max_loss + round(bet_amount, 2) and balance != initial_balance:  # @run.lost_test
-        result = "Lost"
+        result = "Lost"  # @outcome.lost
     elif round(bet_amount / 16, 2) > Rotaplay.max_bets(casino, table)[0]:  # @run.table_limit_test
-        result = "Table Limit"
+        result = "Table Limit"  # @outcome.table_limit
     else:
-        result = "Tied"
+        result = "Tied"  # @outcome.tied
     end = time.time()  # @run.end
     total_time = Rotaplay.format_time(int(end - start))  # @run.total_time
     current_date = datetime.now().date()  # @run.current_date

@@ -21,10 +21,11 @@ def statement_of(stub):
 
 
 def signatures(path):
-    """Each top-level function of a Python or stub file: its positional-only and other parameter names."""
+    """Each top-level function of a Python or stub file: its positional-only and other parameter names
+    (a statement's helpers, named with a leading underscore, are not the module's operations)."""
     tree = ast.parse(path.read_text(), str(path))
     return {node.name: ([a.arg for a in node.args.posonlyargs], [a.arg for a in node.args.args])
-            for node in tree.body if isinstance(node, ast.FunctionDef)}
+            for node in tree.body if isinstance(node, ast.FunctionDef) and not node.name.startswith("_")}
 
 
 def test_every_module_has_its_stub():

@@ -186,7 +186,7 @@ def test_didireds_cpp_reads_the_statements_texts_from_its_table():
     """No text of the statement is typed again in Didired's C++ (a one-letter
     mode such as "w" aside): the C++ reads lines::texts."""
     texts = {text for values in STATEMENTS["Didired"].texts.values() for text in values if len(text) > 1}
-    typed = [f"{where}: {found!r}" for folder in ("strategy", "host")
+    typed = [f"{where}: {found!r}" for folder in ("strategy", "host", "game")
              for where, found in _cpp_literals(ROOT / folder) if found in texts]
     assert typed == []
 
@@ -195,3 +195,17 @@ def test_texts_come_in_source_order(tmp_path):
     statement = tmp_path / "Module.py"
     statement.write_text('import os\n\ndef f(a):\n    os.f(os.g("a", "b") + "c", "d" + os.h("e"))  # @f.call\n')
     assert line_table.read_statement(statement).texts == {"f.call": ["a", "b", "c", "d", "e"]}
+
+
+def test_texts_of_a_test_and_of_an_answer(tmp_path):
+    """A compound statement's line gives its test's texts (not its body's on
+    the lines below); a return gives its own; a test with its body on its
+    line gives both, in source order."""
+    statement = tmp_path / "Module.py"
+    statement.write_text('import os\n\ndef f(a):\n'
+                         '    while a == "w":  # @f.loop\n'
+                         '        os.g("body")\n'
+                         '    if a == "x": os.h("y")  # @f.test\n'
+                         '    return "yes" if a else "no"  # @f.answer\n')
+    assert line_table.read_statement(statement).texts == {"f.loop": ["w"], "f.test": ["x", "y"],
+                                                           "f.answer": ["yes", "no"]}

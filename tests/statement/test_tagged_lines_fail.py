@@ -163,6 +163,11 @@ EXEMPT = {
     "percentage.answer": "the count of runs is the module's own integer; its rounded share cannot fail",
     "optimal.not_eligible": "appends 0.0 to the operation's own list",
     "form_data.answer": "makes a pair of two values already found",
+    # Tagged for their texts, the run's outcome names: each binds a literal.
+    "outcome.won": "binds a literal",
+    "outcome.lost": "binds a literal",
+    "outcome.table_limit": "binds a literal",
+    "outcome.tied": "binds a literal",
 }
 
 
