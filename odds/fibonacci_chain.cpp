@@ -104,6 +104,15 @@ constexpr double pipeline_efficiency = 0.8;
 // took 0.92, 1, 1.06 and 1.1 of the time; on 8 threads 1.24, 1, 0.95 and 1.1).
 inline constexpr std::int64_t deferred_cycles = 3;
 
+// A level walked, beside its live states (its step-0 value, the window's
+// compositions).
+constexpr double seconds_per_level = 12e-9;
+// The levels below a cycle's start its walk visits: the start's share in
+// the level k below is about (miss chance * six-line chance)^k, and the
+// walk ends where that share of level 1 falls below 1e-24.
+inline const std::int64_t window_levels =
+    static_cast<std::int64_t>(std::ceil(-24.0 / std::log10(miss_chance * six_line_chance)));
+
 // What a solve by levels carries: the Expectation's components it reads
 // (every one, or the chance of "Won" alone where only that is read) and,
 // last, the chance of a return to the cycle's start. Each component is
@@ -112,11 +121,9 @@ inline constexpr std::int64_t deferred_cycles = 3;
 template <std::size_t... components>
 struct Components {
     static constexpr std::array<std::size_t, sizeof...(components)> read = {components...};
-    // A level walked, its live states solved: a share of its own and one
-    // per value carried, the components, the return's chance and the
-    // deferred cycles' (measured: 30 to 45 ns with every component, 20 to
-    // 22 with the chance of "Won" alone).
-    static constexpr double seconds_per_level = 8.5e-9 + 2.5e-9 * static_cast<double>(read.size() + 1 + deferred_cycles);
+    // A live state solved: a share of its own and one per value carried,
+    // the components, the return's chance and the deferred cycles'.
+    static constexpr double seconds_per_state = 8.5e-9 + 2.5e-9 * static_cast<double>(read.size() + 1 + deferred_cycles);
 };
 using EveryComponent = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
                                   Expectation::spins, Expectation::staked, Expectation::gain>;
@@ -481,10 +488,13 @@ private:
     }
     static std::int64_t top_level(const Layout& l) { return l.depth > 1 ? 1 - l.rise[l.depth - 1] : 0; }
 
-    // By levels the work follows the levels of the cycles, each with its
-    // few live states and its window (a cycle's walk ends where its start no
-    // longer moves, about nine tenths of the levels priced, at every depth
-    // measured).
+    // By levels the work follows the live states a cycle's walk visits:
+    // from the top level down to where the start no longer moves (the
+    // window passes level 1) or to the floor. Below the start a level is
+    // reached only by the six-line hit at step 1, so the start's share in
+    // a level k below falls as (miss * six-line chance)^k and the walk ends
+    // window_levels below the start, whatever the settings; above it, the
+    // deep steps of the cycle's levels (up to rise[depth - 1]) are walked.
     template <class Carried>
     Cost level_cost(const Layout& l) const {
         const std::int64_t n = cycles(l);
@@ -492,11 +502,22 @@ private:
         Cost cost;
         for (unsigned c = 0; c < l.depth; ++c) cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
         const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
+        // Per cycle k, the states of step c walked: j from least(c) to
+        // min(below_k[c], window_levels + rise[c]), below_k[c] = max(0, k + m[c]).
+        auto walked = [&](std::int64_t m, std::int64_t most) {
+            return ramp_sum(n, m) - ramp_sum(n, m - most);
+        };
+        double live = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t m = floor_div(run_.start_cents - l.floor[c], l.delta);
+            live += walked(m, window_levels + l.rise[c]) + (c == 0 ? static_cast<double>(n) : 0.0);
+        }
         const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
-                              ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
+                              walked(floor_div(run_.start_cents - l.floor[0], l.delta), window_levels);
         cost.bytes = (cost.states + levels_of_top) * sizeof(typename Carry<Carried>::Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
-        cost.seconds = levels * Carried::seconds_per_level + cost.bytes * seconds_per_byte;
+        cost.seconds = live * Carried::seconds_per_state + levels * seconds_per_level +
+                       cost.bytes * seconds_per_byte;
         return cost;
     }
 
