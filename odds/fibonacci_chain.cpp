@@ -67,6 +67,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace didired::odds {
@@ -87,9 +88,16 @@ constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents 
 constexpr double seconds_per_walked_state = 80e-9;  // a state found by the hashed walk (twice per cycle)
 constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seidel sweep
 // The sweeps a hashed cycle takes grow as the square root of its range
-// (from its start down to the loss floor, in cents): within 0.5 to 2 times
-// this, from 40 to 190 sweeps, on the settings measured.
+// (from its start down to the lowest balance where it comes back to step
+// 0, in cents): within 0.5 to 2 times this, from 40 to 190 sweeps, on the
+// settings measured.
 constexpr double sweeps_per_root_cent = 6;
+// The sweeps of a cycle that never comes back to step 0 below its start:
+// from 27 to 43 on the settings measured, priced at 50 (beside so few
+// sweeps the walk's own share, priced per state, is larger than its price).
+constexpr double least_sweeps = 50;
+// The most states of the cycle that the price walks (a few milliseconds).
+constexpr std::size_t reach_probe_states = std::size_t{1} << 15;
 constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 // A pipelined solve: the least time alone worth its threads, a thread's
@@ -756,18 +764,63 @@ private:
         return states;
     }
 
+    // What the walk of one cycle reaches: its states, and how far below
+    // its start the lowest of them at step 0 lies (cents).
+    struct Reach {
+        double states;
+        std::int64_t depth;
+    };
+    // The walk of the cycle that starts at `cycle`, as build_cycle walks
+    // it, counting its states only; nothing when it holds more than `most`.
+    std::optional<Reach> reach_of(std::int64_t cycle, std::size_t most) const {
+        if (!playable(cycle, 0)) return Reach{1, 0};
+        std::unordered_set<std::int64_t> seen{key_of(cycle, 0)};
+        std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
+        std::int64_t lowest = cycle;
+        for (std::size_t n = 0; n < walk.size(); ++n) {
+            const auto [cents, step] = walk[n];
+            const Step& s = steps_[step];
+            const double debited = round2(value_of(cents) - s.stake);
+            const unsigned back = step > 0 ? step - 1 : 0;
+            for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
+                                              std::pair{cents_of(round2(debited + s.six_line_credit)), back},
+                                              std::pair{cents_of(debited), step + 1}}) {
+                if (to >= cycle || !playable(to, to_step) || !seen.insert(key_of(to, to_step)).second) continue;
+                if (walk.size() >= most) return std::nullopt;
+                walk.emplace_back(to, to_step);
+                if (to_step == 0) lowest = std::min(lowest, to);
+            }
+        }
+        return Reach{static_cast<double>(walk.size()), cycle - lowest};
+    }
+
     // Every cycle start from the start to the goal line (a sample of them
-    // when there are many), each with its states and its sweeps.
+    // when there are many), each with its states and its sweeps. A cycle
+    // holds at most every cent from the least balance that may play a step
+    // up to its start, at each step; the walk of the top cycle, where it is
+    // small enough to take here, tells the share of those it reaches and
+    // how far below its start it comes back to step 0. The sweeps grow as
+    // the square root of that depth; where the walk never comes back below
+    // its start (a base unit of a tenth of a cent, say, whose six-line hit
+    // at step 1 gains), they are a few dozen whatever its size.
     Cost walk_cost() const {
         const std::int64_t starts = run_.goal_cents - run_.start_cents;
         constexpr std::int64_t samples = 4096;
         const std::int64_t stride = std::max<std::int64_t>(1, starts / samples);
         const auto floor_cents = static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0));
+        const std::int64_t top = run_.goal_cents - 1;
+        double share = 1;
+        std::int64_t depth = std::numeric_limits<std::int64_t>::max();
+        if (const auto reach = reach_of(top, reach_probe_states)) {
+            share = std::min(1.0, reach->states / cycle_states(top));
+            depth = reach->depth;
+        }
         Cost cost;
         double work = 0;
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
-            const double states = cycle_states(at);
-            const double sweeps = sweeps_per_root_cent * std::sqrt(static_cast<double>(std::max<std::int64_t>(1, at - floor_cents)));
+            const double states = share * cycle_states(at);
+            const double range = static_cast<double>(std::max<std::int64_t>(1, std::min(at - floor_cents, depth)));
+            const double sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(range));
             cost.states = std::max(cost.states, states);
             work += states * (2 * seconds_per_walked_state + sweeps * seconds_per_sweep_state);
         }
