@@ -203,10 +203,16 @@ def test_a_search_is_refused_only_by_the_price_of_what_it_reads(monkeypatch):
     # the search reads only the chance of "Won" of its probes, whose solve
     # is priced within it (a Fibonacci by levels carries that chance alone).
     monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
-    amounts, option = (0.01, 0.16, 230), "Fibonacci"
+    option = "Fibonacci"
+    wide = (0.01, 0.16, 300)
     with pytest.raises(ValueError, match="beyond the bound of 10 s"):
-        didired_odds.odds(*amounts, 0.16, option=option)
-    assert didired_odds.cost(*amounts, option=option, operation="loss_limit_for")["seconds"] <= 10
+        didired_odds.odds(*wide, 0.16, option=option)
+    assert didired_odds.cost(*wide, option=option, operation="loss_limit_for")["seconds"] <= 10
+    # The same shape, narrower, solved: the search (one probe that bets,
+    # the whole balance) priced below the full odds of that probe.
+    amounts = (0.01, 0.16, 230)
+    assert (didired_odds.cost(*amounts, option=option, operation="loss_limit_for")["seconds"]
+            < didired_odds.cost(*amounts, 0.16, option=option)["seconds"])
     # Below 16 cents the first stake passes the floor: no bet, no chance of
     # the goal; at 16 cents a run of hits reaches it.
     assert didired_odds.odds(*amounts, 0.15, option=option)["Won"] == 0
