@@ -98,7 +98,7 @@ constexpr double sweeps_per_root_cent = 6;
 constexpr double least_sweeps = 50;
 // The most states of the cycle that the price walks (a few milliseconds).
 constexpr std::size_t reach_probe_states = std::size_t{1} << 15;
-constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
+constexpr double bytes_per_walked_state = 400;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 // A pipelined solve: the least time alone worth its threads, a thread's
 // start, and the share of the threads' time spent on the walks (the rest
