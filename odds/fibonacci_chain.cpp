@@ -96,8 +96,9 @@ constexpr double sweeps_per_root_cent = 6;
 // from 27 to 43 on the settings measured, priced at 50 (beside so few
 // sweeps the walk's own share, priced per state, is larger than its price).
 constexpr double least_sweeps = 50;
-// The most states of the cycle that the price walks (a few milliseconds).
-constexpr std::size_t reach_probe_states = std::size_t{1} << 15;
+// The most states of the cycle that the price walks (a millisecond: a
+// search prices a dozen probes, the widest first).
+constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
 constexpr double bytes_per_walked_state = 400;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 // A pipelined solve: the least time alone worth its threads, a thread's

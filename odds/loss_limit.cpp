@@ -177,7 +177,11 @@ void tree(std::int64_t low, std::int64_t reach, unsigned levels, std::vector<std
 Cost search_cost(Search& search, std::int64_t high) {
     int levels = 0;
     for (std::int64_t span = high; span > 1; span = span - span / 2) ++levels;
-    const Cost top = search.cost(high), bottom = search.cost(0);
+    const Cost top = search.cost(high);
+    // The whole search costs at least its widest probe: one beyond a bound
+    // is refused as it stands, without pricing the rest.
+    if (!(top.seconds <= time_bound && top.bytes <= static_cast<double>(chain_bound))) return top;
+    const Cost bottom = search.cost(0);
     // The probes lie strictly between the ends: every cent of a narrow
     // range, the middles of `samples` equal parts of a wider one.
     constexpr std::int64_t samples = 8;
