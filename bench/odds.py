@@ -27,6 +27,9 @@ Prints, best of --repeat:
   the Fibonacci's levels and sweeps) and per operation (distribution,
   loss_limit_for, best_base_unit), each in a child: seconds (goal: 0.5 to
   2) and peak memory (goal: within 1.5 either way);
+- measured against priced over random settings of every operation, both
+  progressions, with and without a table limit, sub-cent and wide, on one
+  thread and on all (goal: seconds 0.5 to 2, peak within 1.5 either way);
 - the Fibonacci levels solve's reach in 1 s (goal: 30,000 base units of
   range, goal plus loss limit);
 - the speed-up of the Fibonacci levels solve, best_base_unit and
@@ -36,7 +39,7 @@ Prints, best of --repeat:
   another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
 
-    .venv/bin/python bench/odds.py [--repeat N] [--build DIR] [--distribution]
+    .venv/bin/python bench/odds.py [--repeat N] [--build DIR] [--distribution | --prices]
 """
 
 import argparse
@@ -281,12 +284,62 @@ def distribution_campaign(didired_odds, draws=60, seed=22):
         print(f"    {options['option']:<10} {str(amounts):<26} limit {options['table_limit']}: {said}")
 
 
+def price_campaign(build, draws=120, seed=23):
+    """Settings drawn at random (the same each run) across the operations,
+    both progressions, with and without a table limit, sub-cent and wide,
+    on one thread and on all, each call in a child: its processor time (one
+    thread) or its time (all threads) against its price, its peak against
+    the price's bytes, for the calls priced from 5 ms to 3 s (peaks
+    from 4 MiB)."""
+    draw = random.Random(seed)
+    rows = []
+    for _ in range(draws):
+        base_unit = draw.choice([0.001, 0.003, 0.004, 0.01, 0.05, 0.1, 0.5, 1])
+        balance = draw.choice([0.5, 8.6, 100, 1000, 30000])
+        amounts = (base_unit, balance, round(balance * draw.choice([0.01, 0.05, 0.1, 0.3]), 2),
+                   round(balance * draw.choice([0.05, 0.2, 0.5, 1]), 2))
+        options = {"option": draw.choice(["Martingale", "Fibonacci"]),
+                   "table_limit": draw.choice([None, None, 1, 7, 100])}
+        operation = draw.choice(["odds", "odds", "distribution", "loss_limit_for", "best_base_unit"])
+        threads = draw.choice([1, None])
+        arguments = amounts
+        if operation == "loss_limit_for":
+            arguments = (draw.choice([0.3, 0.5, 0.7, 0.9]), *amounts[:3])
+        elif operation == "best_base_unit":
+            arguments = ([base_unit, 2 * base_unit, 5 * base_unit], *amounts[1:])
+        priced = arguments[1:] if operation == "loss_limit_for" else arguments
+        try:
+            call = measured_child.measured(build, operation, arguments, options, priced, threads, timeout=60)
+        except RuntimeError:
+            continue  # refused by cost() itself (an argument out of range)
+        price = call.cost["seconds"]
+        if call.refusal or not 5e-3 <= price <= 3:
+            continue
+        spent = call.worked if threads == 1 else call.seconds
+        # A peak of a few MiB is the allocator's and the interpreter's as much as the call's.
+        peak = call.peak / call.cost["bytes"] if call.cost["bytes"] >= 4 * 2 ** 20 else 1.0
+        rows.append((spent / price, peak, operation, options, arguments, threads, price, call.cost["bytes"]))
+    for label, index in (("seconds", 0), ("peak", 1)):
+        ratios = sorted(r[index] for r in rows)
+        if ratios:
+            print(f"  {len(ratios)} calls, {label} measured/priced: from x{ratios[0]:.2f} to x{ratios[-1]:.2f}, "
+                  f"quartiles x{ratios[len(ratios) // 4]:.2f} x{ratios[len(ratios) // 2]:.2f} "
+                  f"x{ratios[3 * len(ratios) // 4]:.2f}")
+    for seconds, peak, operation, options, arguments, threads, price, size in rows:
+        if not (0.5 <= seconds <= 2 and 1 / 1.5 <= peak <= 1.5):
+            print(f"    x{seconds:5.2f} of {price:6.3f} s  x{peak:5.2f} of {size / 2 ** 20:7.1f} MiB  {operation:<15} "
+                  f"{options['option']:<10} "
+                  f"limit {str(options['table_limit']):<5} threads {threads or 'all':<4} {arguments}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
     parser.add_argument("--build", type=pathlib.Path,
                         default=pathlib.Path(os.environ.get("DIDIRED_BUILD_DIR", ROOT / "build")),
                         help="the build folder with the modules (default build/, or $DIDIRED_BUILD_DIR)")
+    parser.add_argument("--prices", action="store_true",
+                        help="only the campaign of random settings, measured against their prices")
     parser.add_argument("--distribution", action="store_true",
                         help="only the planner's distribution against odds() and against its price")
     args = parser.parse_args()
@@ -297,6 +350,10 @@ def main():
     sys.path[:0] = [str(args.build), str(ROOT / "standin")]
     import Didired
     import didired_odds
+    if args.prices:
+        print(f"measured / priced over random settings, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
+        price_campaign(args.build)
+        return
     if args.distribution:
         print(f"the planner's distribution, best of {args.repeat}")
         distribution_section(didired_odds, args)
@@ -388,6 +445,9 @@ def main():
               f"   {peak / 2 ** 20:7.1f} / {price_bytes / 2 ** 20:7.1f} MiB {memory:>6}")
         if refused:
             print(f"{'':<4}{answer[:150]} (in {seconds * 1e3:.2f} ms)")
+
+    print("\nmeasured / priced over random settings (processor time on one thread, time on all)")
+    price_campaign(args.build)
 
     print("\nthe Fibonacci levels solve's reach in 1 s (base unit 1, goal:loss 1:5; goal: 30,000 units of range)")
     reach = 0

@@ -67,6 +67,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace didired::odds {
@@ -87,10 +88,18 @@ constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents 
 constexpr double seconds_per_walked_state = 80e-9;  // a state found by the hashed walk (twice per cycle)
 constexpr double seconds_per_sweep_state = 12e-9;   // a state in one Gauss-Seidel sweep
 // The sweeps a hashed cycle takes grow as the square root of its range
-// (from its start down to the loss floor, in cents): within 0.5 to 2 times
-// this, from 40 to 190 sweeps, on the settings measured.
+// (from its start down to the lowest balance where it comes back to step
+// 0, in cents): within 0.5 to 2 times this, from 40 to 190 sweeps, on the
+// settings measured.
 constexpr double sweeps_per_root_cent = 6;
-constexpr double bytes_per_walked_state = 480;      // node, hashes, values, sweep record, last cycle's values
+// The sweeps of a cycle that never comes back to step 0 below its start:
+// from 27 to 43 on the settings measured, priced at 50 (beside so few
+// sweeps the walk's own share, priced per state, is larger than its price).
+constexpr double least_sweeps = 50;
+// The most states of the cycle that the price walks (a millisecond: a
+// search prices a dozen probes, the widest first).
+constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
+constexpr double bytes_per_walked_state = 400;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
 // A pipelined solve: the least time alone worth its threads, a thread's
 // start, and the share of the threads' time spent on the walks (the rest
@@ -104,6 +113,15 @@ constexpr double pipeline_efficiency = 0.8;
 // took 0.92, 1, 1.06 and 1.1 of the time; on 8 threads 1.24, 1, 0.95 and 1.1).
 inline constexpr std::int64_t deferred_cycles = 3;
 
+// A level walked, beside its live states (its step-0 value, the window's
+// compositions).
+constexpr double seconds_per_level = 12e-9;
+// The levels below a cycle's start its walk visits: the start's share in
+// the level k below is about (miss chance * six-line chance)^k, and the
+// walk ends where that share of level 1 falls below 1e-24.
+inline const std::int64_t window_levels =
+    static_cast<std::int64_t>(std::ceil(-24.0 / std::log10(miss_chance * six_line_chance)));
+
 // What a solve by levels carries: the Expectation's components it reads
 // (every one, or the chance of "Won" alone where only that is read) and,
 // last, the chance of a return to the cycle's start. Each component is
@@ -112,11 +130,9 @@ inline constexpr std::int64_t deferred_cycles = 3;
 template <std::size_t... components>
 struct Components {
     static constexpr std::array<std::size_t, sizeof...(components)> read = {components...};
-    // A level walked, its live states solved: a share of its own and one
-    // per value carried, the components, the return's chance and the
-    // deferred cycles' (measured: 30 to 45 ns with every component, 20 to
-    // 22 with the chance of "Won" alone).
-    static constexpr double seconds_per_level = 8.5e-9 + 2.5e-9 * static_cast<double>(read.size() + 1 + deferred_cycles);
+    // A live state solved: a share of its own and one per value carried,
+    // the components, the return's chance and the deferred cycles'.
+    static constexpr double seconds_per_state = 8.5e-9 + 2.5e-9 * static_cast<double>(read.size() + 1 + deferred_cycles);
 };
 using EveryComponent = Components<Expectation::won, Expectation::lost, Expectation::table_limit, Expectation::tied,
                                   Expectation::spins, Expectation::staked, Expectation::gain>;
@@ -481,10 +497,13 @@ private:
     }
     static std::int64_t top_level(const Layout& l) { return l.depth > 1 ? 1 - l.rise[l.depth - 1] : 0; }
 
-    // By levels the work follows the levels of the cycles, each with its
-    // few live states and its window (a cycle's walk ends where its start no
-    // longer moves, about nine tenths of the levels priced, at every depth
-    // measured).
+    // By levels the work follows the live states a cycle's walk visits:
+    // from the top level down to where the start no longer moves (the
+    // window passes level 1) or to the floor. Below the start a level is
+    // reached only by the six-line hit at step 1, so the start's share in
+    // a level k below falls as (miss * six-line chance)^k and the walk ends
+    // window_levels below the start, whatever the settings; above it, the
+    // deep steps of the cycle's levels (up to rise[depth - 1]) are walked.
     template <class Carried>
     Cost level_cost(const Layout& l) const {
         const std::int64_t n = cycles(l);
@@ -492,11 +511,22 @@ private:
         Cost cost;
         for (unsigned c = 0; c < l.depth; ++c) cost.states += static_cast<double>(nodes_below(l, top, c) + 1);
         const double levels_of_top = static_cast<double>(nodes_below(l, top, 0) - top_level(l) + 1);
+        // Per cycle k, the states of step c walked: j from least(c) to
+        // min(below_k[c], window_levels + rise[c]), below_k[c] = max(0, k + m[c]).
+        auto walked = [&](std::int64_t m, std::int64_t most) {
+            return ramp_sum(n, m) - ramp_sum(n, m - most);
+        };
+        double live = 0;
+        for (unsigned c = 0; c < l.depth; ++c) {
+            const std::int64_t m = floor_div(run_.start_cents - l.floor[c], l.delta);
+            live += walked(m, window_levels + l.rise[c]) + (c == 0 ? static_cast<double>(n) : 0.0);
+        }
         const double levels = static_cast<double>(n) * static_cast<double>(1 - top_level(l)) +
-                              ramp_sum(n, floor_div(run_.start_cents - l.floor[0], l.delta));
+                              walked(floor_div(run_.start_cents - l.floor[0], l.delta), window_levels);
         cost.bytes = (cost.states + levels_of_top) * sizeof(typename Carry<Carried>::Affine) +
                      static_cast<double>(n) * sizeof(Expectation) + l.depth * 256.0;
-        cost.seconds = levels * Carried::seconds_per_level + cost.bytes * seconds_per_byte;
+        cost.seconds = live * Carried::seconds_per_state + levels * seconds_per_level +
+                       cost.bytes * seconds_per_byte;
         return cost;
     }
 
@@ -735,18 +765,63 @@ private:
         return states;
     }
 
+    // What the walk of one cycle reaches: its states, and how far below
+    // its start the lowest of them at step 0 lies (cents).
+    struct Reach {
+        double states;
+        std::int64_t depth;
+    };
+    // The walk of the cycle that starts at `cycle`, as build_cycle walks
+    // it, counting its states only; nothing when it holds more than `most`.
+    std::optional<Reach> reach_of(std::int64_t cycle, std::size_t most) const {
+        if (!playable(cycle, 0)) return Reach{1, 0};
+        std::unordered_set<std::int64_t> seen{key_of(cycle, 0)};
+        std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
+        std::int64_t lowest = cycle;
+        for (std::size_t n = 0; n < walk.size(); ++n) {
+            const auto [cents, step] = walk[n];
+            const Step& s = steps_[step];
+            const double debited = round2(value_of(cents) - s.stake);
+            const unsigned back = step > 0 ? step - 1 : 0;
+            for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
+                                              std::pair{cents_of(round2(debited + s.six_line_credit)), back},
+                                              std::pair{cents_of(debited), step + 1}}) {
+                if (to >= cycle || !playable(to, to_step) || !seen.insert(key_of(to, to_step)).second) continue;
+                if (walk.size() >= most) return std::nullopt;
+                walk.emplace_back(to, to_step);
+                if (to_step == 0) lowest = std::min(lowest, to);
+            }
+        }
+        return Reach{static_cast<double>(walk.size()), cycle - lowest};
+    }
+
     // Every cycle start from the start to the goal line (a sample of them
-    // when there are many), each with its states and its sweeps.
+    // when there are many), each with its states and its sweeps. A cycle
+    // holds at most every cent from the least balance that may play a step
+    // up to its start, at each step; the walk of the top cycle, where it is
+    // small enough to take here, tells the share of those it reaches and
+    // how far below its start it comes back to step 0. The sweeps grow as
+    // the square root of that depth; where the walk never comes back below
+    // its start (a base unit of a tenth of a cent, say, whose six-line hit
+    // at step 1 gains), they are a few dozen whatever its size.
     Cost walk_cost() const {
         const std::int64_t starts = run_.goal_cents - run_.start_cents;
         constexpr std::int64_t samples = 4096;
         const std::int64_t stride = std::max<std::int64_t>(1, starts / samples);
         const auto floor_cents = static_cast<std::int64_t>(std::floor(run_.loss_floor * 100.0));
+        const std::int64_t top = run_.goal_cents - 1;
+        double share = 1;
+        std::int64_t depth = std::numeric_limits<std::int64_t>::max();
+        if (const auto reach = reach_of(top, reach_probe_states)) {
+            share = std::min(1.0, reach->states / cycle_states(top));
+            depth = reach->depth;
+        }
         Cost cost;
         double work = 0;
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
-            const double states = cycle_states(at);
-            const double sweeps = sweeps_per_root_cent * std::sqrt(static_cast<double>(std::max<std::int64_t>(1, at - floor_cents)));
+            const double states = share * cycle_states(at);
+            const double range = static_cast<double>(std::max<std::int64_t>(1, std::min(at - floor_cents, depth)));
+            const double sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(range));
             cost.states = std::max(cost.states, states);
             work += states * (2 * seconds_per_walked_state + sweeps * seconds_per_sweep_state);
         }

@@ -177,13 +177,26 @@ void tree(std::int64_t low, std::int64_t reach, unsigned levels, std::vector<std
 Cost search_cost(Search& search, std::int64_t high) {
     int levels = 0;
     for (std::int64_t span = high; span > 1; span = span - span / 2) ++levels;
-    const Cost top = search.cost(high), bottom = search.cost(0);
-    constexpr int samples = 8;
+    const Cost top = search.cost(high);
+    // The whole search costs at least its widest probe: one beyond a bound
+    // is refused as it stands, without pricing the rest.
+    if (!(top.seconds <= time_bound && top.bytes <= static_cast<double>(chain_bound))) return top;
+    const Cost bottom = search.cost(0);
+    // The probes lie strictly between the ends: every cent of a narrow
+    // range, the middles of `samples` equal parts of a wider one.
+    constexpr std::int64_t samples = 8;
+    std::vector<std::int64_t> probed;
+    if (high - 1 <= samples)
+        for (std::int64_t cents = 1; cents < high; ++cents) probed.push_back(cents);
+    else
+        for (std::int64_t k = 1; k <= samples; ++k)
+            probed.push_back(std::clamp<std::int64_t>((high * (2 * k - 1) + samples) / (2 * samples), 1, high - 1));
     Cost mean;
-    for (int k = 1; k <= samples; ++k) {
-        const Cost c = search.cost(high * (2 * k - 1) / (2 * samples));
-        mean.seconds += c.seconds / samples;
-        mean.bytes += c.bytes / samples;
+    for (std::int64_t cents : probed) {
+        const Cost c = search.cost(cents);
+        const auto share = static_cast<double>(probed.size());
+        mean.seconds += c.seconds / share;
+        mean.bytes += c.bytes / share;
         mean.states = std::max(mean.states, c.states);
     }
     const unsigned d = levels_per_round(search.threads());

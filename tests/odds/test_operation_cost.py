@@ -4,6 +4,7 @@ refuses, on any value."""
 
 import decimal
 import math
+import os
 import re
 import time
 
@@ -163,3 +164,37 @@ def test_the_odds_answer_only_within_their_price(base_unit, initial_balance, goa
     except REFUSALS:
         return
     assert cost is not None and within_bounds(cost), cost
+
+
+# The price against the processor time of the call on one thread, which the
+# machine's other load hardly lengthens (the best of three): never below a
+# third of the price, where a price that counts work the solve never does
+# lies (a Fibonacci cut short by a table limit walks a few dozen levels
+# below each cycle's start, not down to the floor; a base unit of a tenth
+# of a cent reaches a tenth of the cents below a cycle and sweeps them a few
+# dozen times); and, in the plain build, never beyond three times it.
+PRICED_WORK = [
+    ("odds", (0.5, 30000, 500, 4000), {"option": "Fibonacci", "table_limit": 7}),
+    ("odds", (0.1, 3000, 500, 4000), {"option": "Fibonacci", "table_limit": 1}),
+    ("odds", (0.1, 1000, 100, 500), {"option": "Fibonacci", "table_limit": 5}),
+    ("odds", (0.1, 1000, 100, 500), {"option": "Fibonacci"}),
+    ("odds", (0.001, 8.6, 0.09, 8.6), {"option": "Fibonacci"}),
+    ("odds", (0.001, 100, 1, 30), {"option": "Fibonacci"}),
+    ("odds", (0.004, 8.6, 0.36, 2), {"option": "Fibonacci"}),
+    ("odds", (0.003, 1000, 100, 100), {}),
+    ("best_base_unit", ([0.1, 0.5, 1], 30000, 500, 4000), {"option": "Fibonacci", "table_limit": 7}),
+]
+
+
+@pytest.mark.parametrize("operation, arguments, options", PRICED_WORK, ids=str)
+def test_the_price_holds_the_processor_time(monkeypatch, operation, arguments, options):
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    price = didired_odds.cost(*arguments, **options, operation=operation)["seconds"]
+    worked = []
+    for _ in range(3):
+        start = time.thread_time()
+        getattr(didired_odds, operation)(*arguments, **options)
+        worked.append(time.thread_time() - start)
+    assert price <= 3 * min(worked), (price, worked)
+    if not os.environ.get("DIDIRED_PRELOAD"):  # the sanitizers' build runs several times slower
+        assert min(worked) <= 3 * price, (price, worked)
