@@ -57,7 +57,10 @@ constexpr double negligible = 1e-30;
 // The figures the cost is made of, measured on the developer's machine
 // (the bands' and the cycles' against whole calls, whose pushes are priced
 // by the bands' bound: about three times the cells they touch).
-constexpr double seconds_per_band_cell = 0.2e-9;    // a cell of a band, per round
+// A cell of a step's band, per round: where both hits are read at once
+// (Lattice::apart), and where each is read on its own.
+constexpr double seconds_per_band_cell = 0.28e-9;
+constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
@@ -300,12 +303,13 @@ public:
             // each over the runs' band at the last round priced.
             const double balances = static_cast<double>(lattice_->balances);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
-            const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet) +
+            const double pushed = to_end ? rounds : std::min(rounds, climb_rounds(*lattice_));
+            const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet) +
                                 2 * static_cast<double>(gather_block);
             cost.states = band * (depth + 1);
             cost.bytes = band * (depth + 2) * bytes_per_band_cell;
-            priced_work_ = rounds_work(rounds, balances, depth, per_bet);
-            cost.seconds = priced_work_ * seconds_per_band_cell;
+            priced_work_ = rounds_work(pushed, balances, depth, per_bet);
+            cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
             std::vector<std::int64_t> stake, number, six;
@@ -388,8 +392,56 @@ private:
         std::size_t balances = 0;    // indices low .. low + balances - 1
         std::size_t starts = 1;      // cycle starts start + j * delta, j < starts (1 for the Martingale)
         std::vector<std::int64_t> stake, number, six;  // per step, in deltas: the stake, a hit's move
+        // A number hit's move less a six-line hit's, where it is the same
+        // at every step: the Martingale's push then reads each step's band
+        // once for both hits, their chances taken after the sum.
+        std::optional<std::int64_t> apart;
         std::size_t cells() const { return starts * stake.size() * balances; }
     };
+
+    // Where every cycle of the Martingale gains (its balance only climbs
+    // until the run ends), the bets within which the run has climbed to
+    // the goal line but for a chance far below the highest quantile's
+    // remainder: no run bets longer than its climb would take. The climb
+    // is a renewal of cycles, each conditioned on its hit (a run that
+    // misses every step has ended), so its bets are about normal with
+    // the mean and the variance of renewal-reward theory; the bound is
+    // `priced_deviations` of them past the mean, and a cycle more.
+    // Infinite where some cycle can lose or stay.
+    static double climb_rounds(const Lattice& l) {
+        const std::size_t cycles = l.number.size();
+        if (cycles == 0) return std::numeric_limits<double>::infinity();
+        double reach = 1, total = 0, gain = 0, bets = 0;
+        std::vector<double> fallen(cycles, 0.0);
+        for (std::size_t c = 1; c < cycles; ++c) fallen[c] = fallen[c - 1] + static_cast<double>(l.stake[c - 1]);
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const double number = static_cast<double>(l.number[c]) - fallen[c];
+            const double six = static_cast<double>(l.six[c]) - fallen[c];
+            if (!(number > 0) || !(six > 0)) return std::numeric_limits<double>::infinity();
+            total += reach * (number_chance + six_line_chance);
+            gain += reach * (number_chance * number + six_line_chance * six);
+            bets += reach * (number_chance + six_line_chance) * static_cast<double>(c + 1);
+            reach *= miss_chance;
+        }
+        gain /= total;
+        bets /= total;
+        const double per_bet = gain / bets;
+        double spread = 0;  // the variance of a cycle's bets less its gain's worth of bets
+        reach = 1;
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const double length = static_cast<double>(c + 1);
+            for (const auto& [move, chance] : {std::pair{static_cast<double>(l.number[c]) - fallen[c], number_chance},
+                                               std::pair{static_cast<double>(l.six[c]) - fallen[c], six_line_chance}}) {
+                const double y = length - move / per_bet;
+                spread += reach * chance / total * y * y;
+            }
+            reach *= miss_chance;
+        }
+        const double climb = static_cast<double>(l.low + static_cast<std::int64_t>(l.balances));  // to the goal line
+        const double mean = climb / per_bet;
+        return std::ceil(mean + priced_deviations * std::sqrt(climb / gain * spread) + static_cast<double>(cycles)) +
+               1;
+    }
 
     // The least balance, in cents, below every balance the run can hold: a
     // bet never takes the balance below the loss floor (less a cent of
@@ -437,6 +489,11 @@ private:
                 l.number.push_back(number[c] / l.delta);
                 l.six.push_back(six[c] / l.delta);
             }
+        }
+        for (std::size_t c = 0; c < l.number.size(); ++c) {
+            if (c == 0) l.apart = l.number[0] - l.six[0];
+            else if (l.number[c] - l.six[c] != *l.apart) l.apart.reset();
+            if (!l.apart) break;
         }
         l.low = floor_div(lowest() - run_.start_cents, l.delta);
         const std::int64_t high = floor_div(run_.goal_cents - 1 - run_.start_cents, l.delta);
@@ -557,6 +614,7 @@ private:
         };
         double work = 0, held = 0;
         std::vector<Hit> hits;
+        std::vector<double> landed;  // where the hits are read once: the reached masses summed where a number hit lands
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -594,18 +652,38 @@ private:
                     if (const std::int64_t above = std::max(band.lo, in_hi + 1); above <= band.hi)
                         ends.add(weight * sum_of(band.at(above), band.hi - above + 1));
                     if (in_lo > in_hi) continue;
-                    hits.push_back(Hit{band.at(band.lo), weight, band.lo + shift, band.hi + shift});
+                    if (!l.apart) hits.push_back(Hit{band.at(band.lo), weight, band.lo + shift, band.hi + shift});
                     out.lo = std::min(out.lo, in_lo + shift);
                     out.hi = std::max(out.hi, in_hi + shift);
+                }
+                if (l.apart && c < l.number.size()) {
+                    const std::int64_t shift = l.number[c] - fallen[c];
+                    hits.push_back(Hit{band.at(band.lo), reach[c], band.lo + shift, band.hi + shift});
                 }
             }
             if (!any) break;
             if (out.lo <= out.hi) {
                 out.lay(out.lo, out.hi);
-                held = 0;
+                // Where the hits of a step are read once, the cells of
+                // step 0 and the six-line hit's `apart` cells further on.
+                const std::int64_t apart = l.apart.value_or(0);
+                const std::int64_t landed_lo = out.lo + std::min<std::int64_t>(0, apart);
+                const std::int64_t landed_hi = out.hi + std::max<std::int64_t>(0, apart);
+                if (l.apart && landed.size() < static_cast<std::size_t>(landed_hi - landed_lo + 1 + gather_block))
+                    landed.resize(static_cast<std::size_t>(landed_hi - landed_lo + 1 + gather_block));
+                held = static_cast<double>(landed.size() * sizeof(double));
                 for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
                 if (held > static_cast<double>(chain_bound)) refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
-                gather(hits, out.lo, out.hi, out.at(out.lo));
+                if (!l.apart) {
+                    gather(hits, out.lo, out.hi, out.at(out.lo));
+                } else {
+                    gather(hits, landed_lo, landed_hi, landed.data());
+                    const double* number_lands = landed.data() + (out.lo - landed_lo);
+                    const double* six_lands = number_lands + apart;
+                    double* to = out.at(out.lo);
+                    for (std::int64_t i = 0; i <= out.hi - out.lo; ++i)
+                        to[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+                }
             }
             hits.clear();
             ended_mass.add(ends.value());
