@@ -61,6 +61,10 @@ constexpr double negligible = 1e-30;
 // (Lattice::apart), and where each is read on its own.
 constexpr double seconds_per_band_cell = 0.28e-9;
 constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
+// Where the landing sums follow one round from the last (Walk::Climb): the
+// passes a round makes over the runs' band, and a cell of one of them.
+constexpr double climb_passes = 4;
+constexpr double seconds_per_climb_cell = 0.75e-9;
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
@@ -308,8 +312,15 @@ public:
                                 2 * static_cast<double>(gather_block);
             cost.states = band * (depth + 1);
             cost.bytes = band * (depth + 2) * bytes_per_band_cell;
-            priced_work_ = rounds_work(pushed, balances, depth, per_bet);
-            cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
+            if (climb_of(*lattice_)) {
+                // A round's passes over the band: the landing sums, step 0,
+                // the deepest step's and the sums' own trim.
+                priced_work_ = rounds_work(pushed, balances, climb_passes, per_bet);
+                cost.seconds = priced_work_ * seconds_per_climb_cell;
+            } else {
+                priced_work_ = rounds_work(pushed, balances, depth, per_bet);
+                cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
+            }
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
             std::vector<std::int64_t> stake, number, six;
@@ -441,6 +452,35 @@ private:
         const double mean = climb / per_bet;
         return std::ceil(mean + priced_deviations * std::sqrt(climb / gain * spread) + static_cast<double>(cycles)) +
                1;
+    }
+
+    // Where every cycle gains, the start's balance plays every step the
+    // lattice tabulates (so no run's balance ever falls below what plays
+    // the next step: its cycles start at the start or higher), and a
+    // cycle's gain by a number hit grows by the same `rise` cells with
+    // each step (as the Martingale's does where its stakes double in whole
+    // deltas), the hits' landing sums of one round follow from those of the
+    // round before: A_r(j) = sum over steps c of reach_c * M_{r-1-c}(j - s_c),
+    // M_n the band of step 0 of round n and s_c = s_0 + c * rise, is
+    // M_{r-1}(j - s_0) + miss_chance * B_{r-1}(j - rise), B the same sum
+    // without its deepest step. A round then costs a few passes over the
+    // runs' band instead of one per step.
+    struct Climb {
+        std::int64_t first_gain;  // s_0: a number hit's move at step 0
+        std::int64_t rise;        // what each further step adds to it
+    };
+    std::optional<Climb> climb_of(const Lattice& l) const {
+        const std::size_t cycles = l.number.size();
+        if (!l.apart || cycles == 0 || l.stake.size() != cycles + 1) return std::nullopt;
+        std::int64_t fallen = 0;
+        Climb climb{l.number[0], cycles > 1 ? (l.number[1] - l.stake[0]) - l.number[0] : 0};
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const std::int64_t gain = l.number[c] - fallen;
+            if (gain != climb.first_gain + static_cast<std::int64_t>(c) * climb.rise) return std::nullopt;
+            if (!(gain > 0) || !(gain - *l.apart > 0)) return std::nullopt;
+            fallen += l.stake[c];
+        }
+        return climb;
     }
 
     // The least balance, in cents, below every balance the run can hold: a
@@ -615,6 +655,11 @@ private:
         double work = 0, held = 0;
         std::vector<Hit> hits;
         std::vector<double> landed;  // where the hits are read once: the reached masses summed where a number hit lands
+        const std::optional<Climb> climb = climb_of(l);
+        // Where the landing sums follow from the round before: B of the
+        // round before over cells [sums_lo, sums_hi], and this round's A.
+        std::vector<double> sums, next_sums;
+        std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -623,7 +668,103 @@ private:
             // before last, set back to 0).
             Band& out = band_of(round, 0);
             bool any = false;
-            for (std::size_t c = 0; c < depth; ++c) {
+            if (climb) {
+                const std::size_t deepest = depth - 2;  // the deepest step that plays
+                Band& zero = band_of(round - 1, 0);
+                for (std::size_t c = 0; c < depth; ++c) {
+                    Band& band = band_of(round - 1, c);
+                    if (band.lo > band.hi) continue;
+                    any = true;
+                    // A miss: the cells below what plays the next step end
+                    // (all, after the deepest step that plays).
+                    const std::int64_t in_lo = c < deepest ? std::max(band.lo, first[c + 1] + fallen[c + 1]) : band.hi + 1;
+                    if (band.lo < in_lo) {
+                        const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
+                        work += static_cast<double>(n);
+                        ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), n));
+                    }
+                }
+                if (!any) break;
+                // A: step 0 of the round before moved s_0, and B moved rise;
+                // held with `pad` cells of 0 on either side (a six-line
+                // hit reads `apart` cells on).
+                const std::int64_t apart = *l.apart;
+                const std::int64_t pad = apart >= 0 ? apart : -apart;
+                std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+                if (zero.lo <= zero.hi) {
+                    lo = zero.lo + climb->first_gain;
+                    hi = zero.hi + climb->first_gain;
+                }
+                if (sums_lo <= sums_hi) {
+                    lo = std::min(lo, sums_lo + climb->rise);
+                    hi = std::max(hi, sums_hi + climb->rise);
+                }
+                const std::int64_t base = lo - pad;  // the cell at next_sums[0]
+                next_sums.assign(static_cast<std::size_t>(hi - lo + 1 + 2 * pad), 0.0);
+                auto sum = [&](std::int64_t cell) { return next_sums.data() + (cell - base); };
+                if (sums_lo <= sums_hi) {
+                    double* to = sum(sums_lo + climb->rise);
+                    const double* from = sums.data() + (sums_lo - sums_base);
+                    for (std::int64_t i = 0; i <= sums_hi - sums_lo; ++i) to[i] = miss_chance * from[i];
+                }
+                if (zero.lo <= zero.hi) {
+                    double* to = sum(zero.lo + climb->first_gain);
+                    const double* from = zero.at(zero.lo);
+                    for (std::int64_t i = 0; i <= zero.hi - zero.lo; ++i) to[i] = from[i] + to[i];
+                }
+                work += static_cast<double>(hi - lo + 1);
+                for (std::int64_t j = lo; j <= hi; j += 256) clock_.tick();
+                // The hits: a number hit's mass at j is number_chance * A(j),
+                // a six-line hit's six_line_chance * A(j + apart); what lands
+                // outside the cells that play step 0 ends.
+                const std::int64_t lands_lo = std::min(lo, lo - apart), lands_hi = std::max(hi, hi - apart);
+                const std::int64_t in_lo = std::max(lands_lo, first[0]), in_hi = std::min(lands_hi, width - 1);
+                for (const auto& [offset, chance] :
+                     {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
+                    if (const std::int64_t below = std::min(hi + 1, in_lo + offset); lo < below)
+                        ends.add(chance * sum_of(sum(lo), below - lo));
+                    if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
+                        ends.add(chance * sum_of(sum(above), hi - above + 1));
+                }
+                if (in_lo <= in_hi) {
+                    out.lo = in_lo;
+                    out.hi = in_hi;
+                    out.lay(out.lo, out.hi);
+                    held = static_cast<double>((sums.capacity() + next_sums.capacity()) * sizeof(double));
+                    for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
+                    if (held > static_cast<double>(chain_bound))
+                        refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
+                    double* to = out.at(in_lo);
+                    const double* number_lands = sum(in_lo);
+                    const double* six_lands = sum(in_lo + apart);
+                    for (std::int64_t i = 0; i <= in_hi - in_lo; ++i)
+                        to[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+                    work += static_cast<double>(in_hi - in_lo + 1);
+                }
+                // B: A less its deepest step, and less the cells of each
+                // step that do not play the next (set to 0 below, as the
+                // bands move on); then its ends whose sums are negligible
+                // trimmed.
+                for (std::size_t c = 0; c <= deepest; ++c) {
+                    Band& band = band_of(round - 1, c);
+                    if (band.lo > band.hi) continue;
+                    const std::int64_t ends_at = c < deepest ? std::min(band.hi + 1, first[c + 1] + fallen[c + 1]) : band.hi + 1;
+                    const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
+                    const std::int64_t from_lo = std::max(band.lo, lo - gain), from_end = std::min(ends_at, hi - gain + 1);
+                    if (from_lo >= from_end) continue;
+                    double* to = sum(from_lo + gain);
+                    const double* from = band.at(from_lo);
+                    for (std::int64_t i = 0; i < from_end - from_lo; ++i) to[i] -= reach[c] * from[i];
+                }
+                std::int64_t kept_lo = lo, kept_hi = hi;
+                while (kept_lo <= kept_hi && std::fabs(*sum(kept_lo)) < negligible) ++kept_lo;
+                while (kept_lo <= kept_hi && std::fabs(*sum(kept_hi)) < negligible) --kept_hi;
+                std::swap(sums, next_sums);
+                sums_base = base;
+                sums_lo = kept_lo;
+                sums_hi = kept_hi;
+            }
+            for (std::size_t c = 0; c < depth && !climb; ++c) {
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
                 any = true;
@@ -662,7 +803,7 @@ private:
                 }
             }
             if (!any) break;
-            if (out.lo <= out.hi) {
+            if (!climb && out.lo <= out.hi) {
                 out.lay(out.lo, out.hi);
                 // Where the hits of a step are read once, the cells of
                 // step 0 and the six-line hit's `apart` cells further on.
@@ -698,7 +839,8 @@ private:
                 const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
                 if (band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
                 band.lo = std::max(band.lo, plays);
-                trim(band, c + 1);
+                // (The climb's bands are read whole to their deepest step.)
+                if (!climb) trim(band, c + 1);
             }
             // The deepest step's band is read: set back to 0, it becomes the
             // next round's step 0.
