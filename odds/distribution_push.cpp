@@ -65,6 +65,10 @@ constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
 // passes a round makes over the runs' band, and a cell of one of them.
 constexpr double climb_passes = 4;
 constexpr double seconds_per_climb_cell = 0.75e-9;
+// A round of the Martingale's push beside its cells: its time bound's
+// read of the processor clock, its endings, its bands' bookkeeping (what
+// a long run of few steps and a narrow band spends most on).
+constexpr double seconds_per_band_round = 2e-6;
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
@@ -321,6 +325,7 @@ public:
                 priced_work_ = rounds_work(pushed, balances, depth, per_bet);
                 cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
             }
+            cost.seconds += pushed * seconds_per_band_round;
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
             std::vector<std::int64_t> stake, number, six;
