@@ -57,7 +57,18 @@ constexpr double negligible = 1e-30;
 // The figures the cost is made of, measured on the developer's machine
 // (the bands' and the cycles' against whole calls, whose pushes are priced
 // by the bands' bound: about three times the cells they touch).
-constexpr double seconds_per_band_cell = 0.2e-9;    // a cell of a band, per round
+// A cell of a step's band, per round: where both hits are read at once
+// (Lattice::apart), and where each is read on its own.
+constexpr double seconds_per_band_cell = 0.28e-9;
+constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
+// Where the landing sums follow one round from the last (Walk::Climb): the
+// passes a round makes over the runs' band, and a cell of one of them.
+constexpr double climb_passes = 4;
+constexpr double seconds_per_climb_cell = 0.75e-9;
+// A round of the Martingale's push beside its cells: its time bound's
+// read of the processor clock, its endings, its bands' bookkeeping (what
+// a long run of few steps and a narrow band spends most on).
+constexpr double seconds_per_band_round = 2e-6;
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
@@ -300,12 +311,21 @@ public:
             // each over the runs' band at the last round priced.
             const double balances = static_cast<double>(lattice_->balances);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
-            const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds) * per_bet) +
+            const double pushed = to_end ? rounds : std::min(rounds, climb_rounds(*lattice_));
+            const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet) +
                                 2 * static_cast<double>(gather_block);
             cost.states = band * (depth + 1);
             cost.bytes = band * (depth + 2) * bytes_per_band_cell;
-            priced_work_ = rounds_work(rounds, balances, depth, per_bet);
-            cost.seconds = priced_work_ * seconds_per_band_cell;
+            if (climb_of(*lattice_)) {
+                // A round's passes over the band: the landing sums, step 0,
+                // the deepest step's and the sums' own trim.
+                priced_work_ = rounds_work(pushed, balances, climb_passes, per_bet);
+                cost.seconds = priced_work_ * seconds_per_climb_cell;
+            } else {
+                priced_work_ = rounds_work(pushed, balances, depth, per_bet);
+                cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
+            }
+            cost.seconds += pushed * seconds_per_band_round;
         } else {
             const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
             std::vector<std::int64_t> stake, number, six;
@@ -388,8 +408,85 @@ private:
         std::size_t balances = 0;    // indices low .. low + balances - 1
         std::size_t starts = 1;      // cycle starts start + j * delta, j < starts (1 for the Martingale)
         std::vector<std::int64_t> stake, number, six;  // per step, in deltas: the stake, a hit's move
+        // A number hit's move less a six-line hit's, where it is the same
+        // at every step: the Martingale's push then reads each step's band
+        // once for both hits, their chances taken after the sum.
+        std::optional<std::int64_t> apart;
         std::size_t cells() const { return starts * stake.size() * balances; }
     };
+
+    // Where every cycle of the Martingale gains (its balance only climbs
+    // until the run ends), the bets within which the run has climbed to
+    // the goal line but for a chance far below the highest quantile's
+    // remainder: no run bets longer than its climb would take. The climb
+    // is a renewal of cycles, each conditioned on its hit (a run that
+    // misses every step has ended), so its bets are about normal with
+    // the mean and the variance of renewal-reward theory; the bound is
+    // `priced_deviations` of them past the mean, and a cycle more.
+    // Infinite where some cycle can lose or stay.
+    static double climb_rounds(const Lattice& l) {
+        const std::size_t cycles = l.number.size();
+        if (cycles == 0) return std::numeric_limits<double>::infinity();
+        double reach = 1, total = 0, gain = 0, bets = 0;
+        std::vector<double> fallen(cycles, 0.0);
+        for (std::size_t c = 1; c < cycles; ++c) fallen[c] = fallen[c - 1] + static_cast<double>(l.stake[c - 1]);
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const double number = static_cast<double>(l.number[c]) - fallen[c];
+            const double six = static_cast<double>(l.six[c]) - fallen[c];
+            if (!(number > 0) || !(six > 0)) return std::numeric_limits<double>::infinity();
+            total += reach * (number_chance + six_line_chance);
+            gain += reach * (number_chance * number + six_line_chance * six);
+            bets += reach * (number_chance + six_line_chance) * static_cast<double>(c + 1);
+            reach *= miss_chance;
+        }
+        gain /= total;
+        bets /= total;
+        const double per_bet = gain / bets;
+        double spread = 0;  // the variance of a cycle's bets less its gain's worth of bets
+        reach = 1;
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const double length = static_cast<double>(c + 1);
+            for (const auto& [move, chance] : {std::pair{static_cast<double>(l.number[c]) - fallen[c], number_chance},
+                                               std::pair{static_cast<double>(l.six[c]) - fallen[c], six_line_chance}}) {
+                const double y = length - move / per_bet;
+                spread += reach * chance / total * y * y;
+            }
+            reach *= miss_chance;
+        }
+        const double climb = static_cast<double>(l.low + static_cast<std::int64_t>(l.balances));  // to the goal line
+        const double mean = climb / per_bet;
+        return std::ceil(mean + priced_deviations * std::sqrt(climb / gain * spread) + static_cast<double>(cycles)) +
+               1;
+    }
+
+    // Where every cycle gains, the start's balance plays every step the
+    // lattice tabulates (so no run's balance ever falls below what plays
+    // the next step: its cycles start at the start or higher), and a
+    // cycle's gain by a number hit grows by the same `rise` cells with
+    // each step (as the Martingale's does where its stakes double in whole
+    // deltas), the hits' landing sums of one round follow from those of the
+    // round before: A_r(j) = sum over steps c of reach_c * M_{r-1-c}(j - s_c),
+    // M_n the band of step 0 of round n and s_c = s_0 + c * rise, is
+    // M_{r-1}(j - s_0) + miss_chance * B_{r-1}(j - rise), B the same sum
+    // without its deepest step. A round then costs a few passes over the
+    // runs' band instead of one per step.
+    struct Climb {
+        std::int64_t first_gain;  // s_0: a number hit's move at step 0
+        std::int64_t rise;        // what each further step adds to it
+    };
+    std::optional<Climb> climb_of(const Lattice& l) const {
+        const std::size_t cycles = l.number.size();
+        if (!l.apart || cycles == 0 || l.stake.size() != cycles + 1) return std::nullopt;
+        std::int64_t fallen = 0;
+        Climb climb{l.number[0], cycles > 1 ? (l.number[1] - l.stake[0]) - l.number[0] : 0};
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const std::int64_t gain = l.number[c] - fallen;
+            if (gain != climb.first_gain + static_cast<std::int64_t>(c) * climb.rise) return std::nullopt;
+            if (!(gain > 0) || !(gain - *l.apart > 0)) return std::nullopt;
+            fallen += l.stake[c];
+        }
+        return climb;
+    }
 
     // The least balance, in cents, below every balance the run can hold: a
     // bet never takes the balance below the loss floor (less a cent of
@@ -437,6 +534,11 @@ private:
                 l.number.push_back(number[c] / l.delta);
                 l.six.push_back(six[c] / l.delta);
             }
+        }
+        for (std::size_t c = 0; c < l.number.size(); ++c) {
+            if (c == 0) l.apart = l.number[0] - l.six[0];
+            else if (l.number[c] - l.six[c] != *l.apart) l.apart.reset();
+            if (!l.apart) break;
         }
         l.low = floor_div(lowest() - run_.start_cents, l.delta);
         const std::int64_t high = floor_div(run_.goal_cents - 1 - run_.start_cents, l.delta);
@@ -557,6 +659,12 @@ private:
         };
         double work = 0, held = 0;
         std::vector<Hit> hits;
+        std::vector<double> landed;  // where the hits are read once: the reached masses summed where a number hit lands
+        const std::optional<Climb> climb = climb_of(l);
+        // Where the landing sums follow from the round before: B of the
+        // round before over cells [sums_lo, sums_hi], and this round's A.
+        std::vector<double> sums, next_sums;
+        std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -565,7 +673,103 @@ private:
             // before last, set back to 0).
             Band& out = band_of(round, 0);
             bool any = false;
-            for (std::size_t c = 0; c < depth; ++c) {
+            if (climb) {
+                const std::size_t deepest = depth - 2;  // the deepest step that plays
+                Band& zero = band_of(round - 1, 0);
+                for (std::size_t c = 0; c < depth; ++c) {
+                    Band& band = band_of(round - 1, c);
+                    if (band.lo > band.hi) continue;
+                    any = true;
+                    // A miss: the cells below what plays the next step end
+                    // (all, after the deepest step that plays).
+                    const std::int64_t in_lo = c < deepest ? std::max(band.lo, first[c + 1] + fallen[c + 1]) : band.hi + 1;
+                    if (band.lo < in_lo) {
+                        const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
+                        work += static_cast<double>(n);
+                        ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), n));
+                    }
+                }
+                if (!any) break;
+                // A: step 0 of the round before moved s_0, and B moved rise;
+                // held with `pad` cells of 0 on either side (a six-line
+                // hit reads `apart` cells on).
+                const std::int64_t apart = *l.apart;
+                const std::int64_t pad = apart >= 0 ? apart : -apart;
+                std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+                if (zero.lo <= zero.hi) {
+                    lo = zero.lo + climb->first_gain;
+                    hi = zero.hi + climb->first_gain;
+                }
+                if (sums_lo <= sums_hi) {
+                    lo = std::min(lo, sums_lo + climb->rise);
+                    hi = std::max(hi, sums_hi + climb->rise);
+                }
+                const std::int64_t base = lo - pad;  // the cell at next_sums[0]
+                next_sums.assign(static_cast<std::size_t>(hi - lo + 1 + 2 * pad), 0.0);
+                auto sum = [&](std::int64_t cell) { return next_sums.data() + (cell - base); };
+                if (sums_lo <= sums_hi) {
+                    double* to = sum(sums_lo + climb->rise);
+                    const double* from = sums.data() + (sums_lo - sums_base);
+                    for (std::int64_t i = 0; i <= sums_hi - sums_lo; ++i) to[i] = miss_chance * from[i];
+                }
+                if (zero.lo <= zero.hi) {
+                    double* to = sum(zero.lo + climb->first_gain);
+                    const double* from = zero.at(zero.lo);
+                    for (std::int64_t i = 0; i <= zero.hi - zero.lo; ++i) to[i] = from[i] + to[i];
+                }
+                work += static_cast<double>(hi - lo + 1);
+                for (std::int64_t j = lo; j <= hi; j += 256) clock_.tick();
+                // The hits: a number hit's mass at j is number_chance * A(j),
+                // a six-line hit's six_line_chance * A(j + apart); what lands
+                // outside the cells that play step 0 ends.
+                const std::int64_t lands_lo = std::min(lo, lo - apart), lands_hi = std::max(hi, hi - apart);
+                const std::int64_t in_lo = std::max(lands_lo, first[0]), in_hi = std::min(lands_hi, width - 1);
+                for (const auto& [offset, chance] :
+                     {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
+                    if (const std::int64_t below = std::min(hi + 1, in_lo + offset); lo < below)
+                        ends.add(chance * sum_of(sum(lo), below - lo));
+                    if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
+                        ends.add(chance * sum_of(sum(above), hi - above + 1));
+                }
+                if (in_lo <= in_hi) {
+                    out.lo = in_lo;
+                    out.hi = in_hi;
+                    out.lay(out.lo, out.hi);
+                    held = static_cast<double>((sums.capacity() + next_sums.capacity()) * sizeof(double));
+                    for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
+                    if (held > static_cast<double>(chain_bound))
+                        refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
+                    double* to = out.at(in_lo);
+                    const double* number_lands = sum(in_lo);
+                    const double* six_lands = sum(in_lo + apart);
+                    for (std::int64_t i = 0; i <= in_hi - in_lo; ++i)
+                        to[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+                    work += static_cast<double>(in_hi - in_lo + 1);
+                }
+                // B: A less its deepest step, and less the cells of each
+                // step that do not play the next (set to 0 below, as the
+                // bands move on); then its ends whose sums are negligible
+                // trimmed.
+                for (std::size_t c = 0; c <= deepest; ++c) {
+                    Band& band = band_of(round - 1, c);
+                    if (band.lo > band.hi) continue;
+                    const std::int64_t ends_at = c < deepest ? std::min(band.hi + 1, first[c + 1] + fallen[c + 1]) : band.hi + 1;
+                    const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
+                    const std::int64_t from_lo = std::max(band.lo, lo - gain), from_end = std::min(ends_at, hi - gain + 1);
+                    if (from_lo >= from_end) continue;
+                    double* to = sum(from_lo + gain);
+                    const double* from = band.at(from_lo);
+                    for (std::int64_t i = 0; i < from_end - from_lo; ++i) to[i] -= reach[c] * from[i];
+                }
+                std::int64_t kept_lo = lo, kept_hi = hi;
+                while (kept_lo <= kept_hi && std::fabs(*sum(kept_lo)) < negligible) ++kept_lo;
+                while (kept_lo <= kept_hi && std::fabs(*sum(kept_hi)) < negligible) --kept_hi;
+                std::swap(sums, next_sums);
+                sums_base = base;
+                sums_lo = kept_lo;
+                sums_hi = kept_hi;
+            }
+            for (std::size_t c = 0; c < depth && !climb; ++c) {
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
                 any = true;
@@ -594,18 +798,38 @@ private:
                     if (const std::int64_t above = std::max(band.lo, in_hi + 1); above <= band.hi)
                         ends.add(weight * sum_of(band.at(above), band.hi - above + 1));
                     if (in_lo > in_hi) continue;
-                    hits.push_back(Hit{band.at(band.lo), weight, band.lo + shift, band.hi + shift});
+                    if (!l.apart) hits.push_back(Hit{band.at(band.lo), weight, band.lo + shift, band.hi + shift});
                     out.lo = std::min(out.lo, in_lo + shift);
                     out.hi = std::max(out.hi, in_hi + shift);
                 }
+                if (l.apart && c < l.number.size()) {
+                    const std::int64_t shift = l.number[c] - fallen[c];
+                    hits.push_back(Hit{band.at(band.lo), reach[c], band.lo + shift, band.hi + shift});
+                }
             }
             if (!any) break;
-            if (out.lo <= out.hi) {
+            if (!climb && out.lo <= out.hi) {
                 out.lay(out.lo, out.hi);
-                held = 0;
+                // Where the hits of a step are read once, the cells of
+                // step 0 and the six-line hit's `apart` cells further on.
+                const std::int64_t apart = l.apart.value_or(0);
+                const std::int64_t landed_lo = out.lo + std::min<std::int64_t>(0, apart);
+                const std::int64_t landed_hi = out.hi + std::max<std::int64_t>(0, apart);
+                if (l.apart && landed.size() < static_cast<std::size_t>(landed_hi - landed_lo + 1 + gather_block))
+                    landed.resize(static_cast<std::size_t>(landed_hi - landed_lo + 1 + gather_block));
+                held = static_cast<double>(landed.size() * sizeof(double));
                 for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
                 if (held > static_cast<double>(chain_bound)) refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
-                gather(hits, out.lo, out.hi, out.at(out.lo));
+                if (!l.apart) {
+                    gather(hits, out.lo, out.hi, out.at(out.lo));
+                } else {
+                    gather(hits, landed_lo, landed_hi, landed.data());
+                    const double* number_lands = landed.data() + (out.lo - landed_lo);
+                    const double* six_lands = number_lands + apart;
+                    double* to = out.at(out.lo);
+                    for (std::int64_t i = 0; i <= out.hi - out.lo; ++i)
+                        to[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+                }
             }
             hits.clear();
             ended_mass.add(ends.value());
@@ -620,7 +844,8 @@ private:
                 const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
                 if (band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
                 band.lo = std::max(band.lo, plays);
-                trim(band, c + 1);
+                // (The climb's bands are read whole to their deepest step.)
+                if (!climb) trim(band, c + 1);
             }
             // The deepest step's band is read: set back to 0, it becomes the
             // next round's step 0.

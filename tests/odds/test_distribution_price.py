@@ -48,6 +48,8 @@ LIMIT = st.one_of(st.none(), st.sampled_from([0, 0.5, 1, 2, 5, 100]), st.floats(
 # A push that was priced below its work and given up after it.
 @example(2, 200, 10, 150, "Martingale", 2)
 @example(0.01, 10000, 1000, 5000, "Martingale", None)
+# Long runs of few steps under a table limit: once priced at half their work.
+@example(0.01, 1154, 423, 1109, "Martingale", 5)
 # Twelve thousand cycle starts, few of them played: a loaded machine
 # once made its push on threads tell an unknown error.
 @example(0.1, 0.01, 1200, 2524.4641282012576, "Fibonacci", 0.6701255226994763)
@@ -84,6 +86,7 @@ def test_the_distribution_answers_only_within_its_price(base_unit, initial_balan
 @pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers hold memory of their own")
 @pytest.mark.parametrize("amounts, options", [
     ((0.01, 6000, 100, 500), {}),                       # the Martingale's bands
+    ((0.01, 1154, 423, 1109), {"table_limit": 5}),      # long runs of few steps, under a table limit
     ((0.01, 1000, 1, 999), {}),                         # a wide chain, short runs
     ((1, 100000, 100, 50000), {}),                      # the chain's values the most
     ((0.004, 100, 10, 50), {}),                         # cycles that lose: sweeps, a hashed push
