@@ -2,7 +2,10 @@
 the way into its work, however loaded the machine: the child plays the call
 once undisturbed to learn its processor time, then again, and the signal is
 sent once the child has worked a third of that time (cpu_time), not after a
-third of it on the clock, which a loaded machine stretches."""
+third of it on the clock, which a loaded machine stretches. On one thread
+of didired_odds unless the caller asks for more: threads that wait for one
+another by turns spend processor time that depends on how busy the machine
+is."""
 
 import os
 import signal
@@ -35,12 +38,13 @@ LEAST_WORK = 0.3
 
 def interrupted_a_third_into(call, **env):
     """Plays `call` (the source of a function of no arguments, with
-    didired_odds imported) in a child, with `env` added to its environment.
+    didired_odds imported) in a child, with `env` added to its environment
+    (on one thread of didired_odds unless DIDIRED_ODDS_THREADS is given).
     Returns (the word the second call ended with, "interrupted" or
-    "finished"; the processor time it had used when it ended; the processor
-    time of the undisturbed call)."""
+    "finished"; the processor time it had used when it ended; that of the
+    undisturbed call)."""
     child = subprocess.Popen([sys.executable, "-c", CHILD, str(BUILD_DIR), call], stdout=subprocess.PIPE, text=True,
-                             env={**os.environ, **env})
+                             env={**os.environ, "DIDIRED_ODDS_THREADS": "1", **env})
     try:
         word, undisturbed = child.stdout.readline().split()
         undisturbed = float(undisturbed)

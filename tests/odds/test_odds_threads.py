@@ -161,7 +161,7 @@ def test_a_long_solve_lets_the_other_threads_run(call):
 
 
 LONG = {
-    "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500)",
+    "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.005, 0.006, 0.007], 600, 50, 300)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
     "distribution": "lambda: didired_odds.distribution(0.07, 1000, 100, 500, option='Fibonacci')",
     "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
