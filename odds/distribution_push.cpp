@@ -1032,14 +1032,23 @@ private:
                     // nothing arrived (most starts above the runs' band).
                     const std::size_t waits_for = cycle.playing ? 0 : rounds - 1;
                     for (std::size_t r = 0; r < rounds; ++r) {
-                        while (k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= std::max(r, waits_for)) {
+                        // A wait of a few turns is yielded away; a longer one (the
+                        // start below has no processor, on a machine with more
+                        // threads than cores) sleeps, so that waiting spends no
+                        // processor time: the time bound counts it as work.
+                        for (unsigned turns = 0;
+                             k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= std::max(r, waits_for);
+                             ++turns) {
                             if (failed_at.load(std::memory_order_relaxed) < k) throw WorkCalledOff{};
                             if (k >= idle_from.load(std::memory_order_acquire)) {
                                 pushed_rounds[k].store(rounds, std::memory_order_release);
                                 return;
                             }
                             clock.tick();
-                            std::this_thread::yield();
+                            if (turns < 4096)
+                                std::this_thread::yield();
+                            else
+                                std::this_thread::sleep_for(std::chrono::microseconds(50));
                         }
                         if (r == 0 && !cycle.playing) {
                             bool sent = false;

@@ -53,6 +53,9 @@ LIMIT = st.one_of(st.none(), st.sampled_from([0, 0.5, 1, 2, 5, 100]), st.floats(
 # Twelve thousand cycle starts, few of them played: a loaded machine
 # once made its push on threads tell an unknown error.
 @example(0.1, 0.01, 1200, 2524.4641282012576, "Fibonacci", 0.6701255226994763)
+# Its push on threads that waited by yielding alone: on a machine with more
+# threads than cores their waiting counted as work, past the time bound.
+@example(0.05, 1.9, 283.8550892343131, 283.8550892343131, "Fibonacci", 1)
 def test_the_distribution_answers_only_within_its_price(base_unit, initial_balance, goal, max_loss, option,
                                                         table_limit):
     arguments = (base_unit, initial_balance, goal, max_loss)
