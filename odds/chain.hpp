@@ -73,10 +73,11 @@ inline constexpr const char* chain_bound_text = "1 GiB";
 inline constexpr double time_bound = 10.0;  // seconds
 inline constexpr const char* time_bound_text = "10 s";
 // Sweeps still running past the time bound are given up; a build with the
-// sanitizers runs several times slower than the one the figures are for, so
-// there they are given up that much later (what is refused does not change).
+// sanitizers runs slower than the one the figures are for (the sweeps of a
+// fraction of a cent, all memory reads, 13 to 18 times), so there they are
+// given up that much later (what is refused does not change).
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr double sweep_deadline = 5 * time_bound;
+inline constexpr double sweep_deadline = 20 * time_bound;
 #else
 inline constexpr double sweep_deadline = time_bound;
 #endif

@@ -32,7 +32,7 @@ def answered(operation, answer):
 
 @pytest.mark.skipif(not hasattr(os, "sched_setaffinity"), reason="no processor affinity on this system")
 @pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")),
-                    reason="under the sanitizers the bound is five times wider: minutes of waiting to pass it")
+                    reason="under the sanitizers the bound is twenty times wider: minutes of waiting to pass it")
 @pytest.mark.parametrize("operation, amounts", SWEPT.values(), ids=SWEPT.keys())
 def test_a_solve_that_waits_for_its_processor_is_not_given_up(operation, amounts):
     price = didired_odds.cost(*amounts, operation=operation)["seconds"]
