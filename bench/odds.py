@@ -351,7 +351,7 @@ def main():
     import Didired
     import didired_odds
     if args.prices:
-        print(f"measured / priced over random settings, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
+        print("measured / priced over random settings, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
         price_campaign(args.build)
         return
     if args.distribution:

@@ -344,8 +344,7 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
         }
     }
     finals.put_into(spread);
-    spread.bets_mean = bets.value();
-    spread.bets_variance = square.value() - spread.bets_mean * spread.bets_mean;
+    spread.take_bets_moments(bets, square);
     spread.cycle_states = solved > 0 ? cycle.states_ / static_cast<double>(solved) : 0;
     return spread;
 }

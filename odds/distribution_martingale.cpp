@@ -140,8 +140,7 @@ Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, doubl
         }
     }
     finals.put_into(spread);
-    spread.bets_mean = bets.value();
-    spread.bets_variance = square.value() - spread.bets_mean * spread.bets_mean;
+    spread.take_bets_moments(bets, square);
     return spread;
 }
 

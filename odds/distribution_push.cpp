@@ -572,10 +572,6 @@ private:
         return lattice_ && static_cast<double>(lattice_->cells()) * bytes_per_cell <= lattice_bound;
     }
 
-    // The Martingale's hits all lead to step 0: each step's masses are one
-    // band of balances, that of step 0 some rounds before (push_bands); a
-    // hit adds a whole band to step 0 at its move up; the band's ends whose
-    // masses are negligible are trimmed.
     // The least balance index that may play each step (the loop's own
     // test, in doubles, at the lattice's balances), the highest below the
     // goal line past the last.
@@ -593,6 +589,10 @@ private:
         return need;
     }
 
+    // The Martingale's hits all lead to step 0: each step's masses are one
+    // band of balances, that of step 0 some rounds before; a hit adds a
+    // whole band to step 0 at its move up; the band's ends whose masses are
+    // negligible are trimmed.
     std::vector<Sum> push_bands(const Lattice& l, double until) {
         const std::size_t depth = l.stake.size();
         const std::int64_t width = static_cast<std::int64_t>(l.balances);
@@ -1118,19 +1118,8 @@ private:
 
     std::vector<Sum> push_lattice(const Lattice& l, double until, Spread* spread) {
         const std::size_t depth = l.stake.size();
-        // The least balance index that may play each step (the loop's own
-        // test, in doubles, at the lattice's balances), and the highest
-        // below the goal line.
-        std::vector<std::int64_t> need(depth);
-        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;
-        for (std::size_t c = 0; c < depth; ++c) {
-            std::int64_t k = l.low;
-            while (k <= high + 1 && !affordable(run_.start_cents + k * l.delta, steps_[c])) {
-                clock_.tick();
-                ++k;
-            }
-            need[c] = steps_[c].limit.within ? k : high + 1;
-        }
+        const std::vector<std::int64_t> need = needs(l);
+        const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;  // the highest below the goal line
         // With a spread, the endings by step and balance index, from low to
         // above the goal line by the largest move, classified at the end.
         std::int64_t rise = 0;

@@ -42,6 +42,13 @@ struct Spread {
     // The chance of ending after each number of bets, where the spread was
     // gathered by pushing the run to its end; empty otherwise.
     std::vector<double> bets;
+
+    // The bets' mean and variance from the sums, over the run's chance, of
+    // the bets and of their squares.
+    void take_bets_moments(const Sum& bets_sum, const Sum& square_sum) {
+        bets_mean = bets_sum.value();
+        bets_variance = square_sum.value() - bets_mean * bets_mean;
+    }
 };
 
 // The final balances, gathered by cents.
@@ -60,7 +67,7 @@ private:
 
 // The Martingale's spread over its cycles (distribution_martingale.cpp):
 // expected visits of each cycle start from the run's start, pushed up the
-// balances; within `deadline` seconds of steady clock.
+// balances; given up past `deadline` seconds of work (solve_clock.hpp).
 Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline);
 // What that costs, where every move of the balance is a multiple of
 // `spacing` cents.
