@@ -18,6 +18,7 @@ from standin_host.host_records import default_data_dir
 from standin_host.project_paths import ROOT
 from standin_host import folder_rules
 from standin_host import simulated_table
+from standin_host.served_page import DEFAULT_PORT
 from standin_host.simulated_table import DEFAULT_CHIPS
 
 from . import PROG
@@ -212,7 +213,7 @@ def build_parser():
 
     page = parser.add_argument_group("the stand-in host's page")
     page.add_argument("--page", action="store_true", help="serve the stand-in host's web page instead of playing")
-    page.add_argument("--port", type=port, default=8765, help="the page's port on 127.0.0.1")
+    page.add_argument("--port", type=port, default=DEFAULT_PORT, help="the page's port on 127.0.0.1")
     page.add_argument("--no-browser", action="store_true", help="serve the page without opening a browser")
     return parser
 

@@ -323,7 +323,9 @@ class HostRecords:
                    total_time, strategy_name, *, from_addr):
         """Writes the run's report as an .eml file into the outbox and
         returns its path. Header values with line breaks are refused by the
-        email package (no header injection)."""
+        email package (no header injection). The file is on the disk before
+        it takes its name: it is what tells a mailed run once the mail-due
+        mark is gone."""
         message = email.message.EmailMessage()
         message["From"] = str(from_addr)
         message["To"] = str(to_addr)
@@ -344,7 +346,7 @@ class HostRecords:
                 if os.path.lexists(path):
                     continue  # taken (the folder's one writer: no other takes a name meanwhile)
                 try:
-                    safe_files.write_new_file(path, data, mode=0o644)
+                    safe_files.write_new_file(path, data, mode=0o644, fsync=True)
                 except FileExistsError:
                     if os.path.lexists(path):
                         continue

@@ -62,9 +62,7 @@ from .form_rules import appdata_folder
 from .host_records import OUTBOX_DIR, default_data_dir, unmailed_run
 from .request_guard import DeadlineReader, Refused, action_body, names_this_server
 from .run_start import HOLDER, Host, os_error_text
-from .served_page import ASSETS, PageError, host_page
-
-DEFAULT_PORT = 8765
+from .served_page import ASSETS, DEFAULT_PORT, PageError, host_page
 
 # The connections: seconds a client has to send its whole request (and for
 # each write of the answer), how many are served at once, and the queue of

@@ -15,6 +15,9 @@ from .project_paths import SAMPLE_PAGE
 
 PAGE_FILES = ("index.html", "scripts.js", "styles.css")
 ASSETS = pathlib.Path(__file__).resolve().parent / "page"
+# The port the page is served on unless another is asked for (the server's
+# own default and the main job's --port).
+DEFAULT_PORT = 8765
 
 
 class PageError(Exception):

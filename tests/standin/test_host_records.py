@@ -194,6 +194,21 @@ def test_every_report_gets_its_own_file(table):
     assert all(read_message(path)["To"] == "player@example.org" for path in paths)
 
 
+def test_the_report_is_on_the_disk_before_it_takes_its_name(table, monkeypatch):
+    # The report is the mark of a mailed run (the mail-due mark goes once it
+    # is written): after a power cut it must not be there empty.
+    synced = []
+    real_fsync = os.fsync
+
+    def fsync(fd):
+        synced.append(os.fstat(fd).st_size)
+        real_fsync(fd)
+
+    monkeypatch.setattr(os, "fsync", fsync)
+    path = report(table)
+    assert path.stat().st_size in synced
+
+
 @pytest.mark.parametrize("casino, table_name", [
     ("../../escape", "../up"), ("/etc/passwd", "C:\\Windows\\x"), ("..", "."), ("", "con"), ("a" * 500, "\x00\t"),
 ])
