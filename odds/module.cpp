@@ -133,8 +133,9 @@ char** keywords(const char** list) { return const_cast<char**>(list); }
 struct Chip {
     Ref base_unit;
     RunSettings run;  // of an eligible chip value
-    Ready ready;      // of an eligible chip value
+    Ready ready;      // of an eligible chip value, until it is solved side by side with others
     bool eligible = false;
+    bool goal_alone = false;  // solved side by side for the chance of "Won" alone
 };
 
 struct Chips {
@@ -152,7 +153,7 @@ Chips ready_chips(PyObject* base_units, const Request& request, bool bounded) {
     Chips made;
     try {
         while (Ref base_unit = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
-            Chip chip{base_unit, {}, {}, false};
+            Chip chip{base_unit, {}, {}, false, false};
             // An ineligible chip value counts as 0 and is not computed.
             if (eligible(base_unit.get(), EligibilitySettings{request.initial_balance, request.goal,
                                                               request.max_loss})) {
@@ -197,9 +198,15 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
         answers[solved[0]] = without_interpreter([&] { return chip.ready.solve->solve_on(solve_threads()); });
     } else {
         const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
+        // Each solve lets its chain go once it has answered: one thread
+        // holds one chain at a time, as the price has it, not every one it
+        // solved.
         without_interpreter([&] {
             run_items(solved.size(), threads, [&](std::size_t i) {
-                answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(true);
+                Chip& chip = made.chips[solved[i]];
+                answers[solved[i]] = chip.ready.solve->solve(true);
+                chip.goal_alone = chip.ready.solve->solves_goal_alone();
+                chip.ready.solve.reset();
             });
             return 0;
         });
@@ -221,8 +228,10 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     // own odds; and a solve again of the chosen one where the first carried
     // the chance of "Won" alone.
     Expectation odds = chosen.eligible ? answers[*best] : compute(one);
-    if (!alone && chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
-        odds = without_interpreter([&] { return chosen.ready.solve->solve_on(solve_threads()); });
+    if (!alone && chosen.goal_alone) {
+        Ready again = engines_of(request.progression).ready(chosen.run);
+        odds = without_interpreter([&] { return again.solve->solve_on(solve_threads()); });
+    }
     return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
 }
 
