@@ -193,9 +193,12 @@ THREAD_CASES = [
 
 def priced_call(build, operation, arguments, options, priced_arguments, threads=None):
     """One call of any operation in a child, against the price cost() gives
-    that operation: its time, its peak beyond what the interpreter held
-    before, the price's seconds and bytes, and its answer or refusal."""
-    call = measured_child.measured(build, operation, arguments, options, priced_arguments, threads)
+    that operation (a search for a loss limit priced for its target): its
+    time, its peak beyond what the interpreter held before, the price's
+    seconds and bytes, and its answer or refusal."""
+    priced_options = {"target": arguments[0]} if operation == "loss_limit_for" else None
+    call = measured_child.measured(build, operation, arguments, options, priced_arguments, threads,
+                                   priced_options=priced_options)
     answer = "%s: %s" % (call.refusal[0], call.refusal[1][:100]) if call.refusal else repr(call.answer)[:60]
     return call.seconds, call.peak, call.cost["seconds"], call.cost["bytes"], answer
 
@@ -405,21 +408,22 @@ SEARCH_THREAD_CASES = [
 
 def search_threads(build):
     """The searches on 1, 2, 4, 8 and all threads, each in a child: time,
-    speed-up over one thread, peak against the price's bytes; the answers
+    speed-up over one thread, time and peak against the price's; the answers
     the same on every count."""
     thread_counts = sorted({1, 2, 4, 8, os.cpu_count() or 1})
     for operation, arguments, options, priced_arguments in SEARCH_THREAD_CASES:
-        base, answers, peaks = None, set(), []
+        base, answers, peaks, prices = None, set(), [], []
         line = f"  {operation:<15} {str(arguments)[:44]:<44} {options.get('option', 'Martingale')[:4]}"
         for threads in thread_counts:
-            seconds, peak, _, price_bytes, answer = priced_call(build, operation, arguments, options,
-                                                                priced_arguments, threads)
+            seconds, peak, price_seconds, price_bytes, answer = priced_call(build, operation, arguments, options,
+                                                                            priced_arguments, threads)
             base = base or seconds
             answers.add(answer)
+            prices.append(f"x{seconds / price_seconds:.2f}")
             peaks.append(f"x{peak / price_bytes:.2f}" if price_bytes >= 4 * 2 ** 20 else "-")
             line += f"  {threads}: {seconds:6.3f} s x{base / seconds:4.2f}"
         print(line + ("   same answers" if len(answers) == 1 else f"   ANSWERS DIFFER: {answers}")
-              + f"   peak/priced {' '.join(peaks)}")
+              + f"   measured/priced {' '.join(prices)}, peak {' '.join(peaks)}")
 
 
 def main():

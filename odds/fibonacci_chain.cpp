@@ -101,11 +101,10 @@ constexpr double least_sweeps = 50;
 constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
 constexpr double bytes_per_walked_state = 400;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
-// A pipelined solve: the least time alone worth its threads, a thread's
-// start, and the share of the threads' time spent on the walks (the rest
-// waits for cycles above).
+// A pipelined solve: the least time alone worth its threads, and the share
+// of the threads' time spent on the walks (the rest waits for cycles
+// above); a thread's start is seconds_per_thread_start (workers.hpp).
 constexpr double pipeline_least_seconds = 5e-3;
-constexpr double seconds_per_thread_start = 100e-6;
 constexpr double pipeline_efficiency = 0.8;
 
 // The cycle starts just above a cycle whose hits are carried as chances

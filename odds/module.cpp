@@ -297,7 +297,9 @@ Priced priced_operation(PyObject* operation) {
                  operation);
 }
 
-Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
+Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
+    if (target != Py_None && priced != Priced::loss_limit_for)
+        frame::raise(PyExc_TypeError, "cost() takes a target only of loss_limit_for, not %R", target);
     switch (priced) {
     case Priced::odds:
         return engines_of(request.progression).ready(settings_of(request)).cost_on(solve_threads());
@@ -307,7 +309,7 @@ Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
         if (max_loss != Py_None)
             frame::raise(PyExc_TypeError, "cost() of loss_limit_for takes no max_loss (it is what is searched), not %R",
                          max_loss);
-        return loss_limit_cost([&](PyObject* limit) {
+        return loss_limit_cost(target, [&](PyObject* limit) {
             Request probe = request;
             probe.max_loss = limit;
             return settings_of(probe);
@@ -321,15 +323,15 @@ Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
 PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
-                                      "operation", nullptr};
+                                      "operation", "target", nullptr};
         PyObject *base_unit, *initial_balance, *goal, *max_loss = Py_None, *option = nullptr, *limit = nullptr,
-                                                      *operation = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OOOO:cost", keywords(names), &base_unit,
-                                         &initial_balance, &goal, &max_loss, &option, &limit, &operation))
+                                                      *operation = nullptr, *target = Py_None;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OOOO$O:cost", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss, &option, &limit, &operation, &target))
             frame::throw_error();
         const Priced priced = priced_operation(operation);
         const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
-        const Cost cost = cost_of(priced, request, max_loss);
+        const Cost cost = cost_of(priced, request, max_loss, target);
         Ref dict = Ref::steal(PyDict_New());
         for (const auto& [key, value] : {std::pair{"states", cost.states}, std::pair{"bytes", cost.bytes},
                                          std::pair{"seconds", cost.seconds}}) {

@@ -60,8 +60,10 @@ using SettingsWithLossLimit = std::function<RunSettings(PyObject* max_loss)>;
 // or None where none is.
 frame::Ref loss_limit_for(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
                           unsigned threads);
-// The price of loss_limit_for on `threads` threads, whatever its target.
-Cost loss_limit_cost(const SettingsWithLossLimit& settings, Progression progression, unsigned threads);
+// The price of loss_limit_for of this target (null or None: of the dearest
+// target) on `threads` threads.
+Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
+                     unsigned threads);
 
 extern const char* const distribution_doc;
 extern const char* const loss_limit_for_doc;

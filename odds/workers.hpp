@@ -94,12 +94,19 @@ auto without_interpreter(Work&& work) -> decltype(work()) {
     return std::move(*answer);
 }
 
+// The start of a thread that run_items takes beside this one, and its end.
+inline constexpr double seconds_per_thread_start = 100e-6;
+
 // How many of these independent solves run at once: up to `threads`, as
 // long as the largest of them together stay within the memory bound.
 unsigned concurrent_solves(const std::vector<Cost>& costs, unsigned threads);
+// Solves side by side share the memory's bandwidth: each takes this much
+// longer for every other one beside it (measured on 15 cores: 1.4 times
+// its time alone among 15).
+inline constexpr double side_by_side_slowdown = 0.03;
 // Their cost when solved side by side on up to `threads` threads: the
 // memory of the largest held at once, the time of the longest or of an
-// even share of all, whichever is more.
+// even share of all, whichever is more, each slowed by the others beside.
 Cost side_by_side(const std::vector<Cost>& costs, unsigned threads);
 
 // Runs item(k) for k = 0 .. count - 1 on up to `threads` threads, this one
