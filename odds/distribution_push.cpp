@@ -260,10 +260,11 @@ constexpr double work_margin = 3;
 // chain is solved, and the bets they may take together (a few ms).
 constexpr double simulated_runs = 256;
 constexpr double simulated_bets = 200000;
-// The runs simulated for the loss limits they need, and the bets they may
-// take together (a few ms).
+// The runs simulated for the loss limits they need, the bets they may take
+// together (a few ms), and a simulated bet's time.
 constexpr double limit_runs = 1024;
 constexpr double limit_bets = 100000;
+constexpr double seconds_per_simulated_bet = 35e-9;
 
 }  // namespace
 
@@ -382,7 +383,8 @@ public:
     // The least loss limit each simulated run needs to reach the goal line
     // (distribution_spread.hpp), from runs simulated as simulated_moments()
     // simulates them, under this run's own loss limit.
-    SimulatedLimits simulated_limits() {
+    SimulatedLimits simulated_limits(double seconds) {
+        const double most_bets = std::min(limit_bets, std::floor(seconds / seconds_per_simulated_bet));
         std::mt19937_64 generator(0x1055);
         std::uniform_int_distribution<int> result(0, wheel_size - 1);
         const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
@@ -393,8 +395,9 @@ public:
             // The most that any of its bets takes the balance below the start.
             double below = 0;
             while (plays(s)) {
-                if (bets >= limit_bets) {
+                if (bets >= most_bets) {
                     std::sort(limits.winning.begin(), limits.winning.end());
+                    limits.seconds = bets * seconds_per_simulated_bet;
                     return limits;  // this run cut, not counted
                 }
                 clock_.tick();
@@ -408,6 +411,7 @@ public:
                 limits.winning.push_back(std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(below * 100 - 1e-6))));
         }
         std::sort(limits.winning.begin(), limits.winning.end());
+        limits.seconds = bets * seconds_per_simulated_bet;
         return limits;
     }
 
@@ -1396,7 +1400,7 @@ Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
 
 std::pair<double, double> BetsPush::simulated_moments() { return walk_->simulated_moments(); }
 
-SimulatedLimits BetsPush::simulated_limits() { return walk_->simulated_limits(); }
+SimulatedLimits BetsPush::simulated_limits(double seconds) { return walk_->simulated_limits(seconds); }
 
 std::int64_t BetsPush::spacing() const { return walk_->lattice_ ? walk_->lattice_->delta : 1; }
 

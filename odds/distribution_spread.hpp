@@ -99,6 +99,7 @@ Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const C
 struct SimulatedLimits {
     std::vector<std::int64_t> winning;
     double runs = 0;
+    double seconds = 0;  // the price of the simulation
 };
 
 // The bets' distribution by a forward push over the run's states
@@ -122,10 +123,11 @@ public:
     // the same way at every call: what the push is priced by before the
     // chain is solved.
     std::pair<double, double> simulated_moments();
-    // The loss limits of a few thousand runs simulated the same way at every
-    // call (fewer where they are long: a few ms of them), under this run's
-    // loss limit: what a search for the least loss limit is priced by.
-    SimulatedLimits simulated_limits();
+    // The loss limits of up to a thousand runs simulated the same way at
+    // every call, for about `seconds` at most (fewer runs where they are
+    // long; a few ms at most), under this run's loss limit: what a search
+    // for the least loss limit is priced and planned by.
+    SimulatedLimits simulated_limits(double seconds);
     // The cents every move of the balance is a multiple of (1 where the
     // amounts have no lattice).
     std::int64_t spacing() const;

@@ -5,11 +5,15 @@
 // that does not reach the target and one above that does, so its answer
 // reaches the target where one cent less does not.
 //
-// On several threads a round solves, beside the probe the bisection needs
-// next, the probes of the levels after it, both ways (a tree of 2^d - 1
-// probes for d levels), those that cost no more than the one needed; the
-// bisection then walks through those answers as far as they reach. Its
-// path, and so its answer, is the one-thread bisection's.
+// Before any probe, runs simulated under the whole balance's limit tell
+// where the answers are likely to lie (each run reaches the goal from the
+// most its bets take the balance below the start on); the search is
+// priced along the path they expect, each probe by its own range. On
+// several threads a round solves, beside the probe the bisection needs
+// next, the probes that those runs find most likely next on its path, as
+// many as the round's price says go fastest; the bisection then walks
+// through those answers as far as they reach. Its path, and so its answer,
+// is the one-thread bisection's.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "distribution_spread.hpp"
@@ -185,6 +189,9 @@ bool within_bounds(const Cost& cost) {
 // beside its runs' own spread (a chance carried through far fewer runs
 // than the chain's).
 constexpr double guide_margin = 0.02;
+// The share of the search's dearest price that its guide's runs may take:
+// a search of a few ms is not made slower by its own plan.
+constexpr double guide_share = 0.1;
 
 // Where the search expects its answers before any probe: from runs
 // simulated under the whole balance's limit (distribution_spread.hpp),
@@ -195,12 +202,16 @@ constexpr double guide_margin = 0.02;
 class Guide {
 public:
     Guide() = default;
-    Guide(const Search& search, std::int64_t high, double target) : target_(target) {
+    // Its runs simulated for at most `seconds`.
+    Guide(const Search& search, std::int64_t high, double target, double seconds) : target_(target) {
         const Probe widest = search.ready(high);
-        if (widest.ready.solve) simulated_ = BetsPush(widest.run, search.progression()).simulated_limits();
+        if (widest.ready.solve)
+            simulated_ = BetsPush(widest.run, search.progression()).simulated_limits(seconds);
     }
 
     bool informed() const { return simulated_.runs > 0; }
+    // The price of its runs.
+    double seconds() const { return simulated_.seconds; }
 
     // Whether the limit is expected to reach the target.
     bool expects(std::int64_t cents) const { return chance(cents) >= target_; }
@@ -318,6 +329,7 @@ std::optional<Cost> beyond_bounds(const Search& search, std::int64_t high) {
 // (every probe a wide one).
 Cost search_cost(const Search& search, const Guide& guide, std::int64_t high) {
     Cost total;
+    total.seconds = guide.seconds();
     std::vector<std::int64_t> round;
     bisect(
         search, guide, high,
@@ -347,7 +359,10 @@ Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Pr
     if (high < 0) return {};
     const Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) return *beyond;
-    return search_cost(search, targeted ? Guide(search, high, wanted) : Guide(), high);
+    const Guide none_expected;
+    if (!targeted) return search_cost(search, none_expected, high);
+    const double dearest = search_cost(search, none_expected, high).seconds;
+    return search_cost(search, Guide(search, high, wanted, guide_share * dearest), high);
 }
 
 frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& settings, Progression progression,
@@ -359,7 +374,7 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     if (high < 0) return frame::Ref::borrow(Py_None);
     Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
-    const Guide guide(search, high, target);
+    const Guide guide(search, high, target, guide_share * search_cost(search, Guide(), high).seconds);
     require_within_bounds(search_cost(search, guide, high));
 
     std::map<std::int64_t, Probe> answers;
@@ -382,12 +397,14 @@ const char* const loss_limit_for_doc =
     "None where even initial_balance does not reach it.\n\n"
     "The chance never falls as the loss limit rises (a run that wins under a tighter\n"
     "limit plays the same under a looser one), so the cents are bisected, each probe\n"
-    "an exact solve (on several cores, the probes of the next levels beside it: the\n"
-    "answer is the same on any number). target is an int or a float (or a subclass)\n"
+    "an exact solve (on several cores, the probes most likely next on its path beside\n"
+    "it: the answer is the same on any number). target is an int or a float (or a subclass)\n"
     "in [0, 1]: TypeError for another type, ValueError outside the range (an int of any\n"
     "size); the other arguments are checked and refused as odds() checks them.\n"
-    "The search is priced before its first probe (cost(..., operation=\"loss_limit_for\")),\n"
-    "each probe by its own range: beyond 1 GiB or 10 s it is refused with MemoryError or\n"
-    "ValueError, naming its figures; so is a round of probes that would carry it past 10 s.";
+    "The search is priced before its first probe (cost(..., operation=\"loss_limit_for\",\n"
+    "target=target)), each probe by its own range, along the path where runs simulated\n"
+    "under the whole balance's limit place its answers: beyond 1 GiB or 10 s it is refused\n"
+    "with MemoryError or ValueError, naming its figures; so is a round of probes that\n"
+    "would carry it past 10 s.";
 
 }  // namespace didired::odds

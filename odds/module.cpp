@@ -484,7 +484,7 @@ PyDoc_STRVAR(odds_doc,
 
 PyDoc_STRVAR(cost_doc,
              "cost(base_unit, initial_balance, goal, max_loss=None, option=\"Martingale\", table_limit=None,\n"
-             "     operation=\"odds\")\n"
+             "     operation=\"odds\", *, target=None)\n"
              "--\n\n"
              "What an operation of these settings would cost, figured without building a chain:\n"
              "a dict of \"states\" (the states held at once), \"bytes\" (the memory at its largest,\n"
@@ -494,13 +494,15 @@ PyDoc_STRVAR(cost_doc,
              "- \"odds\" (the default) and \"distribution\": the arguments as those take them\n"
              "  (the distribution's push of Fibonacci cycle starts on up to eight of the threads);\n"
              "- \"loss_limit_for\": base_unit, initial_balance, goal, option and table_limit, no\n"
-             "  max_loss (it is what is searched): the whole search, each probe by its own range\n"
-             "  (the bisection's path is not known before: its probes are taken to spread over\n"
-             "  the range of loss limits), on the threads it will use;\n"
+             "  max_loss (it is what is searched), and the search's target as the keyword target:\n"
+             "  the whole search, each probe by its own range, along the path where a few hundred\n"
+             "  runs simulated under the whole balance's limit (the same at every call) place its\n"
+             "  answers, on the threads it will use; without a target, the dearest target's search\n"
+             "  (every probe near the whole balance);\n"
              "- \"best_base_unit\": base_unit is the iterable of chip values; the solves of the\n"
              "  eligible ones side by side on the threads they will use.\n"
              "Settings that place no bet cost nothing; the arguments are checked as the\n"
-             "operation checks them. The threads are the machine's cores, or\n"
+             "operation checks them (a target only for \"loss_limit_for\"). The threads are the machine's cores, or\n"
              "DIDIRED_ODDS_THREADS (1 to 256) when it is set.");
 
 PyDoc_STRVAR(best_base_unit_doc,

@@ -29,12 +29,17 @@
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
-//   under a looser one). Where threads are free the probes of the next
-//   levels of the bisection are solved beside the one it needs
-//   (speculatively: the bisection takes the same path, and reads the same
-//   answers, whatever the number of threads). Each probe is priced by its
-//   own range: the search as a whole before the first probe, each round's
-//   probes before that round.
+//   under a looser one). Before the first probe a few hundred runs are
+//   simulated under the whole balance's limit with the run's own
+//   arithmetic (a fixed seed), each reaching the goal from the most its
+//   bets take the balance below the start on: the share of them within a
+//   limit is a cheap chance of it, which places the bisection's likely
+//   path. The search is priced along that path for its target, each probe
+//   by its own range, and each round's probes before that round. Where
+//   threads are free the probes most likely next on the path are solved
+//   beside the one the bisection needs, as many as the round's price says
+//   go fastest (speculatively: the bisection takes the same path, and
+//   reads the same answers, whatever the number of threads).
 #pragma once
 
 #include "../frame/ref.hpp"

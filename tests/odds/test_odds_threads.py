@@ -18,7 +18,7 @@ import didired_odds
 from interrupted_child import assert_answered_within_the_call
 from standin_host.project_paths import BUILD_DIR
 
-THREADS = [1, 2, 3, 8]
+THREADS = [1, 2, 3, 8, 15]
 
 
 @pytest.fixture(params=THREADS, ids=[f"{n} threads" for n in THREADS])
@@ -59,6 +59,15 @@ SEARCHES = [
     (0.3, (0.05, 30, 2), "Fibonacci", None),
     (1.0, (1, 100, 10), "Martingale", None),
     (0.0, (1, 100, 10), "Fibonacci", None),
+    # Rounds planned by simulated runs: a target that is exactly one
+    # limit's chance (the runs may place it either side), cycles that lose
+    # (sweeps), a table limit, and a target of the whole balance's chance
+    # (every probe below it falls short).
+    (didired_odds.odds(0.05, 30, 2, 7.5, option="Fibonacci")["Won"], (0.05, 30, 2), "Fibonacci", None),
+    (didired_odds.odds(0.1, 100, 10, 31.5)["Won"], (0.1, 100, 10), "Martingale", None),
+    (0.5, (0.004, 10, 1), "Martingale", None),
+    (0.8, (0.07, 20, 3), "Martingale", 0.5),
+    (didired_odds.odds(0.25, 60, 6, 60, option="Fibonacci")["Won"], (0.25, 60, 6), "Fibonacci", None),
 ]
 
 
