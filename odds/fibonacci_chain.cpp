@@ -291,9 +291,10 @@ public:
     // number of threads, up to as many as the cycles' overlap keeps busy,
     // that its price says is fastest, within the memory bound (one when the
     // solve is too short to pay for their start or their memory's touch).
-    unsigned pipeline_for(unsigned threads) const {
+    unsigned pipeline_for(unsigned threads) const { return pipeline_for(threads, cost()); }
+    // The same for a solve that costs `alone` on one thread.
+    unsigned pipeline_for(unsigned threads, const Cost& alone) const {
         if (!layout_ || threads < 2) return 1;
-        const Cost alone = cost();
         if (alone.seconds < pipeline_least_seconds) return 1;
         const double busy = std::min(std::ceil(overlap(*layout_)) + 1, static_cast<double>(cycles(*layout_)));
         const auto most = static_cast<unsigned>(std::min<double>(threads, busy));
@@ -318,10 +319,29 @@ public:
     Expectation solve_on(unsigned threads) override {
         const unsigned pipeline = pipeline_for(threads);
         if (pipeline == 1) return solve(false);
+        return solve_in_pipeline<EveryComponent>(pipeline, threads);
+    }
+
+    // The chance of "Won" alone in the same pipeline.
+    Cost goal_cost_on(unsigned threads) const override {
+        if (!layout_) return goal_cost();
+        const Cost alone = goal_cost();
+        const unsigned pipeline = pipeline_for(threads, alone);
+        return pipeline == 1 ? alone : pipeline_cost(alone, pipeline);
+    }
+
+    Expectation solve_goal_on(unsigned threads) override {
+        const unsigned pipeline = pipeline_for(threads, goal_cost());
+        if (pipeline == 1) return solve(true);
+        return solve_in_pipeline<GoalOnly>(pipeline, threads);
+    }
+
+    template <class Carried>
+    Expectation solve_in_pipeline(unsigned pipeline, unsigned threads) {
         const Layout& l = *layout_;
         cycle_values_.assign(static_cast<std::size_t>(cycles(l)), Expectation{});
         Published line(cycles(l));
-        run_items(pipeline, threads, [&](std::size_t) { solve_levels_in<EveryComponent>(l, line); });
+        run_items(pipeline, threads, [&](std::size_t) { solve_levels_in<Carried>(l, line); });
         return cycle_values_[0];
     }
 

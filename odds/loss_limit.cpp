@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,7 @@
 #include <new>
 #include <optional>
 #include <queue>
+#include <utility>
 #include <vector>
 
 namespace didired::odds {
@@ -82,23 +84,21 @@ public:
     }
 
     // What the solve of this limit's chance of "Won" costs (nothing where
-    // the run places no bet), figured once.
-    Cost cost(std::int64_t cents) const {
-        const auto known = costs_.find(cents);
-        if (known != costs_.end()) return known->second;
-        return costs_[cents] = ready(cents).ready.goal_cost();
-    }
+    // the run places no bet), figured once: on one thread, and alone on
+    // every thread.
+    Cost cost(std::int64_t cents) const { return costs_of(cents).first; }
+    Cost cost_on_all(std::int64_t cents) const { return costs_of(cents).second; }
 
-    // A round of probes solved side by side: their cost, and the start of
-    // the threads beside this one that take them.
+    // A round of probes solved side by side (or its dearest alone first):
+    // its cost, and the start of the threads beside this one that take them.
     Cost round_cost(const std::vector<std::int64_t>& limits) const {
-        std::vector<Cost> costs;
+        std::vector<Cost> costs, on_all;
         for (std::int64_t cents : limits)
-            if (const Cost c = cost(cents); c.seconds > 0 || c.bytes > 0) costs.push_back(c);
-        if (costs.empty()) return {};
-        Cost round = side_by_side(costs, threads_);
-        round.seconds += (concurrent_solves(costs, threads_) - 1) * seconds_per_thread_start;
-        return round;
+            if (const Cost c = cost(cents); c.seconds > 0 || c.bytes > 0) {
+                costs.push_back(c);
+                on_all.push_back(cost_on_all(cents));
+            }
+        return plan_of(costs, on_all).cost;
     }
 
     // The chance of "Won" at each of these limits, solved side by side; a
@@ -107,7 +107,7 @@ public:
     std::map<std::int64_t, Probe> solve(const std::vector<std::int64_t>& limits) {
         std::map<std::int64_t, Probe> probes;
         std::vector<Probe*> solving;
-        std::vector<Cost> costs;
+        std::vector<Cost> costs, on_all;
         for (std::int64_t cents : limits) {
             auto [at, added] = probes.try_emplace(cents);
             if (!added) continue;
@@ -119,22 +119,37 @@ public:
             }
             require_within_bounds(p.ready.goal_cost());
             costs.push_back(p.ready.goal_cost());
+            on_all.push_back(p.ready.goal_cost_on(threads_));
             solving.push_back(&p);
         }
-        const Cost round = round_cost(limits);
+        const SharePlan plan = plan_of(costs, on_all);
+        const Cost& round = plan.cost;
         check_time(round);
-        const unsigned at_once = concurrent_solves(costs, threads_);
+        // The dearest alone on every thread first, where the plan says so.
+        std::vector<Probe*> side_by_side = solving;
+        std::vector<Cost> side_costs = costs;
+        if (plan.dearest_alone) {
+            side_by_side.erase(side_by_side.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+            side_costs.erase(side_costs.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+        }
+        auto solved = [](Probe& p, auto&& solve) {
+            try {
+                p.won = solve().v[Expectation::won];
+            } catch (const SolveError&) {
+                p.failure = std::current_exception();
+            } catch (const std::bad_alloc&) {
+                p.failure = std::current_exception();
+            }
+            p.ready.solve.reset();
+        };
         without_interpreter([&] {
-            run_items(solving.size(), at_once, [&](std::size_t k) {
-                Probe& p = *solving[k];
-                try {
-                    p.won = p.ready.solve->solve(true).v[Expectation::won];
-                } catch (const SolveError&) {
-                    p.failure = std::current_exception();
-                } catch (const std::bad_alloc&) {
-                    p.failure = std::current_exception();
-                }
-                p.ready.solve.reset();
+            if (plan.dearest_alone) {
+                Probe& p = *solving[plan.dearest];
+                solved(p, [&] { return p.ready.solve->solve_goal_on(threads_); });
+            }
+            run_items(side_by_side.size(), concurrent_solves(side_costs, threads_), [&](std::size_t k) {
+                Probe& p = *side_by_side[k];
+                solved(p, [&] { return p.ready.solve->solve(true); });
             });
             return 0;
         });
@@ -166,11 +181,27 @@ public:
     Progression progression() const { return progression_; }
 
 private:
+    std::pair<Cost, Cost> costs_of(std::int64_t cents) const {
+        const auto known = costs_.find(cents);
+        if (known != costs_.end()) return known->second;
+        const Probe p = ready(cents);
+        const Cost alone = p.ready.goal_cost();
+        return costs_[cents] = {alone, threads_ > 1 ? p.ready.goal_cost_on(threads_) : alone};
+    }
+
+    // How a round's solves share the threads, its price with their starts.
+    SharePlan plan_of(const std::vector<Cost>& costs, const std::vector<Cost>& on_all) const {
+        if (costs.empty()) return {};
+        SharePlan plan = share_plan(costs, on_all[dearest_of(costs)], threads_);
+        plan.cost.seconds += (concurrent_solves(costs, threads_) - 1) * seconds_per_thread_start;
+        return plan;
+    }
+
     const SettingsWithLossLimit& settings_;
     Progression progression_;
     Engines engines_;
     unsigned threads_;
-    mutable std::map<std::int64_t, Cost> costs_;
+    mutable std::map<std::int64_t, std::pair<Cost, Cost>> costs_;
     SolveClock began_;
     double priced_ = 0;
     int probes_ = 0;
@@ -189,8 +220,9 @@ bool within_bounds(const Cost& cost) {
 // beside its runs' own spread (a chance carried through far fewer runs
 // than the chain's).
 constexpr double guide_margin = 0.02;
-// The share of the search's dearest price that its guide's runs may take:
-// a search of a few ms is not made slower by its own plan.
+// The share of the search's dearest price that its guide's runs may take
+// (a search of a few ms is not made slower by its own plan), that price
+// taken as a probe at the whole balance's cost for every level and end.
 constexpr double guide_share = 0.1;
 
 // Where the search expects its answers before any probe: from runs
@@ -310,6 +342,18 @@ std::optional<std::int64_t> bisect(const Search& search, const Guide& guide, std
     }
 }
 
+// The levels of bisection between low and reach.
+double levels_left(std::int64_t low, std::int64_t reach) {
+    double levels = 0;
+    for (std::int64_t span = reach - low; span > 1; span = span - span / 2) ++levels;
+    return levels;
+}
+
+// What the runs of a search's guide may take.
+double guide_seconds(const Search& search, std::int64_t high) {
+    return guide_share * (levels_left(0, high) + 2) * search.cost(high).seconds;
+}
+
 // What the search costs at least, whatever its target: its widest probe,
 // and its first round's ends; where that is beyond a bound, its refusal's
 // figures.
@@ -359,10 +403,8 @@ Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Pr
     if (high < 0) return {};
     const Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) return *beyond;
-    const Guide none_expected;
-    if (!targeted) return search_cost(search, none_expected, high);
-    const double dearest = search_cost(search, none_expected, high).seconds;
-    return search_cost(search, Guide(search, high, wanted, guide_share * dearest), high);
+    if (!targeted) return search_cost(search, Guide(), high);
+    return search_cost(search, Guide(search, high, wanted, guide_seconds(search, high)), high);
 }
 
 frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& settings, Progression progression,
@@ -374,7 +416,7 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     if (high < 0) return frame::Ref::borrow(Py_None);
     Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
-    const Guide guide(search, high, target, guide_share * search_cost(search, Guide(), high).seconds);
+    const Guide guide(search, high, target, guide_seconds(search, high));
     require_within_bounds(search_cost(search, guide, high));
 
     std::map<std::int64_t, Probe> answers;

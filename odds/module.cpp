@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -180,6 +181,16 @@ std::vector<Cost> costs_of(const Chips& made) {
     return costs;
 }
 
+// How the solves of the chip values share the threads (workers.hpp).
+SharePlan share_plan_of(const Chips& made, unsigned threads) {
+    std::vector<const Chip*> solved;
+    for (const Chip& chip : made.chips)
+        if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
+    const std::vector<Cost> costs = costs_of(made);
+    if (costs.empty()) return {};
+    return share_plan(costs, solved[dearest_of(costs)]->ready.goal_cost_on(threads), threads);
+}
+
 Ref best_base_unit(PyObject* base_units, const Request& request) {
     Chips made = ready_chips(base_units, request, true);
     if (made.error) throw std::move(*made.error);
@@ -197,17 +208,27 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
         Chip& chip = made.chips[solved[0]];
         answers[solved[0]] = without_interpreter([&] { return chip.ready.solve->solve_on(solve_threads()); });
     } else {
-        const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
+        // The dearest alone on every thread first where that goes faster
+        // (its solve shares its own work), then the others side by side.
+        const unsigned threads = solve_threads();
+        const SharePlan plan = share_plan_of(made, threads);
+        std::vector<std::size_t> side_by_side = solved;
+        if (plan.dearest_alone) side_by_side.erase(side_by_side.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+        std::vector<Cost> side_costs;
+        for (std::size_t k : side_by_side) side_costs.push_back(made.chips[k].ready.goal_cost());
         // Each solve lets its chain go once it has answered: one thread
         // holds one chain at a time, as the price has it, not every one it
         // solved.
+        auto solve_chip = [&](std::size_t k, unsigned on) {
+            Chip& chip = made.chips[k];
+            answers[k] = on > 1 ? chip.ready.solve->solve_goal_on(on) : chip.ready.solve->solve(true);
+            chip.goal_alone = chip.ready.solve->solves_goal_alone();
+            chip.ready.solve.reset();
+        };
         without_interpreter([&] {
-            run_items(solved.size(), threads, [&](std::size_t i) {
-                Chip& chip = made.chips[solved[i]];
-                answers[solved[i]] = chip.ready.solve->solve(true);
-                chip.goal_alone = chip.ready.solve->solves_goal_alone();
-                chip.ready.solve.reset();
-            });
+            if (plan.dearest_alone) solve_chip(solved[plan.dearest], threads);
+            run_items(side_by_side.size(), concurrent_solves(side_costs, threads),
+                      [&](std::size_t i) { solve_chip(side_by_side[i], 1); });
             return 0;
         });
     }
@@ -244,7 +265,7 @@ Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     for (const Chip& chip : made.chips)
         if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
     if (solved.size() == 1) return solved[0]->ready.cost_on(threads);
-    Cost cost = side_by_side(costs_of(made), threads);
+    Cost cost = share_plan_of(made, threads).cost;
     // Then the chosen one's full odds, where its first solve read the chance
     // of "Won" alone: any of them may be chosen, each is priced alike, its
     // memory held after the others' are let go (each is within the bound).

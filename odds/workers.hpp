@@ -109,6 +109,21 @@ inline constexpr double side_by_side_slowdown = 0.03;
 // even share of all, whichever is more, each slowed by the others beside.
 Cost side_by_side(const std::vector<Cost>& costs, unsigned threads);
 
+// How independent solves share the threads: side by side, or the dearest
+// first alone on all of them (a solve that shares its own work among
+// threads), then the others side by side, whichever their prices say is
+// faster; and the cost of that.
+struct SharePlan {
+    bool dearest_alone = false;
+    std::size_t dearest = 0;  // its index in the costs
+    Cost cost;
+};
+// `dearest_on_all`: the cost of the dearest (by seconds) solved alone on
+// every thread.
+SharePlan share_plan(const std::vector<Cost>& costs, const Cost& dearest_on_all, unsigned threads);
+// The dearest of these costs by seconds (the first of equals).
+std::size_t dearest_of(const std::vector<Cost>& costs);
+
 // Runs item(k) for k = 0 .. count - 1 on up to `threads` threads, this one
 // among them, inside without_interpreter; the first error by k is thrown
 // after every started item has ended (the items after it are not

@@ -159,11 +159,12 @@ def test_probes_beyond_the_bound_are_refused_at_once(amounts, option, error):
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any probe
 
 
-def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not():
+def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not(monkeypatch):
     # Each probe's chain is priced below the bound of 10 s; the bisection's
-    # twenty of them are far above it.
+    # twenty of them, one after another, are far above it.
     amounts, option = (0.02, 2000, 100), "Fibonacci"
     assert 1 < didired_odds.cost(*amounts, amounts[1], option=option)["seconds"] < 10
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
     with pytest.raises(ValueError, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
 

@@ -68,6 +68,9 @@ SEARCHES = [
     (0.5, (0.004, 10, 1), "Martingale", None),
     (0.8, (0.07, 20, 3), "Martingale", 0.5),
     (didired_odds.odds(0.25, 60, 6, 60, option="Fibonacci")["Won"], (0.25, 60, 6), "Fibonacci", None),
+    # The whole balance's probe solved alone on every thread (its cycles in
+    # a pipeline), its chance the one-thread chance to the last bit.
+    (didired_odds.odds(0.1, 300, 30, 300, option="Fibonacci")["Won"], (0.1, 300, 30), "Fibonacci", None),
 ]
 
 
@@ -85,6 +88,7 @@ CHIPS = [
     ([0.003, 0.01, 0.3], (50, 5, 20), "Martingale", None),
     ([0.1], (1000, 100, 500), "Fibonacci", None),
     ([500, 0.5], (300, 30, 200), "Fibonacci", 2),
+    ([0.5, 0.05, 1, 2], (300, 30, 200), "Fibonacci", None),  # the dearest alone on every thread first
 ]
 
 

@@ -2,6 +2,8 @@
 time than the longest of them takes alone, never less memory than the
 largest holds."""
 
+import os
+
 import pytest
 
 import didired_odds
@@ -33,6 +35,9 @@ def test_no_more_solves_are_priced_at_once_than_the_threads_allowed(monkeypatch,
     assert together["seconds"] >= sum(alone) / threads * (1 - 1e-9)
 
 
+# The price is the plain build's: the sanitizers' shadow, red zones and
+# quarantine of freed blocks add their own.
+@pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers hold memory of their own")
 @pytest.mark.parametrize("threads", [1, 2])
 def test_one_thread_holds_one_chain_at_a_time(threads):
     # Three chains of 8 MiB each solved one after the other on a thread: the
