@@ -35,6 +35,9 @@ Prints, best of --repeat:
 - the speed-up of the Fibonacci levels solve, best_base_unit and
   loss_limit_for with threads (DIDIRED_ODDS_THREADS), their answers the
   same on every count;
+- with --searches only: loss_limit_for measured against its price for its
+  target over random settings (goal: 0.5 to 2; refusals within 10 ms), and
+  the searches on 1 to all threads: speed-up, measured/priced and peak;
 - the main thread's longest stall (a 5 ms sleep) while a long solve runs in
   another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
@@ -311,8 +314,10 @@ def price_campaign(build, draws=120, seed=23):
         elif operation == "best_base_unit":
             arguments = ([base_unit, 2 * base_unit, 5 * base_unit], *amounts[1:])
         priced = arguments[1:] if operation == "loss_limit_for" else arguments
+        priced_options = {"target": arguments[0]} if operation == "loss_limit_for" else None
         try:
-            call = measured_child.measured(build, operation, arguments, options, priced, threads, timeout=60)
+            call = measured_child.measured(build, operation, arguments, options, priced, threads, timeout=60,
+                                           priced_options=priced_options)
         except RuntimeError:
             continue  # refused by cost() itself (an argument out of range)
         price = call.cost["seconds"]

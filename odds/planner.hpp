@@ -39,7 +39,10 @@
 //   threads are free the probes most likely next on the path are solved
 //   beside the one the bisection needs, as many as the round's price says
 //   go fastest (speculatively: the bisection takes the same path, and
-//   reads the same answers, whatever the number of threads).
+//   reads the same answers, whatever the number of threads); a round whose
+//   dearest probe holds the others up solves it first alone on every
+//   thread (the Fibonacci's cycles in a pipeline), then the others side by
+//   side, as best_base_unit does with its chip values.
 #pragma once
 
 #include "../frame/ref.hpp"
