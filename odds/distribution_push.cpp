@@ -260,10 +260,10 @@ constexpr double work_margin = 3;
 // chain is solved, and the bets they may take together (a few ms).
 constexpr double simulated_runs = 256;
 constexpr double simulated_bets = 200000;
-// The runs simulated for the loss limits they need, the bets they may take
-// together (a few ms), and a simulated bet's time.
-constexpr double limit_runs = 1024;
-constexpr double limit_bets = 100000;
+// The most runs simulated for the loss limits they need, the most bets
+// they may take together (about 14 ms), and a simulated bet's time.
+constexpr double limit_runs = 4096;
+constexpr double limit_bets = 400000;
 constexpr double seconds_per_simulated_bet = 35e-9;
 
 }  // namespace

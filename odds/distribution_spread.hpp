@@ -123,10 +123,10 @@ public:
     // the same way at every call: what the push is priced by before the
     // chain is solved.
     std::pair<double, double> simulated_moments();
-    // The loss limits of up to a thousand runs simulated the same way at
-    // every call, for about `seconds` at most (fewer runs where they are
-    // long; a few ms at most), under this run's loss limit: what a search
-    // for the least loss limit is priced and planned by.
+    // The loss limits of up to a few thousand runs simulated the same way
+    // at every call, for about `seconds` at most (fewer runs where they are
+    // long; 14 ms at most), under this run's loss limit: what a search for
+    // the least loss limit is priced and planned by.
     SimulatedLimits simulated_limits(double seconds);
     // The cents every move of the balance is a multiple of (1 where the
     // amounts have no lattice).

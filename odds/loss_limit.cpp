@@ -349,11 +349,6 @@ double levels_left(std::int64_t low, std::int64_t reach) {
     return levels;
 }
 
-// What the runs of a search's guide may take.
-double guide_seconds(const Search& search, std::int64_t high) {
-    return guide_share * (levels_left(0, high) + 2) * search.cost(high).seconds;
-}
-
 // What the search costs at least, whatever its target: its widest probe,
 // and its first round's ends; where that is beyond a bound, its refusal's
 // figures.
@@ -391,6 +386,23 @@ Cost search_cost(const Search& search, const Guide& guide, std::int64_t high) {
     return total;
 }
 
+// The time of the guide's runs: a few ms at most, and a share of the
+// search's dearest price; where the search they price takes long, four
+// times as many, so that a long search is planned and priced more closely
+// (a refusal still comes within a few ms: only a search priced within the
+// bound by the first runs is priced again).
+constexpr double guide_first_seconds = 3.5e-3;
+constexpr double guide_again_seconds = 14e-3;
+constexpr double guide_again_least_seconds = 0.3;
+
+Guide guide_of(const Search& search, std::int64_t high, double target) {
+    const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
+    Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
+    const Cost priced = search_cost(search, guide, high);
+    if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
+    return Guide(search, high, target, std::min(guide_again_seconds, guide_share * priced.seconds));
+}
+
 }  // namespace
 
 Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
@@ -404,7 +416,7 @@ Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Pr
     const Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) return *beyond;
     if (!targeted) return search_cost(search, Guide(), high);
-    return search_cost(search, Guide(search, high, wanted, guide_seconds(search, high)), high);
+    return search_cost(search, guide_of(search, high, wanted), high);
 }
 
 frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& settings, Progression progression,
@@ -416,7 +428,7 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     if (high < 0) return frame::Ref::borrow(Py_None);
     Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
-    const Guide guide(search, high, target, guide_seconds(search, high));
+    const Guide guide = guide_of(search, high, target);
     require_within_bounds(search_cost(search, guide, high));
 
     std::map<std::int64_t, Probe> answers;
