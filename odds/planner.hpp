@@ -29,7 +29,7 @@
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
-//   under a looser one). Before the first probe a few hundred runs are
+//   under a looser one). Before the first probe up to a few thousand runs are
 //   simulated under the whole balance's limit with the run's own
 //   arithmetic (a fixed seed), each reaching the goal from the most its
 //   bets take the balance below the start on: the share of them within a
