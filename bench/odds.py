@@ -35,11 +35,14 @@ Prints, best of --repeat:
 - the speed-up of the Fibonacci levels solve, best_base_unit and
   loss_limit_for with threads (DIDIRED_ODDS_THREADS), their answers the
   same on every count;
+- with --searches only: loss_limit_for measured against its price for its
+  target over random settings (goal: 0.5 to 2; refusals within 10 ms), and
+  the searches on 1 to all threads: speed-up, measured/priced and peak;
 - the main thread's longest stall (a 5 ms sleep) while a long solve runs in
   another thread (goal: < 100 ms).
 A benchmark, not a test: it never fails on a slow machine.
 
-    .venv/bin/python bench/odds.py [--repeat N] [--build DIR] [--distribution | --prices]
+    .venv/bin/python bench/odds.py [--repeat N] [--build DIR] [--distribution | --prices | --searches]
 """
 
 import argparse
@@ -193,9 +196,12 @@ THREAD_CASES = [
 
 def priced_call(build, operation, arguments, options, priced_arguments, threads=None):
     """One call of any operation in a child, against the price cost() gives
-    that operation: its time, its peak beyond what the interpreter held
-    before, the price's seconds and bytes, and its answer or refusal."""
-    call = measured_child.measured(build, operation, arguments, options, priced_arguments, threads)
+    that operation (a search for a loss limit priced for its target): its
+    time, its peak beyond what the interpreter held before, the price's
+    seconds and bytes, and its answer or refusal."""
+    priced_options = {"target": arguments[0]} if operation == "loss_limit_for" else None
+    call = measured_child.measured(build, operation, arguments, options, priced_arguments, threads,
+                                   priced_options=priced_options)
     answer = "%s: %s" % (call.refusal[0], call.refusal[1][:100]) if call.refusal else repr(call.answer)[:60]
     return call.seconds, call.peak, call.cost["seconds"], call.cost["bytes"], answer
 
@@ -308,8 +314,10 @@ def price_campaign(build, draws=120, seed=23):
         elif operation == "best_base_unit":
             arguments = ([base_unit, 2 * base_unit, 5 * base_unit], *amounts[1:])
         priced = arguments[1:] if operation == "loss_limit_for" else arguments
+        priced_options = {"target": arguments[0]} if operation == "loss_limit_for" else None
         try:
-            call = measured_child.measured(build, operation, arguments, options, priced, threads, timeout=60)
+            call = measured_child.measured(build, operation, arguments, options, priced, threads, timeout=60,
+                                           priced_options=priced_options)
         except RuntimeError:
             continue  # refused by cost() itself (an argument out of range)
         price = call.cost["seconds"]
@@ -332,6 +340,97 @@ def price_campaign(build, draws=120, seed=23):
                   f"limit {str(options['table_limit']):<5} threads {threads or 'all':<4} {arguments}")
 
 
+def search_campaign(build, draws=80, seed=24):
+    """loss_limit_for over settings drawn at random (the same each run), both
+    progressions, with and without a table limit, sub-cent and wide, targets
+    from 0.1 to 0.99, on one thread and on all, each call in a child against
+    cost(..., target=..., operation="loss_limit_for"): its processor time (one
+    thread) or its time (all threads) against the price's seconds, for the
+    calls priced from 5 ms to 3 s; refusals by their time (goal: within 10 ms)."""
+    import didired_odds
+    try:
+        didired_odds.cost(1, 100, 10, target=0.5, operation="loss_limit_for")
+        by_target = True
+    except TypeError:
+        by_target = False  # a build whose price is the same for every target
+    draw = random.Random(seed)
+    rows, refusals = [], []
+    for _ in range(draws):
+        base_unit = draw.choice([0.001, 0.003, 0.004, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1])
+        balance = draw.choice([0.5, 8.6, 50, 100, 300, 1000, 3000, 30000])
+        goal = round(balance * draw.choice([0.01, 0.05, 0.1, 0.3]), 2)
+        options = {"option": draw.choice(["Martingale", "Fibonacci"]),
+                   "table_limit": draw.choice([None, None, 1, 7, 100])}
+        target = draw.choice([0.1, 0.3, 0.5, 0.7, 0.8, 0.9, 0.95, 0.99])
+        threads = draw.choice([1, None])
+        try:
+            call = measured_child.measured(build, "loss_limit_for", (target, base_unit, balance, goal), options,
+                                           (base_unit, balance, goal), threads, timeout=120,
+                                           priced_options={"target": target} if by_target else None)
+        except RuntimeError:
+            continue  # refused by cost() itself (an argument out of range)
+        price = call.cost["seconds"]
+        if call.refusal:
+            refusals.append((call.seconds, price, call.refusal[0], options, target, (base_unit, balance, goal)))
+            continue
+        if not 5e-3 <= price <= 3:
+            continue
+        spent = call.worked if threads == 1 else call.seconds
+        rows.append((spent / price, price, options, target, (base_unit, balance, goal), threads, call.answer))
+    ratios = sorted(r[0] for r in rows)
+    if ratios:
+        inside = sum(0.5 <= r <= 2 for r in ratios)
+        print(f"  {len(ratios)} searches priced 5 ms to 3 s, measured/priced from x{ratios[0]:.2f} to "
+              f"x{ratios[-1]:.2f}, quartiles x{ratios[len(ratios) // 4]:.2f} x{ratios[len(ratios) // 2]:.2f} "
+              f"x{ratios[3 * len(ratios) // 4]:.2f}; within 0.5 to 2: {inside} of {len(ratios)}")
+    for ratio, price, options, target, amounts, threads, answer in rows:
+        if not 0.5 <= ratio <= 2:
+            print(f"    x{ratio:5.2f} of {price:6.3f} s  {options['option']:<10} limit {str(options['table_limit']):<5}"
+                  f" threads {threads or 'all':<4} target {target:<5} {amounts} -> {answer}")
+    if refusals:
+        slowest = max(r[0] for r in refusals)
+        print(f"  {len(refusals)} refused, the slowest in {slowest * 1e3:.2f} ms (goal: within 10 ms)")
+    for seconds, price, kind, options, target, amounts in refusals:
+        if seconds > 0.01:
+            print(f"    {seconds * 1e3:8.1f} ms {kind} priced {price:.3g} s  {options['option']:<10} "
+                  f"limit {options['table_limit']} target {target} {amounts}")
+
+
+# The searches with threads: a few long ones of each kind.
+SEARCH_THREAD_CASES = [
+    ("loss_limit_for", (0.7, 0.1, 1000, 100), {"option": "Fibonacci"}, (0.1, 1000, 100)),
+    ("loss_limit_for", (0.95, 0.1, 1000, 100), {"option": "Fibonacci"}, (0.1, 1000, 100)),
+    ("loss_limit_for", (0.5, 0.004, 8.6, 0.36), {"option": "Fibonacci"}, (0.004, 8.6, 0.36)),
+    ("loss_limit_for", (0.7, 0.003, 300, 10), {}, (0.003, 300, 10)),
+    ("loss_limit_for", (0.9, 0.01, 3000, 100), {}, (0.01, 3000, 100)),
+    ("loss_limit_for", (0.9, 0.05, 1000, 100), {"option": "Fibonacci", "table_limit": 7}, (0.05, 1000, 100)),
+    ("best_base_unit", ([0.05, 0.1, 0.2, 0.5, 1, 2, 5], 1000, 100, 500), {"option": "Fibonacci"}, None),
+    ("best_base_unit", ([0.003, 0.005, 0.01, 0.1], 1000, 100, 500), {}, None),
+    ("best_base_unit", ([0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1, 2], 30000, 1500, 15000), {}, None),
+    ("best_base_unit", ([1, 2, 5], 30000, 1500, 15000), {}, None),
+]
+
+
+def search_threads(build):
+    """The searches on 1, 2, 4, 8 and all threads, each in a child: time,
+    speed-up over one thread, time and peak against the price's; the answers
+    the same on every count."""
+    thread_counts = sorted({1, 2, 4, 8, os.cpu_count() or 1})
+    for operation, arguments, options, priced_arguments in SEARCH_THREAD_CASES:
+        base, answers, peaks, prices = None, set(), [], []
+        line = f"  {operation:<15} {str(arguments)[:44]:<44} {options.get('option', 'Martingale')[:4]}"
+        for threads in thread_counts:
+            seconds, peak, price_seconds, price_bytes, answer = priced_call(build, operation, arguments, options,
+                                                                            priced_arguments, threads)
+            base = base or seconds
+            answers.add(answer)
+            prices.append(f"x{seconds / price_seconds:.2f}")
+            peaks.append(f"x{peak / price_bytes:.2f}" if price_bytes >= 4 * 2 ** 20 else "-")
+            line += f"  {threads}: {seconds:6.3f} s x{base / seconds:4.2f}"
+        print(line + ("   same answers" if len(answers) == 1 else f"   ANSWERS DIFFER: {answers}")
+              + f"   measured/priced {' '.join(prices)}, peak {' '.join(peaks)}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=5, help="timings per figure; the best counts (default 5)")
@@ -340,6 +439,9 @@ def main():
                         help="the build folder with the modules (default build/, or $DIDIRED_BUILD_DIR)")
     parser.add_argument("--prices", action="store_true",
                         help="only the campaign of random settings, measured against their prices")
+    parser.add_argument("--searches", action="store_true",
+                        help="only the searches: loss_limit_for measured against priced over random settings, "
+                             "and the searches' speed-up with threads")
     parser.add_argument("--distribution", action="store_true",
                         help="only the planner's distribution against odds() and against its price")
     args = parser.parse_args()
@@ -353,6 +455,12 @@ def main():
     if args.prices:
         print("measured / priced over random settings, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
         price_campaign(args.build)
+        return
+    if args.searches:
+        print("loss_limit_for measured / priced over random settings, each in a child (goal: 0.5 to 2)")
+        search_campaign(args.build)
+        print("\nthe searches with threads (DIDIRED_ODDS_THREADS), each in a child: time and speed-up")
+        search_threads(args.build)
         return
     if args.distribution:
         print(f"the planner's distribution, best of {args.repeat}")

@@ -233,6 +233,16 @@ public:
         (void)threads;
         return cost();
     }
+    // The same of solve(true): the chance of "Won" as solve(true) gives it,
+    // to the last bit, on up to `threads` threads; and its cost.
+    virtual Expectation solve_goal_on(unsigned threads) {
+        (void)threads;
+        return solve(true);
+    }
+    virtual Cost goal_cost_on(unsigned threads) const {
+        (void)threads;
+        return goal_cost();
+    }
 };
 
 // A run made ready: either its end, when it places no bet, or its solve.
@@ -245,6 +255,7 @@ struct Ready {
     Cost cost() const { return solve ? solve->cost() : Cost{}; }
     Cost goal_cost() const { return solve ? solve->goal_cost() : Cost{}; }
     Cost cost_on(unsigned threads) const { return solve ? solve->cost_on(threads) : Cost{}; }
+    Cost goal_cost_on(unsigned threads) const { return solve ? solve->goal_cost_on(threads) : Cost{}; }
 };
 
 // The engines of one progression, as one value that the callers take.

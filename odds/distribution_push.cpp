@@ -260,6 +260,11 @@ constexpr double work_margin = 3;
 // chain is solved, and the bets they may take together (a few ms).
 constexpr double simulated_runs = 256;
 constexpr double simulated_bets = 200000;
+// The most runs simulated for the loss limits they need, the most bets
+// they may take together (about 14 ms), and a simulated bet's time.
+constexpr double limit_runs = 4096;
+constexpr double limit_bets = 400000;
+constexpr double seconds_per_simulated_bet = 35e-9;
 
 }  // namespace
 
@@ -373,6 +378,41 @@ public:
         }
         const double mean = total / runs;
         return {mean, std::sqrt(std::max(0.0, square / runs - mean * mean))};
+    }
+
+    // The least loss limit each simulated run needs to reach the goal line
+    // (distribution_spread.hpp), from runs simulated as simulated_moments()
+    // simulates them, under this run's own loss limit.
+    SimulatedLimits simulated_limits(double seconds) {
+        const double most_bets = std::min(limit_bets, std::floor(seconds / seconds_per_simulated_bet));
+        std::mt19937_64 generator(0x1055);
+        std::uniform_int_distribution<int> result(0, wheel_size - 1);
+        const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
+        SimulatedLimits limits;
+        double bets = 0;
+        while (limits.runs < limit_runs) {
+            State s{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0};
+            // The most that any of its bets takes the balance below the start.
+            double below = 0;
+            while (plays(s)) {
+                if (bets >= most_bets) {
+                    std::sort(limits.winning.begin(), limits.winning.end());
+                    limits.seconds = bets * seconds_per_simulated_bet;
+                    return limits;  // this run cut, not counted
+                }
+                clock_.tick();
+                below = std::max(below, run_.initial_balance - (value_of(s.balance) - steps_[s.step].stake));
+                const int r = result(generator);
+                s = next_state(s, r < numbers ? Outcome::number_hit : r < hits ? Outcome::six_line_hit : Outcome::miss);
+                ++bets;
+            }
+            ++limits.runs;
+            if (value_of(s.balance) >= run_.goal_line)
+                limits.winning.push_back(std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(below * 100 - 1e-6))));
+        }
+        std::sort(limits.winning.begin(), limits.winning.end());
+        limits.seconds = bets * seconds_per_simulated_bet;
+        return limits;
     }
 
     std::vector<double> push(double until, const Cost& priced, Spread* spread) {
@@ -1359,6 +1399,8 @@ Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
 }
 
 std::pair<double, double> BetsPush::simulated_moments() { return walk_->simulated_moments(); }
+
+SimulatedLimits BetsPush::simulated_limits(double seconds) { return walk_->simulated_limits(seconds); }
 
 std::int64_t BetsPush::spacing() const { return walk_->lattice_ ? walk_->lattice_->delta : 1; }
 

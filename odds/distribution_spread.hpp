@@ -89,6 +89,19 @@ bool fibonacci_pushes_to_end(FibonacciLevels& levels);
 double fibonacci_cycle_states(FibonacciLevels& levels);
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced);
 
+// The loss limits that runs simulated with the run's own steps and
+// arithmetic need to reach the goal line: a run that reaches it under a
+// limit plays the same under any wider one, so each reaches it from the
+// most that one of its bets takes the balance below the start, in whole
+// cents, on. The winning runs' limits in order, and how many runs ended
+// (those that did not reach the goal line under the run's own limit never
+// reach it).
+struct SimulatedLimits {
+    std::vector<std::int64_t> winning;
+    double runs = 0;
+    double seconds = 0;  // the price of the simulation
+};
+
 // The bets' distribution by a forward push over the run's states
 // (distribution_push.cpp), one bet at a time, until `until` of the chance
 // has ended: the chance of ending after each number of bets. With a
@@ -110,6 +123,11 @@ public:
     // the same way at every call: what the push is priced by before the
     // chain is solved.
     std::pair<double, double> simulated_moments();
+    // The loss limits of up to a few thousand runs simulated the same way
+    // at every call, for about `seconds` at most (fewer runs where they are
+    // long; 14 ms at most), under this run's loss limit: what a search for
+    // the least loss limit is priced and planned by.
+    SimulatedLimits simulated_limits(double seconds);
     // The cents every move of the balance is a multiple of (1 where the
     // amounts have no lattice).
     std::int64_t spacing() const;

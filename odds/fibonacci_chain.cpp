@@ -101,11 +101,10 @@ constexpr double least_sweeps = 50;
 constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
 constexpr double bytes_per_walked_state = 400;      // node, hashes, values, sweep record, last cycle's values
 constexpr double seconds_per_byte = 1e-9;           // the memory's first touch, and its reading from afar
-// A pipelined solve: the least time alone worth its threads, a thread's
-// start, and the share of the threads' time spent on the walks (the rest
-// waits for cycles above).
+// A pipelined solve: the least time alone worth its threads, and the share
+// of the threads' time spent on the walks (the rest waits for cycles
+// above); a thread's start is seconds_per_thread_start (workers.hpp).
 constexpr double pipeline_least_seconds = 5e-3;
-constexpr double seconds_per_thread_start = 100e-6;
 constexpr double pipeline_efficiency = 0.8;
 
 // The cycle starts just above a cycle whose hits are carried as chances
@@ -292,9 +291,10 @@ public:
     // number of threads, up to as many as the cycles' overlap keeps busy,
     // that its price says is fastest, within the memory bound (one when the
     // solve is too short to pay for their start or their memory's touch).
-    unsigned pipeline_for(unsigned threads) const {
+    unsigned pipeline_for(unsigned threads) const { return pipeline_for(threads, cost()); }
+    // The same for a solve that costs `alone` on one thread.
+    unsigned pipeline_for(unsigned threads, const Cost& alone) const {
         if (!layout_ || threads < 2) return 1;
-        const Cost alone = cost();
         if (alone.seconds < pipeline_least_seconds) return 1;
         const double busy = std::min(std::ceil(overlap(*layout_)) + 1, static_cast<double>(cycles(*layout_)));
         const auto most = static_cast<unsigned>(std::min<double>(threads, busy));
@@ -319,10 +319,29 @@ public:
     Expectation solve_on(unsigned threads) override {
         const unsigned pipeline = pipeline_for(threads);
         if (pipeline == 1) return solve(false);
+        return solve_in_pipeline<EveryComponent>(pipeline, threads);
+    }
+
+    // The chance of "Won" alone in the same pipeline.
+    Cost goal_cost_on(unsigned threads) const override {
+        if (!layout_) return goal_cost();
+        const Cost alone = goal_cost();
+        const unsigned pipeline = pipeline_for(threads, alone);
+        return pipeline == 1 ? alone : pipeline_cost(alone, pipeline);
+    }
+
+    Expectation solve_goal_on(unsigned threads) override {
+        const unsigned pipeline = pipeline_for(threads, goal_cost());
+        if (pipeline == 1) return solve(true);
+        return solve_in_pipeline<GoalOnly>(pipeline, threads);
+    }
+
+    template <class Carried>
+    Expectation solve_in_pipeline(unsigned pipeline, unsigned threads) {
         const Layout& l = *layout_;
         cycle_values_.assign(static_cast<std::size_t>(cycles(l)), Expectation{});
         Published line(cycles(l));
-        run_items(pipeline, threads, [&](std::size_t) { solve_levels_in<EveryComponent>(l, line); });
+        run_items(pipeline, threads, [&](std::size_t) { solve_levels_in<Carried>(l, line); });
         return cycle_values_[0];
     }
 

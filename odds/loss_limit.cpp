@@ -5,23 +5,32 @@
 // that does not reach the target and one above that does, so its answer
 // reaches the target where one cent less does not.
 //
-// On several threads a round solves, beside the probe the bisection needs
-// next, the probes of the levels after it, both ways (a tree of 2^d - 1
-// probes for d levels), those that cost no more than the one needed; the
-// bisection then walks through those answers as far as they reach. Its
-// path, and so its answer, is the one-thread bisection's.
+// Before any probe, runs simulated under the whole balance's limit tell
+// where the answers are likely to lie (each run reaches the goal from the
+// most its bets take the balance below the start on); the search is
+// priced along the path they expect, each probe by its own range. On
+// several threads a round solves, beside the probe the bisection needs
+// next, the probes that those runs find most likely next on its path, as
+// many as the round's price says go fastest; the bisection then walks
+// through those answers as far as they reach. Its path, and so its answer,
+// is the one-thread bisection's.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
+#include "distribution_spread.hpp"
 #include "planner.hpp"
 #include "workers.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <map>
 #include <new>
+#include <optional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 namespace didired::odds {
@@ -51,13 +60,6 @@ std::int64_t highest_cents(double initial_balance) {
     return n;
 }
 
-// The levels of bisection that one round solves on this many threads.
-unsigned levels_per_round(unsigned threads) {
-    unsigned d = 1;
-    while (d < 4 && ((2u << d) - 1) <= threads) ++d;
-    return d;
-}
-
 // One probe: a loss limit's settings made ready, then its chance of "Won".
 struct Probe {
     std::int64_t cents;
@@ -71,7 +73,7 @@ struct Probe {
 class Search {
 public:
     Search(const SettingsWithLossLimit& settings, Progression progression, unsigned threads)
-        : settings_(settings), engines_(engines_of(progression)), threads_(threads) {}
+        : settings_(settings), progression_(progression), engines_(engines_of(progression)), threads_(threads) {}
 
     // A probe made ready, with the interpreter held.
     Probe ready(std::int64_t cents) const {
@@ -81,15 +83,31 @@ public:
         return p;
     }
 
-    Cost cost(std::int64_t cents) const { return ready(cents).ready.goal_cost(); }
+    // What the solve of this limit's chance of "Won" costs (nothing where
+    // the run places no bet), figured once: on one thread, and alone on
+    // every thread.
+    Cost cost(std::int64_t cents) const { return costs_of(cents).first; }
+    Cost cost_on_all(std::int64_t cents) const { return costs_of(cents).second; }
+
+    // A round of probes solved side by side (or its dearest alone first):
+    // its cost, and the start of the threads beside this one that take them.
+    Cost round_cost(const std::vector<std::int64_t>& limits) const {
+        std::vector<Cost> costs, on_all;
+        for (std::int64_t cents : limits)
+            if (const Cost c = cost(cents); c.seconds > 0 || c.bytes > 0) {
+                costs.push_back(c);
+                on_all.push_back(cost_on_all(cents));
+            }
+        return plan_of(costs, on_all).cost;
+    }
 
     // The chance of "Won" at each of these limits, solved side by side; a
     // failed solve is kept with its probe (one off the bisection's path is
-    // never read).
+    // never read). Each probe lets its chain go once it has answered.
     std::map<std::int64_t, Probe> solve(const std::vector<std::int64_t>& limits) {
         std::map<std::int64_t, Probe> probes;
         std::vector<Probe*> solving;
-        std::vector<Cost> costs;
+        std::vector<Cost> costs, on_all;
         for (std::int64_t cents : limits) {
             auto [at, added] = probes.try_emplace(cents);
             if (!added) continue;
@@ -101,21 +119,37 @@ public:
             }
             require_within_bounds(p.ready.goal_cost());
             costs.push_back(p.ready.goal_cost());
+            on_all.push_back(p.ready.goal_cost_on(threads_));
             solving.push_back(&p);
         }
-        const Cost round = side_by_side(costs);
+        const SharePlan plan = plan_of(costs, on_all);
+        const Cost& round = plan.cost;
         check_time(round);
-        const unsigned at_once = concurrent_solves(costs, threads_);
+        // The dearest alone on every thread first, where the plan says so.
+        std::vector<Probe*> side_by_side = solving;
+        std::vector<Cost> side_costs = costs;
+        if (plan.dearest_alone) {
+            side_by_side.erase(side_by_side.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+            side_costs.erase(side_costs.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+        }
+        auto solved = [](Probe& p, auto&& solve) {
+            try {
+                p.won = solve().v[Expectation::won];
+            } catch (const SolveError&) {
+                p.failure = std::current_exception();
+            } catch (const std::bad_alloc&) {
+                p.failure = std::current_exception();
+            }
+            p.ready.solve.reset();
+        };
         without_interpreter([&] {
-            run_items(solving.size(), at_once, [&](std::size_t k) {
-                Probe& p = *solving[k];
-                try {
-                    p.won = p.ready.solve->solve(true).v[Expectation::won];
-                } catch (const SolveError&) {
-                    p.failure = std::current_exception();
-                } catch (const std::bad_alloc&) {
-                    p.failure = std::current_exception();
-                }
+            if (plan.dearest_alone) {
+                Probe& p = *solving[plan.dearest];
+                solved(p, [&] { return p.ready.solve->solve_goal_on(threads_); });
+            }
+            run_items(side_by_side.size(), concurrent_solves(side_costs, threads_), [&](std::size_t k) {
+                Probe& p = *side_by_side[k];
+                solved(p, [&] { return p.ready.solve->solve(true); });
             });
             return 0;
         });
@@ -123,8 +157,6 @@ public:
         probes_ += static_cast<int>(solving.size());
         return probes;
     }
-
-    Cost side_by_side(const std::vector<Cost>& costs) const { return odds::side_by_side(costs, threads_); }
 
     // A round whose price would carry the search past the time bound is
     // refused before it starts; a round with nothing to solve is never
@@ -146,11 +178,30 @@ public:
     }
 
     unsigned threads() const { return threads_; }
+    Progression progression() const { return progression_; }
 
 private:
+    std::pair<Cost, Cost> costs_of(std::int64_t cents) const {
+        const auto known = costs_.find(cents);
+        if (known != costs_.end()) return known->second;
+        const Probe p = ready(cents);
+        const Cost alone = p.ready.goal_cost();
+        return costs_[cents] = {alone, threads_ > 1 ? p.ready.goal_cost_on(threads_) : alone};
+    }
+
+    // How a round's solves share the threads, its price with their starts.
+    SharePlan plan_of(const std::vector<Cost>& costs, const std::vector<Cost>& on_all) const {
+        if (costs.empty()) return {};
+        SharePlan plan = share_plan(costs, on_all[dearest_of(costs)], threads_);
+        plan.cost.seconds += (concurrent_solves(costs, threads_) - 1) * seconds_per_thread_start;
+        return plan;
+    }
+
     const SettingsWithLossLimit& settings_;
+    Progression progression_;
     Engines engines_;
     unsigned threads_;
+    mutable std::map<std::int64_t, std::pair<Cost, Cost>> costs_;
     SolveClock began_;
     double priced_ = 0;
     int probes_ = 0;
@@ -161,66 +212,211 @@ double won_of(const Probe& p) {
     return p.won;
 }
 
-// The probes of the next `levels` levels of the bisection between low and
-// reach, the one it needs first.
-void tree(std::int64_t low, std::int64_t reach, unsigned levels, std::vector<std::int64_t>& out) {
-    if (levels == 0 || reach - low <= 1) return;
-    const std::int64_t middle = low + (reach - low) / 2;
-    out.push_back(middle);
-    tree(low, middle, levels - 1, out);
-    tree(middle, reach, levels - 1, out);
+bool within_bounds(const Cost& cost) {
+    return cost.seconds <= time_bound && cost.bytes <= static_cast<double>(chain_bound);
 }
 
-// The probes of the whole search are priced by their own ranges: the two
-// ends, then for each level the probes a bisection may make there, as the
-// mean of the cost over the range (a level's probes spread over it).
-Cost search_cost(Search& search, std::int64_t high) {
-    int levels = 0;
-    for (std::int64_t span = high; span > 1; span = span - span / 2) ++levels;
-    const Cost top = search.cost(high);
-    // The whole search costs at least its widest probe: one beyond a bound
-    // is refused as it stands, without pricing the rest.
-    if (!(top.seconds <= time_bound && top.bytes <= static_cast<double>(chain_bound))) return top;
-    const Cost bottom = search.cost(0);
-    // The probes lie strictly between the ends: every cent of a narrow
-    // range, the middles of `samples` equal parts of a wider one.
-    constexpr std::int64_t samples = 8;
-    std::vector<std::int64_t> probed;
-    if (high - 1 <= samples)
-        for (std::int64_t cents = 1; cents < high; ++cents) probed.push_back(cents);
-    else
-        for (std::int64_t k = 1; k <= samples; ++k)
-            probed.push_back(std::clamp<std::int64_t>((high * (2 * k - 1) + samples) / (2 * samples), 1, high - 1));
-    Cost mean;
-    for (std::int64_t cents : probed) {
-        const Cost c = search.cost(cents);
-        const auto share = static_cast<double>(probed.size());
-        mean.seconds += c.seconds / share;
-        mean.bytes += c.bytes / share;
-        mean.states = std::max(mean.states, c.states);
+// The margin of a simulated chance for what the simulation leaves out
+// beside its runs' own spread (a chance carried through far fewer runs
+// than the chain's).
+constexpr double guide_margin = 0.02;
+// The share of the search's dearest price that its guide's runs may take
+// (a search of a few ms is not made slower by its own plan), that price
+// taken as a probe at the whole balance's cost for every level and end.
+constexpr double guide_share = 0.1;
+
+// Where the search expects its answers before any probe: from runs
+// simulated under the whole balance's limit (distribution_spread.hpp),
+// the chance of "Won" at a limit read as the share of them that reach the
+// goal line within it. Without a target, or without runs (the run places
+// no bet), it expects nothing: every probe is as likely to reach the
+// target as not.
+class Guide {
+public:
+    Guide() = default;
+    // Its runs simulated for at most `seconds`.
+    Guide(const Search& search, std::int64_t high, double target, double seconds) : target_(target) {
+        const Probe widest = search.ready(high);
+        if (widest.ready.solve)
+            simulated_ = BetsPush(widest.run, search.progression()).simulated_limits(seconds);
     }
-    const unsigned d = levels_per_round(search.threads());
-    const unsigned width = (1u << d) - 1;
-    // The two ends first, side by side; then a round of d levels takes
-    // about its longest probe, the mean's cost once the probes spread. The
-    // memory is the most that one round holds (each thread keeps the
-    // memory of its largest probe for the next).
-    Cost total = search.side_by_side({top, bottom});
-    const Cost round = search.side_by_side(std::vector<Cost>(width, mean));
-    total.seconds += std::ceil(static_cast<double>(levels) / d) * round.seconds;
-    total.bytes = std::max(total.bytes, round.bytes);
+
+    bool informed() const { return simulated_.runs > 0; }
+    // The price of its runs.
+    double seconds() const { return simulated_.seconds; }
+
+    // Whether the limit is expected to reach the target.
+    bool expects(std::int64_t cents) const { return chance(cents) >= target_; }
+
+    // How likely the limit is to reach the target: its simulated chance
+    // against the target, within the spread of a share of that many runs
+    // and the margin.
+    double likelihood(std::int64_t cents) const {
+        if (!informed()) return 0.5;
+        const double p = chance(cents);
+        const double spread = std::sqrt(p * (1 - p) / simulated_.runs + guide_margin * guide_margin);
+        return 0.5 * std::erfc((target_ - p) / (spread * std::sqrt(2.0)));
+    }
+
+private:
+    double chance(std::int64_t cents) const {
+        const auto within = std::upper_bound(simulated_.winning.begin(), simulated_.winning.end(), cents) -
+                            simulated_.winning.begin();
+        return static_cast<double>(within) / simulated_.runs;
+    }
+
+    SimulatedLimits simulated_;
+    double target_ = 0;
+};
+
+// The probes of one round, beside `first` (the ends, in the first round,
+// whose answers lead to the rest with the chance `lead`): the probes of the
+// bisection below [low, reach] the guide finds most likely on its path, a
+// probe's chance the product of the answers that lead to it, as many (up
+// to as many as threads) as the round's price says go fastest, in levels
+// of the bisection expected per second (the ends counted as one). The
+// bisection walks through a round's probes as far as they hold its path;
+// its answers are the one-thread bisection's, so only its pace depends on
+// the threads and on the guide. On one thread a round is the one probe
+// the bisection needs.
+std::vector<std::int64_t> round_limits(const Search& search, const Guide& guide,
+                                       const std::vector<std::int64_t>& first, double lead, std::int64_t low,
+                                       std::int64_t reach) {
+    struct Node {
+        double chance;
+        std::int64_t low, reach;
+    };
+    auto less_likely = [](const Node& x, const Node& y) { return x.chance < y.chance; };
+    std::priority_queue<Node, std::vector<Node>, decltype(less_likely)> open(less_likely);
+    if (reach - low > 1) open.push({lead, low, reach});
+    std::vector<std::int64_t> limits = first, best = first;
+    double expected = first.empty() ? 0 : 1;
+    double fastest = first.empty() ? 0 : expected / search.round_cost(first).seconds;
+    while (!open.empty() && limits.size() < search.threads()) {
+        const Node node = open.top();
+        open.pop();
+        const std::int64_t middle = node.low + (node.reach - node.low) / 2;
+        limits.push_back(middle);
+        expected += node.chance;
+        const double p = guide.likelihood(middle);
+        if (middle - node.low > 1) open.push({node.chance * p, node.low, middle});
+        if (node.reach - middle > 1) open.push({node.chance * (1 - p), middle, node.reach});
+        const double pace = expected / search.round_cost(limits).seconds;
+        if (best.empty() || pace > fastest) {
+            fastest = pace;
+            best = limits;
+        }
+    }
+    if (best.empty() && reach - low > 1) best.push_back(low + (reach - low) / 2);
+    return best;
+}
+
+// The bisection over the cents from 0 to high, its probes answered by
+// rounds: solve(limits) answers a round, reaches(cents) then tells whether
+// a probe of the last round reaches the target (nothing for one the round
+// did not hold). The least limit that reaches it, or nothing where high
+// does not.
+template <class Solve, class Reaches>
+std::optional<std::int64_t> bisect(const Search& search, const Guide& guide, std::int64_t high, Solve&& solve,
+                                   Reaches&& reaches) {
+    // The two ends, and on several threads the probes after them beside
+    // (solved while the widest end is).
+    if (search.threads() > 1)
+        solve(round_limits(search, guide, {high, 0}, guide.likelihood(high) * (1 - guide.likelihood(0)), 0, high));
+    else
+        solve(std::vector<std::int64_t>{high});
+    if (!*reaches(high)) return std::nullopt;
+    if (!reaches(0)) solve(std::vector<std::int64_t>{0});
+    if (*reaches(0)) return 0;
+    std::int64_t low = 0;       // does not reach the target
+    std::int64_t reach = high;  // reaches it
+    for (;;) {
+        while (reach - low > 1) {
+            const std::int64_t middle = low + (reach - low) / 2;
+            const std::optional<bool> answer = reaches(middle);
+            if (!answer) break;
+            (*answer ? reach : low) = middle;
+        }
+        if (reach - low <= 1) return reach;
+        solve(round_limits(search, guide, {}, 1, low, reach));
+    }
+}
+
+// The levels of bisection between low and reach.
+double levels_left(std::int64_t low, std::int64_t reach) {
+    double levels = 0;
+    for (std::int64_t span = reach - low; span > 1; span = span - span / 2) ++levels;
+    return levels;
+}
+
+// What the search costs at least, whatever its target: its widest probe,
+// and its first round's ends; where that is beyond a bound, its refusal's
+// figures.
+std::optional<Cost> beyond_bounds(const Search& search, std::int64_t high) {
+    const Cost top = search.cost(high);
+    if (!within_bounds(top)) return top;
+    const Cost ends = search.round_cost(search.threads() > 1 ? std::vector<std::int64_t>{high, 0}
+                                                             : std::vector<std::int64_t>{high});
+    if (!within_bounds(ends)) return ends;
+    return std::nullopt;
+}
+
+// The search's price: the rounds of the bisection as the guide plans them,
+// its answers where the guide expects them, each probe priced by its own
+// range (the rounds' times added, the memory of the largest). Without a
+// target, where the dearest target's answer lies: at the whole balance
+// (every probe a wide one).
+Cost search_cost(const Search& search, const Guide& guide, std::int64_t high) {
+    Cost total;
+    total.seconds = guide.seconds();
+    std::vector<std::int64_t> round;
+    bisect(
+        search, guide, high,
+        [&](const std::vector<std::int64_t>& limits) {
+            const Cost c = search.round_cost(limits);
+            total.seconds += c.seconds;
+            total.bytes = std::max(total.bytes, c.bytes);
+            total.states = std::max(total.states, c.states);
+            round = limits;
+        },
+        [&](std::int64_t cents) -> std::optional<bool> {
+            if (std::find(round.begin(), round.end(), cents) == round.end()) return std::nullopt;
+            return guide.informed() ? guide.expects(cents) : cents >= high;
+        });
     return total;
+}
+
+// The time of the guide's runs: a few ms at most, and a share of the
+// search's dearest price; where the search they price takes long, four
+// times as many, so that a long search is planned and priced more closely
+// (a refusal still comes within a few ms: only a search priced within the
+// bound by the first runs is priced again).
+constexpr double guide_first_seconds = 3.5e-3;
+constexpr double guide_again_seconds = 14e-3;
+constexpr double guide_again_least_seconds = 0.3;
+
+Guide guide_of(const Search& search, std::int64_t high, double target) {
+    const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
+    Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
+    const Cost priced = search_cost(search, guide, high);
+    if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
+    return Guide(search, high, target, std::min(guide_again_seconds, guide_share * priced.seconds));
 }
 
 }  // namespace
 
-Cost loss_limit_cost(const SettingsWithLossLimit& settings, Progression progression, unsigned threads) {
+Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
+                     unsigned threads) {
+    const bool targeted = target && target != Py_None;
+    const double wanted = targeted ? target_of(target) : 0;
     frame::Ref none = frame::floating(0.0);
     const double initial_balance = settings(none.get()).initial_balance;  // the other arguments checked here
     const std::int64_t high = highest_cents(initial_balance);
     if (high < 0) return {};
-    Search search(settings, progression, threads);
-    return search_cost(search, high);
+    const Search search(settings, progression, threads);
+    if (const std::optional<Cost> beyond = beyond_bounds(search, high)) return *beyond;
+    if (!targeted) return search_cost(search, Guide(), high);
+    return search_cost(search, guide_of(search, high, wanted), high);
 }
 
 frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& settings, Progression progression,
@@ -231,39 +427,20 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     const std::int64_t high = highest_cents(initial_balance);
     if (high < 0) return frame::Ref::borrow(Py_None);
     Search search(settings, progression, threads);
-    require_within_bounds(search_cost(search, high));
+    if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
+    const Guide guide = guide_of(search, high, target);
+    require_within_bounds(search_cost(search, guide, high));
 
-    // The two ends, side by side when a thread is free.
-    std::vector<std::int64_t> ends{high};
-    if (threads > 1) ends.push_back(0);
-    auto answers = search.solve(ends);
-    if (!(won_of(answers.at(high)) >= target)) return frame::Ref::borrow(Py_None);
-    if (threads <= 1) answers = search.solve({0});
-    if (won_of(answers.at(0)) >= target) return frame::floating(0.0);
-    std::int64_t low = 0;       // does not reach the target
-    std::int64_t reach = high;  // reaches it
-    const unsigned levels = levels_per_round(threads);
-    while (reach - low > 1) {
-        std::vector<std::int64_t> tree_limits;
-        tree(low, reach, levels, tree_limits);
-        // Beside the probe the bisection needs, only those that cost no
-        // more: one of a wider range would hold the round up.
-        const double needed = search.cost(tree_limits[0]).seconds;
-        std::vector<std::int64_t> limits{tree_limits[0]};
-        for (std::size_t k = 1; k < tree_limits.size(); ++k)
-            if (search.cost(tree_limits[k]).seconds <= needed) limits.push_back(tree_limits[k]);
-        answers = search.solve(limits);
-        for (unsigned level = 0; level < levels && reach - low > 1; ++level) {
-            const std::int64_t middle = low + (reach - low) / 2;
-            const auto probe = answers.find(middle);
-            if (probe == answers.end()) break;
-            if (won_of(probe->second) >= target)
-                reach = middle;
-            else
-                low = middle;
-        }
-    }
-    return frame::floating(value_of(reach));
+    std::map<std::int64_t, Probe> answers;
+    const std::optional<std::int64_t> least = bisect(
+        search, guide, high, [&](const std::vector<std::int64_t>& limits) { answers = search.solve(limits); },
+        [&](std::int64_t cents) -> std::optional<bool> {
+            const auto probe = answers.find(cents);
+            if (probe == answers.end()) return std::nullopt;
+            return won_of(probe->second) >= target;
+        });
+    if (!least) return frame::Ref::borrow(Py_None);
+    return frame::floating(value_of(*least));
 }
 
 const char* const loss_limit_for_doc =
@@ -274,12 +451,14 @@ const char* const loss_limit_for_doc =
     "None where even initial_balance does not reach it.\n\n"
     "The chance never falls as the loss limit rises (a run that wins under a tighter\n"
     "limit plays the same under a looser one), so the cents are bisected, each probe\n"
-    "an exact solve (on several cores, the probes of the next levels beside it: the\n"
-    "answer is the same on any number). target is an int or a float (or a subclass)\n"
+    "an exact solve (on several cores, the probes most likely next on its path beside\n"
+    "it: the answer is the same on any number). target is an int or a float (or a subclass)\n"
     "in [0, 1]: TypeError for another type, ValueError outside the range (an int of any\n"
     "size); the other arguments are checked and refused as odds() checks them.\n"
-    "The search is priced before its first probe (cost(..., operation=\"loss_limit_for\")),\n"
-    "each probe by its own range: beyond 1 GiB or 10 s it is refused with MemoryError or\n"
-    "ValueError, naming its figures; so is a round of probes that would carry it past 10 s.";
+    "The search is priced before its first probe (cost(..., operation=\"loss_limit_for\",\n"
+    "target=target)), each probe by its own range, along the path where runs simulated\n"
+    "under the whole balance's limit place its answers: beyond 1 GiB or 10 s it is refused\n"
+    "with MemoryError or ValueError, naming its figures; so is a round of probes that\n"
+    "would carry it past 10 s.";
 
 }  // namespace didired::odds

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -133,8 +134,9 @@ char** keywords(const char** list) { return const_cast<char**>(list); }
 struct Chip {
     Ref base_unit;
     RunSettings run;  // of an eligible chip value
-    Ready ready;      // of an eligible chip value
+    Ready ready;      // of an eligible chip value, until it is solved side by side with others
     bool eligible = false;
+    bool goal_alone = false;  // solved side by side for the chance of "Won" alone
 };
 
 struct Chips {
@@ -152,7 +154,7 @@ Chips ready_chips(PyObject* base_units, const Request& request, bool bounded) {
     Chips made;
     try {
         while (Ref base_unit = Ref::steal_or_empty(PyIter_Next(iterator.get()))) {
-            Chip chip{base_unit, {}, {}, false};
+            Chip chip{base_unit, {}, {}, false, false};
             // An ineligible chip value counts as 0 and is not computed.
             if (eligible(base_unit.get(), EligibilitySettings{request.initial_balance, request.goal,
                                                               request.max_loss})) {
@@ -179,6 +181,16 @@ std::vector<Cost> costs_of(const Chips& made) {
     return costs;
 }
 
+// How the solves of the chip values share the threads (workers.hpp).
+SharePlan share_plan_of(const Chips& made, unsigned threads) {
+    std::vector<const Chip*> solved;
+    for (const Chip& chip : made.chips)
+        if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
+    const std::vector<Cost> costs = costs_of(made);
+    if (costs.empty()) return {};
+    return share_plan(costs, solved[dearest_of(costs)]->ready.goal_cost_on(threads), threads);
+}
+
 Ref best_base_unit(PyObject* base_units, const Request& request) {
     Chips made = ready_chips(base_units, request, true);
     if (made.error) throw std::move(*made.error);
@@ -196,11 +208,27 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
         Chip& chip = made.chips[solved[0]];
         answers[solved[0]] = without_interpreter([&] { return chip.ready.solve->solve_on(solve_threads()); });
     } else {
-        const unsigned threads = concurrent_solves(costs_of(made), solve_threads());
+        // The dearest alone on every thread first where that goes faster
+        // (its solve shares its own work), then the others side by side.
+        const unsigned threads = solve_threads();
+        const SharePlan plan = share_plan_of(made, threads);
+        std::vector<std::size_t> side_by_side = solved;
+        if (plan.dearest_alone) side_by_side.erase(side_by_side.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+        std::vector<Cost> side_costs;
+        for (std::size_t k : side_by_side) side_costs.push_back(made.chips[k].ready.goal_cost());
+        // Each solve lets its chain go once it has answered: one thread
+        // holds one chain at a time, as the price has it, not every one it
+        // solved.
+        auto solve_chip = [&](std::size_t k, unsigned on) {
+            Chip& chip = made.chips[k];
+            answers[k] = on > 1 ? chip.ready.solve->solve_goal_on(on) : chip.ready.solve->solve(true);
+            chip.goal_alone = chip.ready.solve->solves_goal_alone();
+            chip.ready.solve.reset();
+        };
         without_interpreter([&] {
-            run_items(solved.size(), threads, [&](std::size_t i) {
-                answers[solved[i]] = made.chips[solved[i]].ready.solve->solve(true);
-            });
+            if (plan.dearest_alone) solve_chip(solved[plan.dearest], threads);
+            run_items(side_by_side.size(), concurrent_solves(side_costs, threads),
+                      [&](std::size_t i) { solve_chip(side_by_side[i], 1); });
             return 0;
         });
     }
@@ -221,8 +249,10 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     // own odds; and a solve again of the chosen one where the first carried
     // the chance of "Won" alone.
     Expectation odds = chosen.eligible ? answers[*best] : compute(one);
-    if (!alone && chosen.eligible && chosen.ready.solve && chosen.ready.solve->solves_goal_alone())
-        odds = without_interpreter([&] { return chosen.ready.solve->solve_on(solve_threads()); });
+    if (!alone && chosen.goal_alone) {
+        Ready again = engines_of(request.progression).ready(chosen.run);
+        odds = without_interpreter([&] { return again.solve->solve_on(solve_threads()); });
+    }
     return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
 }
 
@@ -235,7 +265,7 @@ Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     for (const Chip& chip : made.chips)
         if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
     if (solved.size() == 1) return solved[0]->ready.cost_on(threads);
-    Cost cost = side_by_side(costs_of(made), threads);
+    Cost cost = share_plan_of(made, threads).cost;
     // Then the chosen one's full odds, where its first solve read the chance
     // of "Won" alone: any of them may be chosen, each is priced alike, its
     // memory held after the others' are let go (each is within the bound).
@@ -288,7 +318,9 @@ Priced priced_operation(PyObject* operation) {
                  operation);
 }
 
-Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
+Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
+    if (target != Py_None && priced != Priced::loss_limit_for)
+        frame::raise(PyExc_TypeError, "cost() takes a target only of loss_limit_for, not %R", target);
     switch (priced) {
     case Priced::odds:
         return engines_of(request.progression).ready(settings_of(request)).cost_on(solve_threads());
@@ -298,7 +330,7 @@ Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
         if (max_loss != Py_None)
             frame::raise(PyExc_TypeError, "cost() of loss_limit_for takes no max_loss (it is what is searched), not %R",
                          max_loss);
-        return loss_limit_cost([&](PyObject* limit) {
+        return loss_limit_cost(target, [&](PyObject* limit) {
             Request probe = request;
             probe.max_loss = limit;
             return settings_of(probe);
@@ -312,15 +344,15 @@ Cost cost_of(Priced priced, const Request& request, PyObject* max_loss) {
 PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {
     return frame::at_boundary([&] {
         static const char* names[] = {"base_unit", "initial_balance", "goal", "max_loss", "option", "table_limit",
-                                      "operation", nullptr};
+                                      "operation", "target", nullptr};
         PyObject *base_unit, *initial_balance, *goal, *max_loss = Py_None, *option = nullptr, *limit = nullptr,
-                                                      *operation = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OOOO:cost", keywords(names), &base_unit,
-                                         &initial_balance, &goal, &max_loss, &option, &limit, &operation))
+                                                      *operation = nullptr, *target = Py_None;
+        if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OOO|OOOO$O:cost", keywords(names), &base_unit,
+                                         &initial_balance, &goal, &max_loss, &option, &limit, &operation, &target))
             frame::throw_error();
         const Priced priced = priced_operation(operation);
         const Request request{base_unit, initial_balance, goal, max_loss, progression(option), table_limit(limit)};
-        const Cost cost = cost_of(priced, request, max_loss);
+        const Cost cost = cost_of(priced, request, max_loss, target);
         Ref dict = Ref::steal(PyDict_New());
         for (const auto& [key, value] : {std::pair{"states", cost.states}, std::pair{"bytes", cost.bytes},
                                          std::pair{"seconds", cost.seconds}}) {
@@ -473,7 +505,7 @@ PyDoc_STRVAR(odds_doc,
 
 PyDoc_STRVAR(cost_doc,
              "cost(base_unit, initial_balance, goal, max_loss=None, option=\"Martingale\", table_limit=None,\n"
-             "     operation=\"odds\")\n"
+             "     operation=\"odds\", *, target=None)\n"
              "--\n\n"
              "What an operation of these settings would cost, figured without building a chain:\n"
              "a dict of \"states\" (the states held at once), \"bytes\" (the memory at its largest,\n"
@@ -483,13 +515,16 @@ PyDoc_STRVAR(cost_doc,
              "- \"odds\" (the default) and \"distribution\": the arguments as those take them\n"
              "  (the distribution's push of Fibonacci cycle starts on up to eight of the threads);\n"
              "- \"loss_limit_for\": base_unit, initial_balance, goal, option and table_limit, no\n"
-             "  max_loss (it is what is searched): the whole search, each probe by its own range\n"
-             "  (the bisection's path is not known before: its probes are taken to spread over\n"
-             "  the range of loss limits), on the threads it will use;\n"
+             "  max_loss (it is what is searched), and the search's target as the keyword target:\n"
+             "  the whole search, each probe by its own range, along the path where up to a few\n"
+             "  thousand runs simulated under the whole balance's limit (the same at every call)\n"
+             "  place its answers, on the threads it will use; without a target, the dearest\n"
+             "  target's search (every probe near the whole balance);\n"
              "- \"best_base_unit\": base_unit is the iterable of chip values; the solves of the\n"
-             "  eligible ones side by side on the threads they will use.\n"
+             "  eligible ones side by side on the threads they will use (the dearest first alone\n"
+             "  on all of them where that goes faster).\n"
              "Settings that place no bet cost nothing; the arguments are checked as the\n"
-             "operation checks them. The threads are the machine's cores, or\n"
+             "operation checks them (a target only for \"loss_limit_for\"). The threads are the machine's cores, or\n"
              "DIDIRED_ODDS_THREADS (1 to 256) when it is set.");
 
 PyDoc_STRVAR(best_base_unit_doc,

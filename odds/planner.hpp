@@ -29,12 +29,20 @@
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
-//   under a looser one). Where threads are free the probes of the next
-//   levels of the bisection are solved beside the one it needs
-//   (speculatively: the bisection takes the same path, and reads the same
-//   answers, whatever the number of threads). Each probe is priced by its
-//   own range: the search as a whole before the first probe, each round's
-//   probes before that round.
+//   under a looser one). Before the first probe up to a few thousand runs are
+//   simulated under the whole balance's limit with the run's own
+//   arithmetic (a fixed seed), each reaching the goal from the most its
+//   bets take the balance below the start on: the share of them within a
+//   limit is a cheap chance of it, which places the bisection's likely
+//   path. The search is priced along that path for its target, each probe
+//   by its own range, and each round's probes before that round. Where
+//   threads are free the probes most likely next on the path are solved
+//   beside the one the bisection needs, as many as the round's price says
+//   go fastest (speculatively: the bisection takes the same path, and
+//   reads the same answers, whatever the number of threads); a round whose
+//   dearest probe holds the others up solves it first alone on every
+//   thread (the Fibonacci's cycles in a pipeline), then the others side by
+//   side, as best_base_unit does with its chip values.
 #pragma once
 
 #include "../frame/ref.hpp"
@@ -60,8 +68,10 @@ using SettingsWithLossLimit = std::function<RunSettings(PyObject* max_loss)>;
 // or None where none is.
 frame::Ref loss_limit_for(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
                           unsigned threads);
-// The price of loss_limit_for on `threads` threads, whatever its target.
-Cost loss_limit_cost(const SettingsWithLossLimit& settings, Progression progression, unsigned threads);
+// The price of loss_limit_for of this target (null or None: of the dearest
+// target) on `threads` threads.
+Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Progression progression,
+                     unsigned threads);
 
 extern const char* const distribution_doc;
 extern const char* const loss_limit_for_doc;

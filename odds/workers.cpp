@@ -1,6 +1,7 @@
 #include "workers.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -93,8 +94,32 @@ Cost side_by_side(const std::vector<Cost>& costs, unsigned threads) {
         seconds += sorted[k].seconds;
         longest = std::max(longest, sorted[k].seconds);
     }
-    total.seconds = std::max(longest, seconds / at_once);
+    total.seconds = std::max(longest, seconds / at_once) * (1 + side_by_side_slowdown * (at_once - 1));
     return total;
+}
+
+std::size_t dearest_of(const std::vector<Cost>& costs) {
+    std::size_t dearest = 0;
+    for (std::size_t k = 1; k < costs.size(); ++k)
+        if (costs[k].seconds > costs[dearest].seconds) dearest = k;
+    return dearest;
+}
+
+SharePlan share_plan(const std::vector<Cost>& costs, const Cost& dearest_on_all, unsigned threads) {
+    SharePlan plan;
+    if (costs.empty()) return plan;
+    plan.dearest = dearest_of(costs);
+    plan.cost = side_by_side(costs, threads);
+    std::vector<Cost> others = costs;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(plan.dearest));
+    const Cost rest = others.empty() ? Cost{} : side_by_side(others, threads);
+    if (dearest_on_all.seconds + rest.seconds < plan.cost.seconds) {
+        plan.dearest_alone = true;
+        plan.cost.seconds = dearest_on_all.seconds + rest.seconds;
+        plan.cost.bytes = std::max(dearest_on_all.bytes, rest.bytes);
+        plan.cost.states = std::max(dearest_on_all.states, rest.states);
+    }
+    return plan;
 }
 
 void run_items(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& item) {

@@ -94,13 +94,35 @@ auto without_interpreter(Work&& work) -> decltype(work()) {
     return std::move(*answer);
 }
 
+// The start of a thread that run_items takes beside this one, and its end.
+inline constexpr double seconds_per_thread_start = 100e-6;
+
 // How many of these independent solves run at once: up to `threads`, as
 // long as the largest of them together stay within the memory bound.
 unsigned concurrent_solves(const std::vector<Cost>& costs, unsigned threads);
+// Solves side by side share the memory's bandwidth: each takes this much
+// longer for every other one beside it (measured on 15 cores: 1.4 times
+// its time alone among 15).
+inline constexpr double side_by_side_slowdown = 0.03;
 // Their cost when solved side by side on up to `threads` threads: the
 // memory of the largest held at once, the time of the longest or of an
-// even share of all, whichever is more.
+// even share of all, whichever is more, each slowed by the others beside.
 Cost side_by_side(const std::vector<Cost>& costs, unsigned threads);
+
+// How independent solves share the threads: side by side, or the dearest
+// first alone on all of them (a solve that shares its own work among
+// threads), then the others side by side, whichever their prices say is
+// faster; and the cost of that.
+struct SharePlan {
+    bool dearest_alone = false;
+    std::size_t dearest = 0;  // its index in the costs
+    Cost cost;
+};
+// `dearest_on_all`: the cost of the dearest (by seconds) solved alone on
+// every thread.
+SharePlan share_plan(const std::vector<Cost>& costs, const Cost& dearest_on_all, unsigned threads);
+// The dearest of these costs by seconds (the first of equals).
+std::size_t dearest_of(const std::vector<Cost>& costs);
 
 // Runs item(k) for k = 0 .. count - 1 on up to `threads` threads, this one
 // among them, inside without_interpreter; the first error by k is thrown

@@ -16,7 +16,7 @@ import sys
 
 CHILD = r"""
 import os, pickle, sys, time
-build, operation, arguments, options, priced, processor = pickle.loads(bytes.fromhex(sys.argv[1]))
+build, operation, arguments, options, priced, priced_options, processor = pickle.loads(bytes.fromhex(sys.argv[1]))
 if processor is not None:
     os.sched_setaffinity(0, {processor})
 sys.path.insert(0, build)
@@ -26,7 +26,7 @@ def status(key):
     with open("/proc/self/status") as f:
         return next(int(line.split()[1]) * 1024 for line in f if line.startswith(key + ":"))
 
-cost = didired_odds.cost(*priced, **options, operation=operation)
+cost = didired_odds.cost(*priced, **options, **priced_options, operation=operation)
 call = getattr(didired_odds, operation)
 before = status("VmRSS")
 start, worked = time.perf_counter(), time.thread_time()
@@ -57,14 +57,17 @@ class Measured:
         return f"{self.refusal[0]}: {self.refusal[1]}" if self.refusal else repr(self.answer)
 
 
-def measured(build, operation, arguments, options=None, priced=None, threads=None, processor=None, timeout=300):
+def measured(build, operation, arguments, options=None, priced=None, threads=None, processor=None, timeout=300,
+             priced_options=None):
     """Calls didired_odds.<operation>(*arguments, **options) in a child with
     the modules of `build` on its path, and cost(*priced, **options,
-    operation=operation) before it (priced: the arguments cost() takes
-    where they differ from the call's); with DIDIRED_ODDS_THREADS=threads
-    when given, pinned to one processor when given."""
+    **priced_options, operation=operation) before it (priced: the arguments
+    cost() takes where they differ from the call's, priced_options the
+    keywords only cost() takes); with DIDIRED_ODDS_THREADS=threads when
+    given, pinned to one processor when given."""
     options = dict(options or {})
-    settings = (str(build), operation, tuple(arguments), options, tuple(priced or arguments), processor)
+    settings = (str(build), operation, tuple(arguments), options, tuple(priced or arguments),
+                dict(priced_options or {}), processor)
     env = dict(os.environ)
     if threads is not None:
         env["DIDIRED_ODDS_THREADS"] = str(threads)

@@ -104,6 +104,7 @@ def cost(
     table_limit: _Amount | None = None,
     *,
     operation: Literal["loss_limit_for"],
+    target: float | None = None,
 ) -> _Cost: ...
 @overload
 def cost(

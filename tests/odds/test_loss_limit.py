@@ -159,11 +159,12 @@ def test_probes_beyond_the_bound_are_refused_at_once(amounts, option, error):
     assert time.perf_counter() - start < 5  # generous: the refusal comes before any probe
 
 
-def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not():
+def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not(monkeypatch):
     # Each probe's chain is priced below the bound of 10 s; the bisection's
-    # twenty of them are far above it.
+    # twenty of them, one after another, are far above it.
     amounts, option = (0.02, 2000, 100), "Fibonacci"
     assert 1 < didired_odds.cost(*amounts, amounts[1], option=option)["seconds"] < 10
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
     with pytest.raises(ValueError, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
 
@@ -235,3 +236,50 @@ def test_any_value_answers_or_raises(target, base_unit, initial_balance, goal, o
     except (TypeError, ValueError, MemoryError):
         return
     assert answer is None or 0 <= answer <= initial_balance
+
+
+def bisection_path(target, base_unit, initial_balance, goal, option="Martingale", limit=None):
+    """The limits, in cents, that the one-thread bisection probes, in order."""
+    high = highest_cents(initial_balance)
+    path = [high]
+    if not won(base_unit, initial_balance, goal, high, option, limit) >= target:
+        return path
+    path.append(0)
+    if won(base_unit, initial_balance, goal, 0, option, limit) >= target:
+        return path
+    low, reach = 0, high
+    while reach - low > 1:
+        middle = low + (reach - low) // 2
+        path.append(middle)
+        low, reach = (low, middle) if won(base_unit, initial_balance, goal, middle, option, limit) >= target \
+            else (middle, reach)
+    return path
+
+
+# (target, amounts, table limit, how far below the dearest target's price)
+PATHS = [
+    (0.5, (0.001, 8.6, 0.09), None, 4),   # the answer low in the range (0.23 of 8.6)
+    (0.9, (0.01, 3000, 100), None, 1),    # the answer in the upper half: about the dearest path
+    (0.95, (0.01, 3000, 1500), 1, 10),    # the whole balance does not reach it: its one probe
+    (0.5, (0.004, 100, 1), None, 4),     # cycles that lose: sweeps, the answer low
+    (0.3, (0.02, 300, 10), None, 1),     # the goal sets the range: every probe alike
+]
+
+
+@pytest.mark.parametrize("target, amounts, limit, below", PATHS)
+def test_a_search_is_priced_along_its_own_path(monkeypatch, target, amounts, limit, below):
+    # On one thread the search probes its path one limit at a time; a
+    # Martingale's probe is priced as odds() of that limit. The price is
+    # about the path's probes' own prices (the runs that plan it may miss
+    # a late turn of it), and the runs' few ms (a tenth of the price of the
+    # dearest target's at most); not the dearest target's path, every
+    # probe near the whole balance.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    path = bisection_path(target, *amounts, limit=limit)
+    probes = math.fsum(didired_odds.cost(*amounts, cents / 100, table_limit=limit)["seconds"] for cents in path)
+    price = didired_odds.cost(*amounts, table_limit=limit, operation="loss_limit_for", target=target)["seconds"]
+    dearest = didired_odds.cost(*amounts, table_limit=limit, operation="loss_limit_for")["seconds"]
+    assert probes / 1.25 <= price <= 1.25 * probes + 0.1 * dearest
+    assert price <= dearest / below * 1.25
+    answer = didired_odds.loss_limit_for(target, *amounts, table_limit=limit)
+    assert_least(answer, target, *amounts, limit=limit)

@@ -18,7 +18,7 @@ import didired_odds
 from interrupted_child import assert_answered_within_the_call
 from standin_host.project_paths import BUILD_DIR
 
-THREADS = [1, 2, 3, 8]
+THREADS = [1, 2, 3, 8, 15]
 
 
 @pytest.fixture(params=THREADS, ids=[f"{n} threads" for n in THREADS])
@@ -59,6 +59,18 @@ SEARCHES = [
     (0.3, (0.05, 30, 2), "Fibonacci", None),
     (1.0, (1, 100, 10), "Martingale", None),
     (0.0, (1, 100, 10), "Fibonacci", None),
+    # Rounds planned by simulated runs: a target that is exactly one
+    # limit's chance (the runs may place it either side), cycles that lose
+    # (sweeps), a table limit, and a target of the whole balance's chance
+    # (every probe below it falls short).
+    (didired_odds.odds(0.05, 30, 2, 7.5, option="Fibonacci")["Won"], (0.05, 30, 2), "Fibonacci", None),
+    (didired_odds.odds(0.1, 100, 10, 31.5)["Won"], (0.1, 100, 10), "Martingale", None),
+    (0.5, (0.004, 10, 1), "Martingale", None),
+    (0.8, (0.07, 20, 3), "Martingale", 0.5),
+    (didired_odds.odds(0.25, 60, 6, 60, option="Fibonacci")["Won"], (0.25, 60, 6), "Fibonacci", None),
+    # The whole balance's probe solved alone on every thread (its cycles in
+    # a pipeline), its chance the one-thread chance to the last bit.
+    (didired_odds.odds(0.1, 300, 30, 300, option="Fibonacci")["Won"], (0.1, 300, 30), "Fibonacci", None),
 ]
 
 
@@ -76,6 +88,7 @@ CHIPS = [
     ([0.003, 0.01, 0.3], (50, 5, 20), "Martingale", None),
     ([0.1], (1000, 100, 500), "Fibonacci", None),
     ([500, 0.5], (300, 30, 200), "Fibonacci", 2),
+    ([0.5, 0.05, 1, 2], (300, 30, 200), "Fibonacci", None),  # the dearest alone on every thread first
 ]
 
 

@@ -61,6 +61,11 @@ def test_the_chip_values_are_priced_together(monkeypatch):
     ((5, 100, 10, 50), {"operation": "best_base_unit"}, TypeError, "iterable"),
     (([1, "2"], 100, 10, 50), {"operation": "best_base_unit"}, TypeError, "not supported"),
     (("1", 100, 10), {"operation": "loss_limit_for"}, TypeError, "base_unit"),
+    ((1, 100, 10), {"operation": "loss_limit_for", "target": "0.5"}, TypeError, "target"),
+    ((1, 100, 10), {"operation": "loss_limit_for", "target": 1.5}, ValueError, "target"),
+    ((1, 100, 10), {"operation": "loss_limit_for", "target": 10 ** 400}, ValueError, "target"),
+    ((1, 100, 10, 50), {"target": 0.5}, TypeError, "target"),
+    (([1], 100, 10, 50), {"operation": "best_base_unit", "target": 0.5}, TypeError, "target"),
 ])
 def test_cost_refuses_what_the_operation_refuses(arguments, keywords, error, match):
     with pytest.raises(error, match=match):
@@ -116,7 +121,7 @@ REFUSALS = (TypeError, ValueError, MemoryError)
 def test_a_search_answers_only_within_its_price(target, base_unit, initial_balance, goal, option, table_limit):
     try:
         cost = didired_odds.cost(base_unit, initial_balance, goal, option=option, table_limit=table_limit,
-                                 operation="loss_limit_for")
+                                 operation="loss_limit_for", target=target)
     except REFUSALS:
         cost = None
     try:
@@ -183,13 +188,25 @@ PRICED_WORK = [
     ("odds", (0.004, 8.6, 0.36, 2), {"option": "Fibonacci"}),
     ("odds", (0.003, 1000, 100, 100), {}),
     ("best_base_unit", ([0.1, 0.5, 1], 30000, 500, 4000), {"option": "Fibonacci", "table_limit": 7}),
+    # Searches priced for their targets: an answer low in the range, and
+    # targets the whole balance does not reach (its one probe), where the
+    # longest path's price was 16 to 30 times the work.
+    ("loss_limit_for", (0.5, 0.25, 1000, 100), {"option": "Fibonacci"}),
+    ("loss_limit_for", (0.3, 0.1, 300, 30), {"option": "Fibonacci"}),
+    ("loss_limit_for", (0.5, 0.001, 8.6, 0.09), {}),
+    ("loss_limit_for", (0.9, 0.05, 1000, 100), {"option": "Fibonacci", "table_limit": 7}),
+    ("loss_limit_for", (0.95, 0.01, 30000, 1500), {"table_limit": 1}),
 ]
 
 
 @pytest.mark.parametrize("operation, arguments, options", PRICED_WORK, ids=str)
 def test_the_price_holds_the_processor_time(monkeypatch, operation, arguments, options):
     monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
-    price = didired_odds.cost(*arguments, **options, operation=operation)["seconds"]
+    if operation == "loss_limit_for":
+        target, *priced = arguments
+        price = didired_odds.cost(*priced, **options, operation=operation, target=target)["seconds"]
+    else:
+        price = didired_odds.cost(*arguments, **options, operation=operation)["seconds"]
     worked = []
     for _ in range(3):
         start = time.thread_time()

@@ -2,6 +2,8 @@
 time than the longest of them takes alone, never less memory than the
 largest holds."""
 
+import os
+
 import pytest
 
 import didired_odds
@@ -31,3 +33,20 @@ def test_no_more_solves_are_priced_at_once_than_the_threads_allowed(monkeypatch,
     alone = [didired_odds.cost(chip, *SETTINGS, option="Martingale")["seconds"] for chip in chips]
     # The work of the four, on `threads` cores at most.
     assert together["seconds"] >= sum(alone) / threads * (1 - 1e-9)
+
+
+# The price is the plain build's: the sanitizers' shadow, red zones and
+# quarantine of freed blocks add their own.
+@pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")), reason="the sanitizers hold memory of their own")
+@pytest.mark.parametrize("threads", [1, 2])
+def test_one_thread_holds_one_chain_at_a_time(threads):
+    # Three chains of 8 MiB each solved one after the other on a thread: the
+    # peak is one chain's per thread, as priced, not the sum of those solved.
+    from standin_host.project_paths import BUILD_DIR
+
+    import measured_child
+
+    call = measured_child.measured(BUILD_DIR, "best_base_unit", ([1, 2, 5], 30000, 1500, 15000), threads=threads)
+    assert call.refusal is None
+    assert call.cost["bytes"] >= 4 * 2 ** 20  # far above the allocator's and the interpreter's own
+    assert call.cost["bytes"] / 1.5 <= call.peak <= 1.5 * call.cost["bytes"]
