@@ -188,6 +188,9 @@ double sum_of(const double* x, std::int64_t n) {
 // The cells the Martingale's push gathers at a time; its bands keep as
 // many cells of 0 on either side.
 constexpr std::int64_t gather_block = 16;
+// The cells the climb's one pass takes at a time (a few of its arrays' worth
+// stay in the first cache).
+constexpr std::int64_t climb_block = 512;
 
 // The hits of one step that land on a round's step 0: the cells of a
 // band from `from` on, weighted, landing on cells [lo, hi]; the band holds
@@ -616,9 +619,10 @@ private:
         // Each band holds the cells of the round it was step 0 of, and
         // `gather_block` more on either side; every cell outside [lo, hi]
         // holds 0: the hits are gathered a whole block of cells at a time,
-        // and read 0 where a band has none. A band reused as step 0 is
-        // laid again over the cells it receives (the runs' band, not the
-        // chain's balances).
+        // and read 0 where a band has none (the climb reads no cell outside
+        // [lo, hi], so its bands are never set back). A band reused as step
+        // 0 is laid again over the cells it receives (the runs' band, not
+        // the chain's balances).
         struct Band {
             std::vector<double> store;
             std::int64_t base = 0;  // the cell at store[0]
@@ -664,6 +668,14 @@ private:
         // Where the landing sums follow from the round before: B of the
         // round before over cells [sums_lo, sums_hi], and this round's A.
         std::vector<double> sums, next_sums;
+        // What a step's band takes from B: its cells from `from` on, weighted,
+        // at cells [lo, end) of the sums.
+        struct Taken {
+            const double* from;
+            double weight;
+            std::int64_t lo, end;
+        };
+        std::vector<Taken> taken;
         std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
@@ -704,19 +716,12 @@ private:
                     lo = std::min(lo, sums_lo + climb->rise);
                     hi = std::max(hi, sums_hi + climb->rise);
                 }
+                if (lo > hi) break;  // nothing but negligible masses plays on
                 const std::int64_t base = lo - pad;  // the cell at next_sums[0]
-                next_sums.assign(static_cast<std::size_t>(hi - lo + 1 + 2 * pad), 0.0);
+                // Every cell of it is written below, each once.
+                const auto cells = static_cast<std::size_t>(hi - lo + 1 + 2 * pad);
+                if (next_sums.size() < cells) next_sums.resize(cells);
                 auto sum = [&](std::int64_t cell) { return next_sums.data() + (cell - base); };
-                if (sums_lo <= sums_hi) {
-                    double* to = sum(sums_lo + climb->rise);
-                    const double* from = sums.data() + (sums_lo - sums_base);
-                    for (std::int64_t i = 0; i <= sums_hi - sums_lo; ++i) to[i] = miss_chance * from[i];
-                }
-                if (zero.lo <= zero.hi) {
-                    double* to = sum(zero.lo + climb->first_gain);
-                    const double* from = zero.at(zero.lo);
-                    for (std::int64_t i = 0; i <= zero.hi - zero.lo; ++i) to[i] = from[i] + to[i];
-                }
                 work += static_cast<double>(hi - lo + 1);
                 for (std::int64_t j = lo; j <= hi; j += 256) clock_.tick();
                 // The hits: a number hit's mass at j is number_chance * A(j),
@@ -724,12 +729,12 @@ private:
                 // outside the cells that play step 0 ends.
                 const std::int64_t lands_lo = std::min(lo, lo - apart), lands_hi = std::max(hi, hi - apart);
                 const std::int64_t in_lo = std::max(lands_lo, first[0]), in_hi = std::min(lands_hi, width - 1);
-                for (const auto& [offset, chance] :
-                     {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
-                    if (const std::int64_t below = std::min(hi + 1, in_lo + offset); lo < below)
-                        ends.add(chance * sum_of(sum(lo), below - lo));
-                    if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
-                        ends.add(chance * sum_of(sum(above), hi - above + 1));
+                // Those ends are summed over A at the ends of [lo, hi]:
+                // there B is taken from A only once they are.
+                std::int64_t late_lo = lo, late_hi = hi + 1;  // B is taken in the loop from [late_lo, late_hi)
+                for (const std::int64_t offset : {std::int64_t{0}, apart}) {
+                    late_lo = std::max(late_lo, std::min(hi + 1, in_lo + offset));
+                    late_hi = std::min(late_hi, std::max(lo, in_hi + 1 + offset));
                 }
                 if (in_lo <= in_hi) {
                     out.lo = in_lo;
@@ -739,28 +744,77 @@ private:
                     for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
                     if (held > static_cast<double>(chain_bound))
                         refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
-                    double* to = out.at(in_lo);
-                    const double* number_lands = sum(in_lo);
-                    const double* six_lands = sum(in_lo + apart);
-                    for (std::int64_t i = 0; i <= in_hi - in_lo; ++i)
-                        to[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
                     work += static_cast<double>(in_hi - in_lo + 1);
                 }
                 // B: A less its deepest step, and less the cells of each
                 // step that do not play the next (set to 0 below, as the
-                // bands move on); then its ends whose sums are negligible
-                // trimmed.
+                // bands move on): what each step's band, `gain` on, takes
+                // from cells [lo, end), in the order of the steps.
+                taken.clear();
                 for (std::size_t c = 0; c <= deepest; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo > band.hi) continue;
                     const std::int64_t ends_at = c < deepest ? std::min(band.hi + 1, first[c + 1] + fallen[c + 1]) : band.hi + 1;
                     const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
                     const std::int64_t from_lo = std::max(band.lo, lo - gain), from_end = std::min(ends_at, hi - gain + 1);
-                    if (from_lo >= from_end) continue;
-                    double* to = sum(from_lo + gain);
-                    const double* from = band.at(from_lo);
-                    for (std::int64_t i = 0; i < from_end - from_lo; ++i) to[i] -= reach[c] * from[i];
+                    if (from_lo < from_end) taken.push_back(Taken{band.at(from_lo), reach[c], from_lo + gain, from_end + gain});
                 }
+                auto take = [&](std::int64_t from, std::int64_t to) {
+                    for (const Taken& t : taken) {
+                        const std::int64_t a = std::max(from, t.lo), b = std::min(to, t.end);
+                        if (a >= b) continue;
+                        double* at = sum(a);
+                        const double* by = t.from + (a - t.lo);
+                        for (std::int64_t i = 0; i < b - a; ++i) at[i] -= t.weight * by[i];
+                    }
+                };
+                // One pass over the cells, a block at a time while it is in
+                // the cache: A, then the hits of the cells whose A is all
+                // there, then B of the cells no hit reads any more; each
+                // cell's adds in the order of a pass per part.
+                const bool from_sums = sums_lo <= sums_hi, from_zero = zero.lo <= zero.hi;
+                const std::int64_t s_lo = from_sums ? sums_lo + climb->rise : 1, s_hi = from_sums ? sums_hi + climb->rise : 0;
+                const std::int64_t z_lo = from_zero ? zero.lo + climb->first_gain : 1;
+                const std::int64_t z_hi = from_zero ? zero.hi + climb->first_gain : 0;
+                const std::int64_t ahead = std::max<std::int64_t>(apart, 0);
+                std::int64_t hits_from = in_lo, taken_from = late_lo;
+                for (std::int64_t b = base; b <= hi + pad; b += climb_block) {
+                    const std::int64_t e = std::min(b + climb_block, hi + pad + 1);
+                    double* to = sum(b);
+                    std::fill(to, to + (e - b), 0.0);
+                    if (const std::int64_t a = std::max(b, s_lo), z = std::min(e, s_hi + 1); a < z) {
+                        double* at = sum(a);
+                        const double* from = sums.data() + (a - climb->rise - sums_base);
+                        for (std::int64_t i = 0; i < z - a; ++i) at[i] = miss_chance * from[i];
+                    }
+                    if (const std::int64_t a = std::max(b, z_lo), z = std::min(e, z_hi + 1); a < z) {
+                        double* at = sum(a);
+                        const double* from = zero.at(a - climb->first_gain);
+                        for (std::int64_t i = 0; i < z - a; ++i) at[i] = from[i] + at[i];
+                    }
+                    if (const std::int64_t z = std::min(in_hi + 1, e - ahead); hits_from < z) {
+                        double* at = out.at(hits_from);
+                        const double* number_lands = sum(hits_from);
+                        const double* six_lands = sum(hits_from + apart);
+                        for (std::int64_t i = 0; i < z - hits_from; ++i)
+                            at[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+                        hits_from = z;
+                    }
+                    if (const std::int64_t z = std::min(late_hi, e - pad); taken_from < z) {
+                        take(taken_from, z);
+                        taken_from = z;
+                    }
+                }
+                for (const auto& [offset, chance] :
+                     {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
+                    if (const std::int64_t below = std::min(hi + 1, in_lo + offset); lo < below)
+                        ends.add(chance * sum_of(sum(lo), below - lo));
+                    if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
+                        ends.add(chance * sum_of(sum(above), hi - above + 1));
+                }
+                take(lo, std::min(late_lo, hi + 1));
+                take(std::max(taken_from, late_lo), hi + 1);
+                // Its ends whose sums are negligible trimmed.
                 std::int64_t kept_lo = lo, kept_hi = hi;
                 while (kept_lo <= kept_hi && std::fabs(*sum(kept_lo)) < negligible) ++kept_lo;
                 while (kept_lo <= kept_hi && std::fabs(*sum(kept_hi)) < negligible) --kept_hi;
@@ -842,15 +896,15 @@ private:
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
                 const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
-                if (band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
+                if (!climb && band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
                 band.lo = std::max(band.lo, plays);
                 // (The climb's bands are read whole to their deepest step.)
                 if (!climb) trim(band, c + 1);
             }
-            // The deepest step's band is read: set back to 0, it becomes the
-            // next round's step 0.
+            // The deepest step's band is read: set back to 0 (but in the
+            // climb), it becomes the next round's step 0.
             Band& spent = band_of(round - 1, depth - 1);
-            if (spent.written_lo <= spent.written_hi)
+            if (!climb && spent.written_lo <= spent.written_hi)
                 std::fill(spent.at(spent.written_lo), spent.at(spent.written_hi) + 1, 0.0);
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
