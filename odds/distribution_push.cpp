@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -185,12 +186,136 @@ double sum_of(const double* x, std::int64_t n) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
 }
 
-// The cells the Martingale's push gathers at a time; its bands keep as
-// many cells of 0 on either side.
-constexpr std::int64_t gather_block = 16;
 // The cells the climb's one pass takes at a time (a few of its arrays' worth
 // stay in the first cache).
 constexpr std::int64_t climb_block = 512;
+
+// The sum sum_of() makes, of terms given a stretch at a time in their
+// order: the same lanes, the same figure.
+class Lanes {
+public:
+    explicit Lanes(std::int64_t n) : full_(n - n % 8) {}
+    void add(const double* x, std::int64_t count) {
+        std::int64_t i = 0;
+        for (; i < count && at_ % 8 != 0 && at_ < full_; ++i, ++at_) lanes_[at_ % 8] += x[i];
+        for (; i + 8 <= count && at_ + 8 <= full_; i += 8, at_ += 8)
+            for (int k = 0; k < 8; ++k) lanes_[k] += x[i + k];
+        for (; i < count && at_ < full_; ++i, ++at_) lanes_[at_ % 8] += x[i];
+        for (; i < count; ++i, ++at_) rest_ += x[i];
+    }
+    // sum_of() of the lanes is their own sum in its order, plus nothing.
+    double value() const { return sum_of(lanes_, 8) + rest_; }
+
+private:
+    double lanes_[8] = {};
+    double rest_ = 0;
+    std::int64_t full_, at_ = 0;
+};
+
+// The climb's pass over one round's cells (Walk::push_bands): cells are
+// balance indices; each array is read at a cell through its own base.
+struct ClimbRound {
+    struct Cells {
+        double* data;
+        std::int64_t base;  // the cell at data[0]
+        double* at(std::int64_t cell) const { return data + (cell - base); }
+    };
+    // What a step's band takes from B: its cells from `from` on, weighted,
+    // at cells [lo, end) of the sums.
+    struct Taken {
+        const double* from;
+        double weight;
+        std::int64_t lo, end;
+    };
+    Cells sums;                   // A, then B, at cells [lo - pad, hi + pad]
+    const double* last_sums;      // B of the round before, at cells [s_lo, s_hi] once moved `rise`
+    std::int64_t s_lo, s_hi;
+    const double* zero;           // step 0 of the round before, at cells [z_lo, z_hi] once moved s_0
+    std::int64_t z_lo, z_hi;
+    Cells out;                    // this round's step 0, at cells [in_lo, in_hi]
+    std::int64_t in_lo, in_hi;
+    std::int64_t apart, pad;      // a six-line hit lands `apart` cells from a number hit
+    std::int64_t lo, hi;
+    std::int64_t late_lo, late_hi;  // B is taken in the pass from cells [late_lo, late_hi)
+    const std::vector<Taken>* taken;
+    // The deepest step's band at the cells it is taken from, moved `gain`:
+    // all its cells [d_lo, d_hi] end after a miss.
+    const double* deepest;
+    std::int64_t d_lo, d_hi, d_gain;
+
+    // B taken from cells [from, to), each cell's steps in their order.
+    void take(std::int64_t from, std::int64_t to) const {
+        for (const Taken& t : *taken) {
+            const std::int64_t a = std::max(from, t.lo), b = std::min(to, t.end);
+            if (a >= b) continue;
+            double* at = sums.at(a);
+            const double* by = t.from + (a - t.lo);
+            for (std::int64_t i = 0; i < b - a; ++i) at[i] -= t.weight * by[i];
+        }
+    }
+    // The deepest step's cells [from, to) of those it holds, to its ends.
+    void end_deepest(std::int64_t from, std::int64_t to, Lanes& ends) const {
+        from = std::max(from, d_lo);
+        to = std::min(to, d_hi + 1);
+        if (from < to) ends.add(deepest + (from - d_lo), to - from);
+    }
+    // One pass over the cells, a block at a time while it is in the cache:
+    // A, then the hits of the cells whose A is all there, then B of the
+    // cells no hit reads any more, and the deepest step's ends; each cell's
+    // adds in the order of a pass per part. B of the cells outside [late_lo,
+    // late_hi) is left to the caller; returns where the pass's B ended.
+    std::int64_t pass(Lanes& deepest_ends) const;
+};
+
+// Where the machine can be asked for its vector units at run time, the pass
+// is built for the wider ones beside the portable build, and the loader
+// picks (the same adds, cell by cell: the same figures).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+std::int64_t ClimbRound::pass(Lanes& deepest_ends) const {
+    const std::int64_t ahead = std::max<std::int64_t>(apart, 0);
+    std::int64_t hits_from = in_lo, taken_from = late_lo;
+    if (d_lo <= d_hi) end_deepest(d_lo, lo - pad - d_gain, deepest_ends);
+    for (std::int64_t b = lo - pad; b <= hi + pad; b += climb_block) {
+        const std::int64_t e = std::min(b + climb_block, hi + pad + 1);
+        // A: B of the round before times miss_chance, plus step 0 of the
+        // round before (0 where neither lands).
+        const std::int64_t moved_lo = std::clamp(s_lo, b, e), moved_end = std::clamp(s_hi + 1, moved_lo, e);
+        const std::int64_t zero_lo = std::clamp(z_lo, b, e), zero_end = std::clamp(z_hi + 1, zero_lo, e);
+        std::fill(sums.at(b), sums.at(moved_lo), 0.0);
+        std::fill(sums.at(moved_end), sums.at(e), 0.0);
+        if (moved_lo < moved_end) {
+            double* at = sums.at(moved_lo);
+            const double* from = last_sums + (moved_lo - s_lo);
+            for (std::int64_t i = 0; i < moved_end - moved_lo; ++i) at[i] = miss_chance * from[i];
+        }
+        if (zero_lo < zero_end) {
+            double* at = sums.at(zero_lo);
+            const double* from = zero + (zero_lo - z_lo);
+            for (std::int64_t i = 0; i < zero_end - zero_lo; ++i) at[i] = from[i] + at[i];
+        }
+        if (const std::int64_t to = std::min(in_hi + 1, e - ahead); hits_from < to) {
+            double* at = out.at(hits_from);
+            const double* number_lands = sums.at(hits_from);
+            const double* six_lands = sums.at(hits_from + apart);
+            for (std::int64_t i = 0; i < to - hits_from; ++i)
+                at[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+            hits_from = to;
+        }
+        if (const std::int64_t to = std::min(late_hi, e - pad); taken_from < to) {
+            take(taken_from, to);
+            taken_from = to;
+        }
+        if (d_lo <= d_hi) end_deepest(b - d_gain, e - d_gain, deepest_ends);
+    }
+    if (d_lo <= d_hi) end_deepest(hi + pad + 1 - d_gain, d_hi + 1, deepest_ends);
+    return taken_from;
+}
+
+// The cells the Martingale's push gathers at a time; its bands keep as
+// many cells of 0 on either side.
+constexpr std::int64_t gather_block = 16;
 
 // The hits of one step that land on a round's step 0: the cells of a
 // band from `from` on, weighted, landing on cells [lo, hi]; the band holds
@@ -668,14 +793,7 @@ private:
         // Where the landing sums follow from the round before: B of the
         // round before over cells [sums_lo, sums_hi], and this round's A.
         std::vector<double> sums, next_sums;
-        // What a step's band takes from B: its cells from `from` on, weighted,
-        // at cells [lo, end) of the sums.
-        struct Taken {
-            const double* from;
-            double weight;
-            std::int64_t lo, end;
-        };
-        std::vector<Taken> taken;
+        std::vector<ClimbRound::Taken> taken;
         std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
@@ -693,12 +811,13 @@ private:
                     if (band.lo > band.hi) continue;
                     any = true;
                     // A miss: the cells below what plays the next step end
-                    // (all, after the deepest step that plays).
+                    // (all, after the deepest step that plays: summed with
+                    // the pass below, which reads them).
                     const std::int64_t in_lo = c < deepest ? std::max(band.lo, first[c + 1] + fallen[c + 1]) : band.hi + 1;
                     if (band.lo < in_lo) {
                         const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
                         work += static_cast<double>(n);
-                        ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), n));
+                        if (c < deepest) ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), n));
                     }
                 }
                 if (!any) break;
@@ -757,53 +876,40 @@ private:
                     const std::int64_t ends_at = c < deepest ? std::min(band.hi + 1, first[c + 1] + fallen[c + 1]) : band.hi + 1;
                     const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
                     const std::int64_t from_lo = std::max(band.lo, lo - gain), from_end = std::min(ends_at, hi - gain + 1);
-                    if (from_lo < from_end) taken.push_back(Taken{band.at(from_lo), reach[c], from_lo + gain, from_end + gain});
+                    if (from_lo < from_end) taken.push_back(ClimbRound::Taken{band.at(from_lo), reach[c], from_lo + gain, from_end + gain});
                 }
-                auto take = [&](std::int64_t from, std::int64_t to) {
-                    for (const Taken& t : taken) {
-                        const std::int64_t a = std::max(from, t.lo), b = std::min(to, t.end);
-                        if (a >= b) continue;
-                        double* at = sum(a);
-                        const double* by = t.from + (a - t.lo);
-                        for (std::int64_t i = 0; i < b - a; ++i) at[i] -= t.weight * by[i];
-                    }
+                Band& deepest_band = band_of(round - 1, deepest);
+                const bool from_sums = sums_lo <= sums_hi, from_zero = zero.lo <= zero.hi, ends_deepest = deepest_band.lo <= deepest_band.hi;
+                const ClimbRound pass{
+                    ClimbRound::Cells{next_sums.data(), base},
+                    from_sums ? sums.data() + (sums_lo - sums_base) : nullptr,
+                    from_sums ? sums_lo + climb->rise : 1,
+                    from_sums ? sums_hi + climb->rise : 0,
+                    from_zero ? zero.at(zero.lo) : nullptr,
+                    from_zero ? zero.lo + climb->first_gain : 1,
+                    from_zero ? zero.hi + climb->first_gain : 0,
+                    ClimbRound::Cells{in_lo <= in_hi ? out.at(in_lo) : nullptr, in_lo},
+                    in_lo,
+                    in_hi,
+                    apart,
+                    pad,
+                    lo,
+                    hi,
+                    late_lo,
+                    late_hi,
+                    &taken,
+                    ends_deepest ? deepest_band.at(deepest_band.lo) : nullptr,
+                    ends_deepest ? deepest_band.lo : 1,
+                    ends_deepest ? deepest_band.hi : 0,
+                    climb->first_gain + static_cast<std::int64_t>(deepest) * climb->rise,
                 };
-                // One pass over the cells, a block at a time while it is in
-                // the cache: A, then the hits of the cells whose A is all
-                // there, then B of the cells no hit reads any more; each
-                // cell's adds in the order of a pass per part.
-                const bool from_sums = sums_lo <= sums_hi, from_zero = zero.lo <= zero.hi;
-                const std::int64_t s_lo = from_sums ? sums_lo + climb->rise : 1, s_hi = from_sums ? sums_hi + climb->rise : 0;
-                const std::int64_t z_lo = from_zero ? zero.lo + climb->first_gain : 1;
-                const std::int64_t z_hi = from_zero ? zero.hi + climb->first_gain : 0;
-                const std::int64_t ahead = std::max<std::int64_t>(apart, 0);
-                std::int64_t hits_from = in_lo, taken_from = late_lo;
-                for (std::int64_t b = base; b <= hi + pad; b += climb_block) {
-                    const std::int64_t e = std::min(b + climb_block, hi + pad + 1);
-                    double* to = sum(b);
-                    std::fill(to, to + (e - b), 0.0);
-                    if (const std::int64_t a = std::max(b, s_lo), z = std::min(e, s_hi + 1); a < z) {
-                        double* at = sum(a);
-                        const double* from = sums.data() + (a - climb->rise - sums_base);
-                        for (std::int64_t i = 0; i < z - a; ++i) at[i] = miss_chance * from[i];
-                    }
-                    if (const std::int64_t a = std::max(b, z_lo), z = std::min(e, z_hi + 1); a < z) {
-                        double* at = sum(a);
-                        const double* from = zero.at(a - climb->first_gain);
-                        for (std::int64_t i = 0; i < z - a; ++i) at[i] = from[i] + at[i];
-                    }
-                    if (const std::int64_t z = std::min(in_hi + 1, e - ahead); hits_from < z) {
-                        double* at = out.at(hits_from);
-                        const double* number_lands = sum(hits_from);
-                        const double* six_lands = sum(hits_from + apart);
-                        for (std::int64_t i = 0; i < z - hits_from; ++i)
-                            at[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
-                        hits_from = z;
-                    }
-                    if (const std::int64_t z = std::min(late_hi, e - pad); taken_from < z) {
-                        take(taken_from, z);
-                        taken_from = z;
-                    }
+                Lanes deepest_ends(ends_deepest ? deepest_band.hi - deepest_band.lo + 1 : 0);
+                const std::int64_t taken_to = pass.pass(deepest_ends);
+                if (ends_deepest) ends.add(reach[deepest] * miss_chance * deepest_ends.value());
+                for (std::size_t c = deepest + 1; c < depth; ++c) {
+                    Band& band = band_of(round - 1, c);
+                    if (band.lo <= band.hi)
+                        ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), band.hi - band.lo + 1));
                 }
                 for (const auto& [offset, chance] :
                      {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
@@ -812,8 +918,8 @@ private:
                     if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
                         ends.add(chance * sum_of(sum(above), hi - above + 1));
                 }
-                take(lo, std::min(late_lo, hi + 1));
-                take(std::max(taken_from, late_lo), hi + 1);
+                pass.take(lo, std::min(late_lo, hi + 1));
+                pass.take(std::max(taken_to, late_lo), hi + 1);
                 // Its ends whose sums are negligible trimmed.
                 std::int64_t kept_lo = lo, kept_hi = hi;
                 while (kept_lo <= kept_hi && std::fabs(*sum(kept_lo)) < negligible) ++kept_lo;
@@ -909,6 +1015,7 @@ private:
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
+        if (std::getenv("MD_DEBUG")) std::fprintf(stderr, "rounds %zu work %.4g per round %.4g\n", bets.size(), work, work / static_cast<double>(bets.size()));
         return bets;
     }
 
