@@ -36,7 +36,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -63,9 +62,12 @@ constexpr double negligible = 1e-30;
 constexpr double seconds_per_band_cell = 0.28e-9;
 constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
 // Where the landing sums follow one round from the last (Walk::Climb): the
-// passes a round makes over the runs' band, and a cell of one of them.
+// arrays a round reads or writes over the runs' band (the landing sums,
+// step 0, the deepest step's, the ends; all in one pass, ClimbRound), and
+// a cell of one of them (measured where AVX2 is used; 1.4 times that
+// without).
 constexpr double climb_passes = 4;
-constexpr double seconds_per_climb_cell = 0.75e-9;
+constexpr double seconds_per_climb_cell = 0.42e-9;
 // A round of the Martingale's push beside its cells: its time bound's
 // read of the processor clock, its endings, its bands' bookkeeping (what
 // a long run of few steps and a narrow band spends most on).
@@ -196,12 +198,20 @@ class Lanes {
 public:
     explicit Lanes(std::int64_t n) : full_(n - n % 8) {}
     void add(const double* x, std::int64_t count) {
-        std::int64_t i = 0;
-        for (; i < count && at_ % 8 != 0 && at_ < full_; ++i, ++at_) lanes_[at_ % 8] += x[i];
-        for (; i + 8 <= count && at_ + 8 <= full_; i += 8, at_ += 8)
-            for (int k = 0; k < 8; ++k) lanes_[k] += x[i + k];
-        for (; i < count && at_ < full_; ++i, ++at_) lanes_[at_ % 8] += x[i];
-        for (; i < count; ++i, ++at_) rest_ += x[i];
+        double lanes[8];  // in registers: x may be anything to the compiler
+        std::copy(lanes_, lanes_ + 8, lanes);
+        std::int64_t i = 0, at = at_;
+        for (; i < count && at % 8 != 0 && at < full_; ++i, ++at) lanes[at % 8] += x[i];
+        const std::int64_t groups = std::max<std::int64_t>(0, std::min(count - i, full_ - at) / 8);
+        for (std::int64_t g = 0; g < groups; ++g, i += 8)
+            for (int k = 0; k < 8; ++k) lanes[k] += x[i + k];
+        at += 8 * groups;
+        for (; i < count && at < full_; ++i, ++at) lanes[at % 8] += x[i];
+        double rest = rest_;
+        for (; i < count; ++i, ++at) rest += x[i];
+        rest_ = rest;
+        at_ = at;
+        std::copy(lanes, lanes + 8, lanes_);
     }
     // sum_of() of the lanes is their own sum in its order, plus nothing.
     double value() const { return sum_of(lanes_, 8) + rest_; }
@@ -268,12 +278,22 @@ struct ClimbRound {
 };
 
 // Where the machine can be asked for its vector units at run time, the pass
-// is built for the wider ones beside the portable build, and the loader
-// picks (the same adds, cell by cell: the same figures).
+// and its sums are built for the wider ones beside the portable build, and
+// the loader picks (the same adds, cell by cell: the same figures).
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
+#define DIDIRED_WIDE_VECTORS [[gnu::target_clones("avx2", "default")]]
+#else
+#define DIDIRED_WIDE_VECTORS
 #endif
-std::int64_t ClimbRound::pass(Lanes& deepest_ends) const {
+
+// sum_of(x, n), on the wider vectors where there are.
+DIDIRED_WIDE_VECTORS double wide_sum_of(const double* x, std::int64_t n) {
+    Lanes lanes(n);
+    lanes.add(x, n);
+    return lanes.value();
+}
+
+DIDIRED_WIDE_VECTORS std::int64_t ClimbRound::pass(Lanes& deepest_ends) const {
     const std::int64_t ahead = std::max<std::int64_t>(apart, 0);
     std::int64_t hits_from = in_lo, taken_from = late_lo;
     if (d_lo <= d_hi) end_deepest(d_lo, lo - pad - d_gain, deepest_ends);
@@ -285,15 +305,32 @@ std::int64_t ClimbRound::pass(Lanes& deepest_ends) const {
         const std::int64_t zero_lo = std::clamp(z_lo, b, e), zero_end = std::clamp(z_hi + 1, zero_lo, e);
         std::fill(sums.at(b), sums.at(moved_lo), 0.0);
         std::fill(sums.at(moved_end), sums.at(e), 0.0);
-        if (moved_lo < moved_end) {
-            double* at = sums.at(moved_lo);
-            const double* from = last_sums + (moved_lo - s_lo);
-            for (std::int64_t i = 0; i < moved_end - moved_lo; ++i) at[i] = miss_chance * from[i];
-        }
-        if (zero_lo < zero_end) {
-            double* at = sums.at(zero_lo);
-            const double* from = zero + (zero_lo - z_lo);
-            for (std::int64_t i = 0; i < zero_end - zero_lo; ++i) at[i] = from[i] + at[i];
+        // Where both land, in one loop (step 0 added to the product, as a
+        // pass per part adds it).
+        const std::int64_t both_lo = std::max(moved_lo, zero_lo), both_end = std::min(moved_end, zero_end);
+        const bool both = both_lo < both_end;
+        auto take_sums = [&](std::int64_t from_cell, std::int64_t to_cell) {
+            double* at = sums.at(from_cell);
+            const double* from = last_sums + (from_cell - s_lo);
+            for (std::int64_t i = 0; i < to_cell - from_cell; ++i) at[i] = miss_chance * from[i];
+        };
+        auto add_zero = [&](std::int64_t from_cell, std::int64_t to_cell) {
+            double* at = sums.at(from_cell);
+            const double* from = zero + (from_cell - z_lo);
+            for (std::int64_t i = 0; i < to_cell - from_cell; ++i) at[i] = from[i] + at[i];
+        };
+        if (!both) {
+            if (moved_lo < moved_end) take_sums(moved_lo, moved_end);
+            if (zero_lo < zero_end) add_zero(zero_lo, zero_end);
+        } else {
+            take_sums(moved_lo, both_lo);
+            take_sums(both_end, moved_end);
+            add_zero(zero_lo, both_lo);
+            add_zero(both_end, zero_end);
+            double* at = sums.at(both_lo);
+            const double* moved = last_sums + (both_lo - s_lo);
+            const double* from = zero + (both_lo - z_lo);
+            for (std::int64_t i = 0; i < both_end - both_lo; ++i) at[i] = from[i] + miss_chance * moved[i];
         }
         if (const std::int64_t to = std::min(in_hi + 1, e - ahead); hits_from < to) {
             double* at = out.at(hits_from);
@@ -817,7 +854,7 @@ private:
                     if (band.lo < in_lo) {
                         const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
                         work += static_cast<double>(n);
-                        if (c < deepest) ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), n));
+                        if (c < deepest) ends.add(reach[c] * miss_chance * wide_sum_of(band.at(band.lo), n));
                     }
                 }
                 if (!any) break;
@@ -1015,7 +1052,6 @@ private:
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
-        if (std::getenv("MD_DEBUG")) std::fprintf(stderr, "rounds %zu work %.4g per round %.4g\n", bets.size(), work, work / static_cast<double>(bets.size()));
         return bets;
     }
 
