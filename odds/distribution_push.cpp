@@ -67,7 +67,7 @@ constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
 // a cell of one of them (measured where AVX2 is used; 1.4 times that
 // without).
 constexpr double climb_passes = 4;
-constexpr double seconds_per_climb_cell = 0.42e-9;
+constexpr double seconds_per_climb_cell = 0.36e-9;
 // A round of the Martingale's push beside its cells: its time bound's
 // read of the processor clock, its endings, its bands' bookkeeping (what
 // a long run of few steps and a narrow band spends most on).
@@ -476,7 +476,11 @@ public:
             // each over the runs' band at the last round priced.
             const double balances = static_cast<double>(lattice_->balances);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
-            const double pushed = to_end ? rounds : std::min(rounds, climb_rounds(*lattice_));
+            // Runs too long for the simulated runs to be many (the last one
+            // cut short: their mean is then low) are priced by their climb.
+            const double climb = climb_rounds(*lattice_);
+            const bool long_runs = mean * simulated_runs > simulated_bets && std::isfinite(climb);
+            const double pushed = to_end ? rounds : long_runs ? climb : std::min(rounds, climb);
             const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet) +
                                 2 * static_cast<double>(gather_block);
             cost.states = band * (depth + 1);
