@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace didired::odds {
@@ -34,9 +35,11 @@ namespace {
 constexpr double mass_left = 1e-15;
 // What pushing a cycle's ends adds to its walk, in the odds' own figures.
 constexpr double cost_factor = 2.0;
-// The sweeps up and down of a chain whose cycles can lose, against the
-// odds' sweeps of the same chain.
-constexpr double sweeps_factor = 3.5;
+// Where cycles can lose, each sweep walks the cycles from the balances that
+// hold arrivals (about every step a pass over the chain walks) and pushes
+// both hits' ends of each step: this per step (measured on the developer's
+// machine: 11 to 17 ns an end).
+constexpr double seconds_per_swept_step = 35e-9;
 constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 // The final balances of a run: about one at every balance of the chain
 // on the lattice of its moves (a cycle from there loses all) where every
@@ -51,10 +54,20 @@ constexpr double bytes_per_ending = 170;
 Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing) {
     Cost cost = cycles.cost();
     // One pass up where every cycle gains; otherwise sweeps up and down
-    // until all but 1e-15 of the visits have settled, which take a few
-    // times the sweeps of the odds' values (measured: 3 to 4 times their
-    // price), given up past the same deadline.
-    cost.seconds *= cycles.gaining() ? cost_factor : sweeps_factor;
+    // until all but 1e-15 of the visits have settled, given up past the
+    // same deadline as the odds' sweeps. A sweep carries on the runs that
+    // turned since the one before, so the sweeps follow the cycles that
+    // end lower a run meets on its way up, L, with a margin for their
+    // spread: L + 4 sqrt(L), and a sweep up and down (measured: 0.8 to 1.4
+    // times the sweeps taken, from 29 to 1189; where few are taken, the
+    // runs have not yet reached every balance and the early sweeps walk
+    // fewer).
+    if (cycles.gaining()) {
+        cost.seconds *= cost_factor;
+    } else {
+        const double lower = cycles.lower_cycles();
+        cost.seconds = (lower + 4 * std::sqrt(lower) + 2) * cycles.walked_steps() * seconds_per_swept_step;
+    }
     // The arrivals and the bets before them at every balance of the chain,
     // beside the odds' own figures.
     cost.bytes = std::max(cost.bytes * 2 * sizeof(double) / static_cast<double>(sizeof(Expectation)),
@@ -67,6 +80,7 @@ Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, st
     // one): where every move is a multiple of `spacing` cents, one in that
     // many; every balance's cells are still set out.
     if (spacing > 1) cost.seconds = cost.seconds / static_cast<double>(spacing) + cost.bytes * seconds_per_byte;
+    else if (!cycles.gaining()) cost.seconds += cost.bytes * seconds_per_byte;
     return cost;
 }
 
