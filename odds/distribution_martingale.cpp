@@ -35,11 +35,20 @@ namespace {
 constexpr double mass_left = 1e-15;
 // What pushing a cycle's ends adds to its walk, in the odds' own figures.
 constexpr double cost_factor = 2.0;
-// Where cycles can lose, each sweep walks the cycles from the balances that
-// hold arrivals (about every step a pass over the chain walks) and pushes
-// both hits' ends of each step: this per step (measured on the developer's
-// machine: 11 to 17 ns an end).
-constexpr double seconds_per_swept_step = 35e-9;
+// Where cycles can lose, the sweeps (below): fitted to 26 settings of a
+// fraction of a cent on the developer's machine, whose sweeps ran from 13
+// to 1189 and their time from 0.7 to 1.4 times the price.
+constexpr double sweeps_per_lower_cycle = 0.25;    // of the chain's
+constexpr double sweeps_per_climbed_lower = 6.5;   // of those between the start and the goal line
+constexpr double sweeps_per_root_lower = 2;
+constexpr double sweeps_beside = 20;
+// The share of the chain's steps a sweep walks (those of the balances that
+// hold arrivals): the runs reach the lowest balances only after a few dozen
+// sweeps.
+constexpr double swept_share_least = 0.4;
+constexpr double sweeps_to_sweep_all = 60;
+// A step walked in a sweep, both hits' ends pushed (measured: 8 to 18 ns).
+constexpr double seconds_per_swept_step = 17e-9;
 constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 // The final balances of a run: about one at every balance of the chain
 // on the lattice of its moves (a cycle from there loses all) where every
@@ -48,6 +57,9 @@ constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 // dict that answers them.
 constexpr double endings_where_cycles_lose = 0.45;
 constexpr double bytes_per_ending = 170;
+// An ending's time: gathered, sorted, and made two floats in the answer's
+// dict (measured: 0.4 to 0.8 us on a loaded machine).
+constexpr double seconds_per_ending = 0.5e-6;
 
 }  // namespace
 
@@ -57,16 +69,18 @@ Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, st
     // until all but 1e-15 of the visits have settled, given up past the
     // same deadline as the odds' sweeps. A sweep carries on the runs that
     // turned since the one before, so the sweeps follow the cycles that
-    // end lower a run meets on its way up, L, with a margin for their
-    // spread: L + 4 sqrt(L), and a sweep up and down (measured: 0.8 to 1.4
-    // times the sweeps taken, from 29 to 1189; where few are taken, the
-    // runs have not yet reached every balance and the early sweeps walk
-    // fewer).
+    // end lower a run meets: most those on its way from the start to the
+    // goal line, and with a margin those of the chain's whole range.
     if (cycles.gaining()) {
         cost.seconds *= cost_factor;
     } else {
         const double lower = cycles.lower_cycles();
-        cost.seconds = (lower + 4 * std::sqrt(lower) + 2) * cycles.walked_steps() * seconds_per_swept_step;
+        const double climbed = static_cast<double>(run.goal_cents - cycles.start()) /
+                               static_cast<double>(run.goal_cents - cycles.low());
+        const double sweeps = sweeps_per_lower_cycle * lower + sweeps_per_climbed_lower * lower * climbed +
+                              sweeps_per_root_lower * std::sqrt(lower) + sweeps_beside;
+        const double swept = std::min(1.0, swept_share_least + sweeps / sweeps_to_sweep_all * (1 - swept_share_least));
+        cost.seconds = sweeps * swept * cycles.walked_steps() * seconds_per_swept_step;
     }
     // The arrivals and the bets before them at every balance of the chain,
     // beside the odds' own figures.
@@ -81,6 +95,7 @@ Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, st
     // many; every balance's cells are still set out.
     if (spacing > 1) cost.seconds = cost.seconds / static_cast<double>(spacing) + cost.bytes * seconds_per_byte;
     else if (!cycles.gaining()) cost.seconds += cost.bytes * seconds_per_byte;
+    cost.seconds += endings * seconds_per_ending;
     return cost;
 }
 

@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -425,6 +426,7 @@ constexpr double work_margin = 3;
 // chain is solved, and the bets they may take together (a few ms).
 constexpr double simulated_runs = 256;
 constexpr double simulated_bets = 200000;
+constexpr double fewest_simulated_runs = 16;  // whose mean prices the Martingale's climb
 
 }  // namespace
 
@@ -477,9 +479,9 @@ public:
             const double balances = static_cast<double>(lattice_->balances);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
             // Runs too long for the simulated runs to be many (the last one
-            // cut short: their mean is then low) are priced by their climb.
+            // cut short weighs on their mean) are priced by their climb.
             const double climb = climb_rounds(*lattice_);
-            const bool long_runs = mean * simulated_runs > simulated_bets && std::isfinite(climb);
+            const bool long_runs = mean * fewest_simulated_runs > simulated_bets && std::isfinite(climb);
             const double pushed = to_end ? rounds : long_runs ? climb : std::min(rounds, climb);
             const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet) +
                                 2 * static_cast<double>(gather_block);
@@ -512,6 +514,7 @@ public:
             cost.seconds = priced_work_ * seconds_per_hashed_state;
         }
         cost.seconds += cost.bytes * seconds_per_byte;
+        if (std::getenv("MD_DEBUG")) std::fprintf(stderr, "  push priced %.4g s work %.4g bytes %.4g path %s mean %.4g sd %.4g\n", cost.seconds, priced_work_, cost.bytes, !lattice_ ? "hashed" : fibonacci() ? "fib" : climb_of(*lattice_) ? "climb" : "bands", mean, sd);
         most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
         return cost;
     }
@@ -545,6 +548,7 @@ public:
     }
 
     std::vector<double> push(double until, const Cost& priced, Spread* spread) {
+        struct Said { SolveClock c; ~Said() { if (std::getenv("MD_DEBUG")) std::fprintf(stderr, "  push took %.4g s\n", c.spent().count()); } } said;
         began_ = SolveClock();
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
