@@ -35,20 +35,22 @@ namespace {
 constexpr double mass_left = 1e-15;
 // What pushing a cycle's ends adds to its walk, in the odds' own figures.
 constexpr double cost_factor = 2.0;
-// Where cycles can lose, the sweeps (below): fitted to 26 settings of a
-// fraction of a cent on the developer's machine, whose sweeps ran from 13
-// to 1189 and their time from 0.7 to 1.4 times the price.
-constexpr double sweeps_per_lower_cycle = 0.25;    // of the chain's
-constexpr double sweeps_per_climbed_lower = 6.5;   // of those between the start and the goal line
-constexpr double sweeps_per_root_lower = 2;
-constexpr double sweeps_beside = 20;
+// Where cycles can lose, the sweeps (below), fitted to the sweeps and the
+// ends pushed of 36 settings of a fraction of a cent (13 to 1189 sweeps;
+// the ends within 0.7 to 1.6 times the figure, but where the goal line is a
+// few cycles above the start: there as low as 0.2).
+constexpr double sweeps_per_climbed_lower = 2;  // beside the chain's own: those between the start and the goal line
+constexpr double sweeps_per_root_lower = 4;
+constexpr double sweeps_beside = 10;
 // The share of the chain's steps a sweep walks (those of the balances that
 // hold arrivals): the runs reach the lowest balances only after a few dozen
 // sweeps.
-constexpr double swept_share_least = 0.4;
-constexpr double sweeps_to_sweep_all = 60;
-// A step walked in a sweep, both hits' ends pushed (measured: 8 to 18 ns).
-constexpr double seconds_per_swept_step = 17e-9;
+constexpr double swept_share_least = 0.35;
+constexpr double swept_share_most = 0.95;
+constexpr double sweeps_per_share = 150;
+// A step walked in a sweep pushes both hits' ends, each this (measured on
+// the developer's machine: 9.6 to 11.6 ns, up to 17 on a loaded one).
+constexpr double seconds_per_end = 12e-9;
 constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 // The final balances of a run: about one at every balance of the chain
 // on the lattice of its moves (a cycle from there loses all) where every
@@ -69,18 +71,19 @@ Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, st
     // until all but 1e-15 of the visits have settled, given up past the
     // same deadline as the odds' sweeps. A sweep carries on the runs that
     // turned since the one before, so the sweeps follow the cycles that
-    // end lower a run meets: most those on its way from the start to the
-    // goal line, and with a margin those of the chain's whole range.
+    // end lower a run meets: those of the chain's whole range, more those
+    // on its way from the start to the goal line, and a margin for their
+    // spread.
     if (cycles.gaining()) {
         cost.seconds *= cost_factor;
     } else {
         const double lower = cycles.lower_cycles();
         const double climbed = static_cast<double>(run.goal_cents - cycles.start()) /
                                static_cast<double>(run.goal_cents - cycles.low());
-        const double sweeps = sweeps_per_lower_cycle * lower + sweeps_per_climbed_lower * lower * climbed +
-                              sweeps_per_root_lower * std::sqrt(lower) + sweeps_beside;
-        const double swept = std::min(1.0, swept_share_least + sweeps / sweeps_to_sweep_all * (1 - swept_share_least));
-        cost.seconds = sweeps * swept * cycles.walked_steps() * seconds_per_swept_step;
+        const double sweeps =
+            lower + sweeps_per_climbed_lower * lower * climbed + sweeps_per_root_lower * std::sqrt(lower) + sweeps_beside;
+        const double swept = std::min(swept_share_most, swept_share_least + sweeps / sweeps_per_share);
+        cost.seconds = sweeps * swept * cycles.walked_steps() * 2 * seconds_per_end;
     }
     // The arrivals and the bets before them at every balance of the chain,
     // beside the odds' own figures.

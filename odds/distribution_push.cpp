@@ -36,7 +36,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -514,7 +513,6 @@ public:
             cost.seconds = priced_work_ * seconds_per_hashed_state;
         }
         cost.seconds += cost.bytes * seconds_per_byte;
-        if (std::getenv("MD_DEBUG")) std::fprintf(stderr, "  push priced %.4g s work %.4g bytes %.4g path %s mean %.4g sd %.4g\n", cost.seconds, priced_work_, cost.bytes, !lattice_ ? "hashed" : fibonacci() ? "fib" : climb_of(*lattice_) ? "climb" : "bands", mean, sd);
         most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
         return cost;
     }
@@ -548,7 +546,6 @@ public:
     }
 
     std::vector<double> push(double until, const Cost& priced, Spread* spread) {
-        struct Said { SolveClock c; ~Said() { if (std::getenv("MD_DEBUG")) std::fprintf(stderr, "  push took %.4g s\n", c.spent().count()); } } said;
         began_ = SolveClock();
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
