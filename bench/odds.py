@@ -21,7 +21,8 @@ Prints, best of --repeat:
   most 3 times per doubling);
 - the planner: distribution() against odds() of the same settings (goal:
   within 50 times, or 0.25 s, whichever is more) and against its price,
-  the same over settings drawn at random (goal: 0.5 to 2), and
+  the same over settings drawn at random and over Martingale settings of a
+  fraction of a cent (goal: 0.5 to 2), and
   loss_limit_for() of a few settings against one estimate of the work unit;
 - measured against priced per engine (the Martingale's pass and sweeps,
   the Fibonacci's levels and sweeps) and per operation (distribution,
@@ -72,6 +73,9 @@ DISTRIBUTION_SETTINGS = (
     ((0.01, 10000, 1000, 5000), "Martingale"), ((0.004, 100, 10, 50), "Martingale"),
     ((0.05, 1000, 100, 500), "Fibonacci"), ((0.003, 600, 50, 300), "Martingale"),
     ((0.003, 1000, 100, 500), "Martingale"), ((0.003, 10, 2, 4), "Fibonacci"),
+    # The Martingale's push over wide chains, its sweeps at a fraction of a cent.
+    ((0.01, 20000, 5000, 10000), "Martingale"), ((0.01, 100000, 20000, 50000), "Martingale"),
+    ((0.001, 100, 1, 100), "Martingale"), ((0.003, 100, 40, 80), "Martingale"),
 )
 
 
@@ -290,6 +294,44 @@ def distribution_campaign(didired_odds, draws=60, seed=22):
         print(f"    {options['option']:<10} {str(amounts):<26} limit {options['table_limit']}: {said}")
 
 
+def sub_cent_campaign(didired_odds, draws=40, seed=24):
+    """Martingale settings of a fraction of a cent drawn at random (the same
+    each run), with and without a table limit, whose cycles can lose (their
+    spread is solved by sweeps): measured against priced for the calls priced
+    from 5 ms to 2 s; those outside 0.5 to 2 named."""
+    draw = random.Random(seed)
+    ratios, outside = [], []
+    for _ in range(draws):
+        balance = draw.choice([1, 10, 50, 100, 300, 1000])
+        amounts = (draw.choice([0.001, 0.002, 0.003, 0.004, 0.006, 0.007, 0.009]), balance,
+                   round(balance * draw.choice([0.01, 0.05, 0.1, 0.3, 1]), 2),
+                   round(balance * draw.choice([0.05, 0.2, 0.5, 1]), 2))
+        options = {"table_limit": draw.choice([None, None, 1, 5, 100])}
+        try:
+            price = didired_odds.cost(*amounts, **options, operation="distribution")["seconds"]
+        except (ValueError, MemoryError):
+            continue
+        if not 0.005 <= price <= 2:
+            continue
+        start = time.perf_counter()
+        try:
+            didired_odds.distribution(*amounts, **options)
+        except (ValueError, MemoryError) as error:
+            outside.append((amounts, options, f"{type(error).__name__}: {str(error)[:60]}"))
+            continue
+        ratio = (time.perf_counter() - start) / price
+        ratios.append(ratio)
+        if not 0.5 <= ratio <= 2:
+            outside.append((amounts, options, f"x{ratio:.2f} of {price:.3f} s"))
+    ratios.sort()
+    if ratios:
+        print(f"  Martingale at a fraction of a cent, {len(ratios)} calls priced 5 ms to 2 s: measured/priced from "
+              f"x{ratios[0]:.2f} to x{ratios[-1]:.2f}, median x{ratios[len(ratios) // 2]:.2f}; outside 0.5 to 2: "
+              f"{len(outside)}")
+    for amounts, options, said in outside:
+        print(f"    {str(amounts):<26} limit {options['table_limit']}: {said}")
+
+
 def price_campaign(build, draws=120, seed=23):
     """Settings drawn at random (the same each run) across the operations,
     both progressions, with and without a table limit, sub-cent and wide,
@@ -466,6 +508,7 @@ def main():
         print(f"the planner's distribution, best of {args.repeat}")
         distribution_section(didired_odds, args)
         distribution_campaign(didired_odds)
+        sub_cent_campaign(didired_odds)
         return
 
     def row(label, seconds, against=None, goal=None):
@@ -534,6 +577,7 @@ def main():
           f"Didired_Percentage(0.1, 1000, 100, 500, None, True) ({one * 1e3:.2f} ms)")
     distribution_section(didired_odds, args)
     distribution_campaign(didired_odds)
+    sub_cent_campaign(didired_odds)
     for target, amounts, option in ((0.9, (1, 100, 10), "Martingale"), (0.7, (1, 100, 10), "Fibonacci"),
                                     (0.7, (1, 1000, 100), "Martingale"), (0.7, (1, 1000, 100), "Fibonacci"),
                                     (0.7, (0.1, 100, 10), "Fibonacci")):

@@ -307,8 +307,13 @@ public:
     virtual std::int64_t start() const = 0;
     // Whether every cycle that plays on ends higher than it began.
     virtual bool gaining() const = 0;
-    // What the odds' solve of this chain is priced at.
+    // What the odds' solve of this chain is priced at, and what that is
+    // made of: the steps of the cycles a pass over the chain walks, and the
+    // cycles that end lower a run meets on its way through it (0 where
+    // every cycle gains), which its sweeps follow.
     virtual Cost cost() = 0;
+    virtual double walked_steps() const = 0;
+    virtual double lower_cycles() const = 0;
     // The ends of the cycle from balance b, replacing `ends`.
     virtual void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) = 0;
 };

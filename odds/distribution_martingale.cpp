@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace didired::odds {
@@ -34,9 +35,22 @@ namespace {
 constexpr double mass_left = 1e-15;
 // What pushing a cycle's ends adds to its walk, in the odds' own figures.
 constexpr double cost_factor = 2.0;
-// The sweeps up and down of a chain whose cycles can lose, against the
-// odds' sweeps of the same chain.
-constexpr double sweeps_factor = 3.5;
+// Where cycles can lose, the sweeps (below), fitted to the sweeps and the
+// ends pushed of 36 settings of a fraction of a cent (13 to 1189 sweeps;
+// the ends within 0.7 to 1.6 times the figure, but where the goal line is a
+// few cycles above the start: there as low as 0.2).
+constexpr double sweeps_per_climbed_lower = 2;  // beside the chain's own: those between the start and the goal line
+constexpr double sweeps_per_root_lower = 4;
+constexpr double sweeps_beside = 10;
+// The share of the chain's steps a sweep walks (those of the balances that
+// hold arrivals): the runs reach the lowest balances only after a few dozen
+// sweeps.
+constexpr double swept_share_least = 0.35;
+constexpr double swept_share_most = 0.95;
+constexpr double sweeps_per_share = 150;
+// A step walked in a sweep pushes both hits' ends, each this (measured on
+// the developer's machine: 9.6 to 11.6 ns, up to 17 on a loaded one).
+constexpr double seconds_per_end = 12e-9;
 constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 // The final balances of a run: about one at every balance of the chain
 // on the lattice of its moves (a cycle from there loses all) where every
@@ -45,16 +59,32 @@ constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
 // dict that answers them.
 constexpr double endings_where_cycles_lose = 0.45;
 constexpr double bytes_per_ending = 170;
+// An ending's time: gathered, sorted, and made two floats in the answer's
+// dict (measured: 0.4 to 0.8 us on a loaded machine).
+constexpr double seconds_per_ending = 0.5e-6;
 
 }  // namespace
 
 Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing) {
     Cost cost = cycles.cost();
     // One pass up where every cycle gains; otherwise sweeps up and down
-    // until all but 1e-15 of the visits have settled, which take a few
-    // times the sweeps of the odds' values (measured: 3 to 4 times their
-    // price), given up past the same deadline.
-    cost.seconds *= cycles.gaining() ? cost_factor : sweeps_factor;
+    // until all but 1e-15 of the visits have settled, given up past the
+    // same deadline as the odds' sweeps. A sweep carries on the runs that
+    // turned since the one before, so the sweeps follow the cycles that
+    // end lower a run meets: those of the chain's whole range, more those
+    // on its way from the start to the goal line, and a margin for their
+    // spread.
+    if (cycles.gaining()) {
+        cost.seconds *= cost_factor;
+    } else {
+        const double lower = cycles.lower_cycles();
+        const double climbed = static_cast<double>(run.goal_cents - cycles.start()) /
+                               static_cast<double>(run.goal_cents - cycles.low());
+        const double sweeps =
+            lower + sweeps_per_climbed_lower * lower * climbed + sweeps_per_root_lower * std::sqrt(lower) + sweeps_beside;
+        const double swept = std::min(swept_share_most, swept_share_least + sweeps / sweeps_per_share);
+        cost.seconds = sweeps * swept * cycles.walked_steps() * 2 * seconds_per_end;
+    }
     // The arrivals and the bets before them at every balance of the chain,
     // beside the odds' own figures.
     cost.bytes = std::max(cost.bytes * 2 * sizeof(double) / static_cast<double>(sizeof(Expectation)),
@@ -67,6 +97,8 @@ Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, st
     // one): where every move is a multiple of `spacing` cents, one in that
     // many; every balance's cells are still set out.
     if (spacing > 1) cost.seconds = cost.seconds / static_cast<double>(spacing) + cost.bytes * seconds_per_byte;
+    else if (!cycles.gaining()) cost.seconds += cost.bytes * seconds_per_byte;
+    cost.seconds += endings * seconds_per_ending;
     return cost;
 }
 

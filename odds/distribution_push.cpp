@@ -62,9 +62,12 @@ constexpr double negligible = 1e-30;
 constexpr double seconds_per_band_cell = 0.28e-9;
 constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
 // Where the landing sums follow one round from the last (Walk::Climb): the
-// passes a round makes over the runs' band, and a cell of one of them.
+// arrays a round reads or writes over the runs' band (the landing sums,
+// step 0, the deepest step's, the ends; all in one pass, ClimbRound), and
+// a cell of one of them (measured where AVX2 is used; 1.4 times that
+// without).
 constexpr double climb_passes = 4;
-constexpr double seconds_per_climb_cell = 0.75e-9;
+constexpr double seconds_per_climb_cell = 0.36e-9;
 // A round of the Martingale's push beside its cells: its time bound's
 // read of the processor clock, its endings, its bands' bookkeeping (what
 // a long run of few steps and a narrow band spends most on).
@@ -185,6 +188,168 @@ double sum_of(const double* x, std::int64_t n) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
 }
 
+// The cells the climb's one pass takes at a time (a few of its arrays' worth
+// stay in the first cache).
+constexpr std::int64_t climb_block = 512;
+
+// The sum sum_of() makes, of terms given a stretch at a time in their
+// order: the same lanes, the same figure.
+class Lanes {
+public:
+    explicit Lanes(std::int64_t n) : full_(n - n % 8) {}
+    void add(const double* x, std::int64_t count) {
+        double lanes[8];  // in registers: x may be anything to the compiler
+        std::copy(lanes_, lanes_ + 8, lanes);
+        std::int64_t i = 0, at = at_;
+        for (; i < count && at % 8 != 0 && at < full_; ++i, ++at) lanes[at % 8] += x[i];
+        const std::int64_t groups = std::max<std::int64_t>(0, std::min(count - i, full_ - at) / 8);
+        for (std::int64_t g = 0; g < groups; ++g, i += 8)
+            for (int k = 0; k < 8; ++k) lanes[k] += x[i + k];
+        at += 8 * groups;
+        for (; i < count && at < full_; ++i, ++at) lanes[at % 8] += x[i];
+        double rest = rest_;
+        for (; i < count; ++i, ++at) rest += x[i];
+        rest_ = rest;
+        at_ = at;
+        std::copy(lanes, lanes + 8, lanes_);
+    }
+    // sum_of() of the lanes is their own sum in its order, plus nothing.
+    double value() const { return sum_of(lanes_, 8) + rest_; }
+
+private:
+    double lanes_[8] = {};
+    double rest_ = 0;
+    std::int64_t full_, at_ = 0;
+};
+
+// The climb's pass over one round's cells (Walk::push_bands): cells are
+// balance indices; each array is read at a cell through its own base.
+struct ClimbRound {
+    struct Cells {
+        double* data;
+        std::int64_t base;  // the cell at data[0]
+        double* at(std::int64_t cell) const { return data + (cell - base); }
+    };
+    // What a step's band takes from B: its cells from `from` on, weighted,
+    // at cells [lo, end) of the sums.
+    struct Taken {
+        const double* from;
+        double weight;
+        std::int64_t lo, end;
+    };
+    Cells sums;                   // A, then B, at cells [lo - pad, hi + pad]
+    const double* last_sums;      // B of the round before, at cells [s_lo, s_hi] once moved `rise`
+    std::int64_t s_lo, s_hi;
+    const double* zero;           // step 0 of the round before, at cells [z_lo, z_hi] once moved s_0
+    std::int64_t z_lo, z_hi;
+    Cells out;                    // this round's step 0, at cells [in_lo, in_hi]
+    std::int64_t in_lo, in_hi;
+    std::int64_t apart, pad;      // a six-line hit lands `apart` cells from a number hit
+    std::int64_t lo, hi;
+    std::int64_t late_lo, late_hi;  // B is taken in the pass from cells [late_lo, late_hi)
+    const std::vector<Taken>* taken;
+    // The deepest step's band at the cells it is taken from, moved `gain`:
+    // all its cells [d_lo, d_hi] end after a miss.
+    const double* deepest;
+    std::int64_t d_lo, d_hi, d_gain;
+
+    // B taken from cells [from, to), each cell's steps in their order.
+    void take(std::int64_t from, std::int64_t to) const {
+        for (const Taken& t : *taken) {
+            const std::int64_t a = std::max(from, t.lo), b = std::min(to, t.end);
+            if (a >= b) continue;
+            double* at = sums.at(a);
+            const double* by = t.from + (a - t.lo);
+            for (std::int64_t i = 0; i < b - a; ++i) at[i] -= t.weight * by[i];
+        }
+    }
+    // The deepest step's cells [from, to) of those it holds, to its ends.
+    void end_deepest(std::int64_t from, std::int64_t to, Lanes& ends) const {
+        from = std::max(from, d_lo);
+        to = std::min(to, d_hi + 1);
+        if (from < to) ends.add(deepest + (from - d_lo), to - from);
+    }
+    // One pass over the cells, a block at a time while it is in the cache:
+    // A, then the hits of the cells whose A is all there, then B of the
+    // cells no hit reads any more, and the deepest step's ends; each cell's
+    // adds in the order of a pass per part. B of the cells outside [late_lo,
+    // late_hi) is left to the caller; returns where the pass's B ended.
+    std::int64_t pass(Lanes& deepest_ends) const;
+};
+
+// Where the machine can be asked for its vector units at run time, the pass
+// and its sums are built for the wider ones beside the portable build, and
+// the loader picks (the same adds, cell by cell: the same figures).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+#define DIDIRED_WIDE_VECTORS [[gnu::target_clones("avx2", "default")]]
+#else
+#define DIDIRED_WIDE_VECTORS
+#endif
+
+// sum_of(x, n), on the wider vectors where there are.
+DIDIRED_WIDE_VECTORS double wide_sum_of(const double* x, std::int64_t n) {
+    Lanes lanes(n);
+    lanes.add(x, n);
+    return lanes.value();
+}
+
+DIDIRED_WIDE_VECTORS std::int64_t ClimbRound::pass(Lanes& deepest_ends) const {
+    const std::int64_t ahead = std::max<std::int64_t>(apart, 0);
+    std::int64_t hits_from = in_lo, taken_from = late_lo;
+    if (d_lo <= d_hi) end_deepest(d_lo, lo - pad - d_gain, deepest_ends);
+    for (std::int64_t b = lo - pad; b <= hi + pad; b += climb_block) {
+        const std::int64_t e = std::min(b + climb_block, hi + pad + 1);
+        // A: B of the round before times miss_chance, plus step 0 of the
+        // round before (0 where neither lands).
+        const std::int64_t moved_lo = std::clamp(s_lo, b, e), moved_end = std::clamp(s_hi + 1, moved_lo, e);
+        const std::int64_t zero_lo = std::clamp(z_lo, b, e), zero_end = std::clamp(z_hi + 1, zero_lo, e);
+        std::fill(sums.at(b), sums.at(moved_lo), 0.0);
+        std::fill(sums.at(moved_end), sums.at(e), 0.0);
+        // Where both land, in one loop (step 0 added to the product, as a
+        // pass per part adds it).
+        const std::int64_t both_lo = std::max(moved_lo, zero_lo), both_end = std::min(moved_end, zero_end);
+        const bool both = both_lo < both_end;
+        auto take_sums = [&](std::int64_t from_cell, std::int64_t to_cell) {
+            double* at = sums.at(from_cell);
+            const double* from = last_sums + (from_cell - s_lo);
+            for (std::int64_t i = 0; i < to_cell - from_cell; ++i) at[i] = miss_chance * from[i];
+        };
+        auto add_zero = [&](std::int64_t from_cell, std::int64_t to_cell) {
+            double* at = sums.at(from_cell);
+            const double* from = zero + (from_cell - z_lo);
+            for (std::int64_t i = 0; i < to_cell - from_cell; ++i) at[i] = from[i] + at[i];
+        };
+        if (!both) {
+            if (moved_lo < moved_end) take_sums(moved_lo, moved_end);
+            if (zero_lo < zero_end) add_zero(zero_lo, zero_end);
+        } else {
+            take_sums(moved_lo, both_lo);
+            take_sums(both_end, moved_end);
+            add_zero(zero_lo, both_lo);
+            add_zero(both_end, zero_end);
+            double* at = sums.at(both_lo);
+            const double* moved = last_sums + (both_lo - s_lo);
+            const double* from = zero + (both_lo - z_lo);
+            for (std::int64_t i = 0; i < both_end - both_lo; ++i) at[i] = from[i] + miss_chance * moved[i];
+        }
+        if (const std::int64_t to = std::min(in_hi + 1, e - ahead); hits_from < to) {
+            double* at = out.at(hits_from);
+            const double* number_lands = sums.at(hits_from);
+            const double* six_lands = sums.at(hits_from + apart);
+            for (std::int64_t i = 0; i < to - hits_from; ++i)
+                at[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
+            hits_from = to;
+        }
+        if (const std::int64_t to = std::min(late_hi, e - pad); taken_from < to) {
+            take(taken_from, to);
+            taken_from = to;
+        }
+        if (d_lo <= d_hi) end_deepest(b - d_gain, e - d_gain, deepest_ends);
+    }
+    if (d_lo <= d_hi) end_deepest(hi + pad + 1 - d_gain, d_hi + 1, deepest_ends);
+    return taken_from;
+}
+
 // The cells the Martingale's push gathers at a time; its bands keep as
 // many cells of 0 on either side.
 constexpr std::int64_t gather_block = 16;
@@ -265,6 +430,7 @@ constexpr double simulated_bets = 200000;
 constexpr double limit_runs = 4096;
 constexpr double limit_bets = 400000;
 constexpr double seconds_per_simulated_bet = 35e-9;
+constexpr double fewest_simulated_runs = 16;  // whose mean prices the Martingale's climb
 
 }  // namespace
 
@@ -316,7 +482,11 @@ public:
             // each over the runs' band at the last round priced.
             const double balances = static_cast<double>(lattice_->balances);
             const double per_bet = spread_per_bet(lattice_->stake, lattice_->number, lattice_->six);
-            const double pushed = to_end ? rounds : std::min(rounds, climb_rounds(*lattice_));
+            // Runs too long for the simulated runs to be many (the last one
+            // cut short weighs on their mean) are priced by their climb.
+            const double climb = climb_rounds(*lattice_);
+            const bool long_runs = mean * fewest_simulated_runs > simulated_bets && std::isfinite(climb);
+            const double pushed = to_end ? rounds : long_runs ? climb : std::min(rounds, climb);
             const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet) +
                                 2 * static_cast<double>(gather_block);
             cost.states = band * (depth + 1);
@@ -656,9 +826,10 @@ private:
         // Each band holds the cells of the round it was step 0 of, and
         // `gather_block` more on either side; every cell outside [lo, hi]
         // holds 0: the hits are gathered a whole block of cells at a time,
-        // and read 0 where a band has none. A band reused as step 0 is
-        // laid again over the cells it receives (the runs' band, not the
-        // chain's balances).
+        // and read 0 where a band has none (the climb reads no cell outside
+        // [lo, hi], so its bands are never set back). A band reused as step
+        // 0 is laid again over the cells it receives (the runs' band, not
+        // the chain's balances).
         struct Band {
             std::vector<double> store;
             std::int64_t base = 0;  // the cell at store[0]
@@ -704,6 +875,7 @@ private:
         // Where the landing sums follow from the round before: B of the
         // round before over cells [sums_lo, sums_hi], and this round's A.
         std::vector<double> sums, next_sums;
+        std::vector<ClimbRound::Taken> taken;
         std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
@@ -721,12 +893,13 @@ private:
                     if (band.lo > band.hi) continue;
                     any = true;
                     // A miss: the cells below what plays the next step end
-                    // (all, after the deepest step that plays).
+                    // (all, after the deepest step that plays: summed with
+                    // the pass below, which reads them).
                     const std::int64_t in_lo = c < deepest ? std::max(band.lo, first[c + 1] + fallen[c + 1]) : band.hi + 1;
                     if (band.lo < in_lo) {
                         const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
                         work += static_cast<double>(n);
-                        ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), n));
+                        if (c < deepest) ends.add(reach[c] * miss_chance * wide_sum_of(band.at(band.lo), n));
                     }
                 }
                 if (!any) break;
@@ -744,19 +917,12 @@ private:
                     lo = std::min(lo, sums_lo + climb->rise);
                     hi = std::max(hi, sums_hi + climb->rise);
                 }
+                if (lo > hi) break;  // nothing but negligible masses plays on
                 const std::int64_t base = lo - pad;  // the cell at next_sums[0]
-                next_sums.assign(static_cast<std::size_t>(hi - lo + 1 + 2 * pad), 0.0);
+                // Every cell of it is written below, each once.
+                const auto cells = static_cast<std::size_t>(hi - lo + 1 + 2 * pad);
+                if (next_sums.size() < cells) next_sums.resize(cells);
                 auto sum = [&](std::int64_t cell) { return next_sums.data() + (cell - base); };
-                if (sums_lo <= sums_hi) {
-                    double* to = sum(sums_lo + climb->rise);
-                    const double* from = sums.data() + (sums_lo - sums_base);
-                    for (std::int64_t i = 0; i <= sums_hi - sums_lo; ++i) to[i] = miss_chance * from[i];
-                }
-                if (zero.lo <= zero.hi) {
-                    double* to = sum(zero.lo + climb->first_gain);
-                    const double* from = zero.at(zero.lo);
-                    for (std::int64_t i = 0; i <= zero.hi - zero.lo; ++i) to[i] = from[i] + to[i];
-                }
                 work += static_cast<double>(hi - lo + 1);
                 for (std::int64_t j = lo; j <= hi; j += 256) clock_.tick();
                 // The hits: a number hit's mass at j is number_chance * A(j),
@@ -764,12 +930,12 @@ private:
                 // outside the cells that play step 0 ends.
                 const std::int64_t lands_lo = std::min(lo, lo - apart), lands_hi = std::max(hi, hi - apart);
                 const std::int64_t in_lo = std::max(lands_lo, first[0]), in_hi = std::min(lands_hi, width - 1);
-                for (const auto& [offset, chance] :
-                     {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
-                    if (const std::int64_t below = std::min(hi + 1, in_lo + offset); lo < below)
-                        ends.add(chance * sum_of(sum(lo), below - lo));
-                    if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
-                        ends.add(chance * sum_of(sum(above), hi - above + 1));
+                // Those ends are summed over A at the ends of [lo, hi]:
+                // there B is taken from A only once they are.
+                std::int64_t late_lo = lo, late_hi = hi + 1;  // B is taken in the loop from [late_lo, late_hi)
+                for (const std::int64_t offset : {std::int64_t{0}, apart}) {
+                    late_lo = std::max(late_lo, std::min(hi + 1, in_lo + offset));
+                    late_hi = std::min(late_hi, std::max(lo, in_hi + 1 + offset));
                 }
                 if (in_lo <= in_hi) {
                     out.lo = in_lo;
@@ -779,28 +945,64 @@ private:
                     for (const Band& band : ring) held += static_cast<double>(band.store.size() * sizeof(double));
                     if (held > static_cast<double>(chain_bound))
                         refuse_memory(round, static_cast<std::size_t>(held / sizeof(double)));
-                    double* to = out.at(in_lo);
-                    const double* number_lands = sum(in_lo);
-                    const double* six_lands = sum(in_lo + apart);
-                    for (std::int64_t i = 0; i <= in_hi - in_lo; ++i)
-                        to[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
                     work += static_cast<double>(in_hi - in_lo + 1);
                 }
                 // B: A less its deepest step, and less the cells of each
                 // step that do not play the next (set to 0 below, as the
-                // bands move on); then its ends whose sums are negligible
-                // trimmed.
+                // bands move on): what each step's band, `gain` on, takes
+                // from cells [lo, end), in the order of the steps.
+                taken.clear();
                 for (std::size_t c = 0; c <= deepest; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo > band.hi) continue;
                     const std::int64_t ends_at = c < deepest ? std::min(band.hi + 1, first[c + 1] + fallen[c + 1]) : band.hi + 1;
                     const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
                     const std::int64_t from_lo = std::max(band.lo, lo - gain), from_end = std::min(ends_at, hi - gain + 1);
-                    if (from_lo >= from_end) continue;
-                    double* to = sum(from_lo + gain);
-                    const double* from = band.at(from_lo);
-                    for (std::int64_t i = 0; i < from_end - from_lo; ++i) to[i] -= reach[c] * from[i];
+                    if (from_lo < from_end) taken.push_back(ClimbRound::Taken{band.at(from_lo), reach[c], from_lo + gain, from_end + gain});
                 }
+                Band& deepest_band = band_of(round - 1, deepest);
+                const bool from_sums = sums_lo <= sums_hi, from_zero = zero.lo <= zero.hi, ends_deepest = deepest_band.lo <= deepest_band.hi;
+                const ClimbRound pass{
+                    ClimbRound::Cells{next_sums.data(), base},
+                    from_sums ? sums.data() + (sums_lo - sums_base) : nullptr,
+                    from_sums ? sums_lo + climb->rise : 1,
+                    from_sums ? sums_hi + climb->rise : 0,
+                    from_zero ? zero.at(zero.lo) : nullptr,
+                    from_zero ? zero.lo + climb->first_gain : 1,
+                    from_zero ? zero.hi + climb->first_gain : 0,
+                    ClimbRound::Cells{in_lo <= in_hi ? out.at(in_lo) : nullptr, in_lo},
+                    in_lo,
+                    in_hi,
+                    apart,
+                    pad,
+                    lo,
+                    hi,
+                    late_lo,
+                    late_hi,
+                    &taken,
+                    ends_deepest ? deepest_band.at(deepest_band.lo) : nullptr,
+                    ends_deepest ? deepest_band.lo : 1,
+                    ends_deepest ? deepest_band.hi : 0,
+                    climb->first_gain + static_cast<std::int64_t>(deepest) * climb->rise,
+                };
+                Lanes deepest_ends(ends_deepest ? deepest_band.hi - deepest_band.lo + 1 : 0);
+                const std::int64_t taken_to = pass.pass(deepest_ends);
+                if (ends_deepest) ends.add(reach[deepest] * miss_chance * deepest_ends.value());
+                for (std::size_t c = deepest + 1; c < depth; ++c) {
+                    Band& band = band_of(round - 1, c);
+                    if (band.lo <= band.hi)
+                        ends.add(reach[c] * miss_chance * sum_of(band.at(band.lo), band.hi - band.lo + 1));
+                }
+                for (const auto& [offset, chance] :
+                     {std::pair{std::int64_t{0}, number_chance}, std::pair{apart, six_line_chance}}) {
+                    if (const std::int64_t below = std::min(hi + 1, in_lo + offset); lo < below)
+                        ends.add(chance * sum_of(sum(lo), below - lo));
+                    if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
+                        ends.add(chance * sum_of(sum(above), hi - above + 1));
+                }
+                pass.take(lo, std::min(late_lo, hi + 1));
+                pass.take(std::max(taken_to, late_lo), hi + 1);
+                // Its ends whose sums are negligible trimmed.
                 std::int64_t kept_lo = lo, kept_hi = hi;
                 while (kept_lo <= kept_hi && std::fabs(*sum(kept_lo)) < negligible) ++kept_lo;
                 while (kept_lo <= kept_hi && std::fabs(*sum(kept_hi)) < negligible) --kept_hi;
@@ -882,15 +1084,15 @@ private:
                 Band& band = band_of(round - 1, c);
                 if (band.lo > band.hi) continue;
                 const std::int64_t plays = std::min(band.hi + 1, first[c + 1] + fallen[c + 1]);
-                if (band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
+                if (!climb && band.lo < plays) std::fill(band.at(band.lo), band.at(plays), 0.0);
                 band.lo = std::max(band.lo, plays);
                 // (The climb's bands are read whole to their deepest step.)
                 if (!climb) trim(band, c + 1);
             }
-            // The deepest step's band is read: set back to 0, it becomes the
-            // next round's step 0.
+            // The deepest step's band is read: set back to 0 (but in the
+            // climb), it becomes the next round's step 0.
             Band& spent = band_of(round - 1, depth - 1);
-            if (spent.written_lo <= spent.written_hi)
+            if (!climb && spent.written_lo <= spent.written_hi)
                 std::fill(spent.at(spent.written_lo), spent.at(spent.written_hi) + 1, 0.0);
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();

@@ -43,9 +43,14 @@ constexpr double seconds_per_byte = 0.3e-9;         // the memory's first touch
 // when the time bound has passed is given up with the figures
 // (ValueError) rather than left to run on.
 constexpr double sweep_share = 0.55;  // a sweep over values in the cache, of the first pass's time
+// The cycles that end lower a run meets across `states` balances: one per
+// balance where cycles lose on the whole.
+double lower_cycles_across(double states, double chance_lower, double mean_gain) {
+    return mean_gain > 0 ? states * chance_lower / mean_gain : states;
+}
 double sweeps_expected(double states, double chance_lower, double mean_gain) {
     if (!(mean_gain > 0)) return states;  // cycles that lose on the whole: a sweep per balance
-    const double lower_cycles = states * chance_lower / mean_gain;
+    const double lower_cycles = lower_cycles_across(states, chance_lower, mean_gain);
     return lower_cycles + 4 * std::sqrt(lower_cycles) + 30;
 }
 
@@ -76,17 +81,27 @@ public:
 
     Cost cost() const override {
         const double states = static_cast<double>(run_.goal_cents - low_);
-        // A balance walks the steps it can afford, and one more.
-        double walked = states;
-        for (std::size_t c = 0; c + 1 < need_.size(); ++c)
-            walked += static_cast<double>(std::max<std::int64_t>(0, run_.goal_cents - std::max(need_[c], low_)));
         Cost cost;
         cost.states = states;
         cost.bytes = states * sizeof(Expectation) + static_cast<double>(steps_.size()) * sizeof(Step);
-        cost.seconds = walked * seconds_per_walked_step + states * seconds_per_state;
+        cost.seconds = walked_steps() * seconds_per_walked_step + states * seconds_per_state;
         if (!gaining_) cost.seconds *= sweep_share * sweeps_expected(states, chance_lower_, mean_gain_);
         cost.seconds += cost.bytes * seconds_per_byte;
         return cost;
+    }
+
+    // The steps a pass over the chain walks: a balance walks the steps it
+    // can afford, and one more.
+    double walked_steps() const {
+        double walked = static_cast<double>(run_.goal_cents - low_);
+        for (std::size_t c = 0; c + 1 < need_.size(); ++c)
+            walked += static_cast<double>(std::max<std::int64_t>(0, run_.goal_cents - std::max(need_[c], low_)));
+        return walked;
+    }
+    // The cycles that end lower a run meets on its way through the chain
+    // (none where every cycle gains).
+    double lower_cycles() const {
+        return gaining_ ? 0 : lower_cycles_across(static_cast<double>(run_.goal_cents - low_), chance_lower_, mean_gain_);
     }
 
     // Every component is solved: the Martingale's chain is one pass.
@@ -348,6 +363,8 @@ public:
     std::int64_t start() const override { return chain_.start(); }
     bool gaining() const override { return chain_.gaining(); }
     Cost cost() override { return chain_.cost(); }
+    double lower_cycles() const override { return chain_.lower_cycles(); }
+    double walked_steps() const override { return chain_.walked_steps(); }
     void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) override { chain_.cycle_ends(b, ends); }
 
 private:

@@ -25,6 +25,9 @@ CASES = {
     "Martingale, table limit": ((0.07, 20, 3, 20.03), "Martingale", 0.5),
     "Martingale, amounts not whole cents": ((0.37, 100.005, 7.3, 40.2), "Martingale", None),
     "Martingale, a fraction of a cent": ((0.003, 2, 0.2, 1), "Martingale", None),
+    # The runs' band wider than the push takes in one block of cells, and
+    # reaching the loss floor.
+    "Martingale, a wide band of balances": ((0.01, 40, 15, 40), "Martingale", None),
     "Fibonacci, table limit": ((1, 100, 10, 50), "Fibonacci", 5),
     "Fibonacci, whole cents": ((0.5, 100, 20, 60), "Fibonacci", None),
     "Fibonacci, limit, lost and table limit": ((0.07, 20, 3, 20.03), "Fibonacci", 0.5),
