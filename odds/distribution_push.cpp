@@ -35,8 +35,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -254,6 +257,45 @@ constexpr double most_deviations = 10;
 constexpr std::size_t cycle_block = 16;
 constexpr unsigned most_cycle_threads = 8;
 constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
+// Threads are taken where the runs' band holds this many starts a thread;
+// each thread's share of the band is pushed in this many groups of
+// neighbouring starts (the group above waits on the one below: enough
+// groups to keep the threads busy, few enough that a group's round outlasts
+// the wake-up of the one above), each of at least so many starts.
+constexpr std::size_t least_band_per_thread = 4;
+constexpr std::size_t cycle_groups_per_thread = 8;
+constexpr std::size_t least_cycle_group = 4;
+
+// The rounds each group of starts of a block has pushed, told to the group
+// above, which waits for them asleep (a millisecond at most, so that its
+// thread answers the signals).
+class RoundsPushed {
+public:
+    explicit RoundsPushed(std::size_t groups) : groups_(std::make_unique<Group[]>(groups)) {}
+    void publish(std::size_t group, std::size_t rounds) {
+        Group& g = groups_[group];
+        {
+            const std::lock_guard lock(g.mutex);
+            g.rounds = rounds;
+        }
+        g.changed.notify_all();
+    }
+    // Whether the group has pushed more than `rounds` rounds, waiting a
+    // millisecond at most for it.
+    bool wait_beyond(std::size_t group, std::size_t rounds) {
+        Group& g = groups_[group];
+        std::unique_lock lock(g.mutex);
+        return g.changed.wait_for(lock, std::chrono::milliseconds(1), [&] { return g.rounds > rounds; });
+    }
+
+private:
+    struct Group {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t rounds = 0;
+    };
+    std::unique_ptr<Group[]> groups_;
+};
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
 // The runs simulated for the bets' moments that price a push before the
@@ -989,11 +1031,17 @@ private:
         std::int64_t highest_playing = cycles[0].playing ? 0 : -1;
         Sum ended_mass;
         // The starts of a block are pushed by as many threads as are free,
-        // each start by one of them, up the starts in order: a start pushes
-        // a round once the start below has pushed it, so every start's
+        // in groups of neighbouring starts, each group by one of them, up
+        // the starts in order: a group pushes a round, start by start up
+        // its starts, once the group below has pushed it, so every start's
         // arrivals and every round's endings are added in the order of one
-        // thread, and the answer is the same on any number of them.
-        std::vector<std::atomic<std::size_t>> pushed_rounds(l.starts);
+        // thread (a start's round reads only its own bands and what the
+        // starts below sent it that round), and the answer is the same on
+        // any number of them. A group waits for the one below asleep, so
+        // that waiting spends no processor time (the time bound counts it
+        // as work); its starts are enough for a round's turn to outlast
+        // the wake-up. On one thread a group is one start, through the
+        // whole block before the next: its bands stay in the cache.
         for (std::size_t first = 1; lowest_playing <= highest_playing; first += cycle_block) {
             check_round(first, work);
             const auto rounds = static_cast<std::size_t>(
@@ -1004,69 +1052,55 @@ private:
             const std::int64_t last = static_cast<std::int64_t>(std::min<double>(
                 static_cast<double>(high), static_cast<double>(highest_playing) + static_cast<double>(rounds * rise)));
             const auto count = static_cast<std::size_t>(last - lowest_playing + 1);
-            for (std::size_t k = 0; k < count; ++k) pushed_rounds[k].store(0, std::memory_order_relaxed);
-            std::atomic<std::int64_t> reached{highest_playing};  // the highest start a hit of the block reached
-            std::atomic<std::size_t> idle_from{count};  // the starts from it on receive nothing in the block
-            // The first start whose push failed: the starts above it wait
+            // Threads where the runs' band of starts keeps them busy.
+            const auto band = static_cast<std::size_t>(highest_playing - lowest_playing + 1);
+            const unsigned threads = band >= least_band_per_thread * cycle_threads() ? cycle_threads() : 1u;
+            const std::size_t group =
+                threads == 1 ? 1 : std::max<std::size_t>(least_cycle_group, band / (cycle_groups_per_thread * threads));
+            const std::size_t groups = (count + group - 1) / group;
+            RoundsPushed pushed_rounds(groups);
+            // The highest start a hit of the block reached (no start above
+            // the runs' band plays: it starts there).
+            std::atomic<std::int64_t> reached{highest_playing};
+            std::atomic<std::size_t> idle_from{groups};  // the groups from it on receive nothing in the block
+            // The first group whose push failed: the groups above it wait
             // on it and are called off, those below end their turn (the
-            // error told is the lowest start's, as one thread meets it).
-            std::atomic<std::size_t> failed_at{count};
+            // error told is the lowest group's, as one thread meets it).
+            std::atomic<std::size_t> failed_at{groups};
             std::atomic<double> block_work{0};
             const std::int64_t lowest = lowest_playing;
-            auto push_start = [&](std::size_t k) {
-                const std::int64_t J = lowest + static_cast<std::int64_t>(k);
-                Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+            auto push_group = [&](std::size_t g) {
+                const std::int64_t from = lowest + static_cast<std::int64_t>(g * group);
+                const std::int64_t to = std::min<std::int64_t>(last, from + static_cast<std::int64_t>(group) - 1);
                 // The thread's own clock, over all the starts it pushes (one
                 // start's turn is far shorter than the clock's period).
                 static thread_local SignalClock clock;
                 double pushed = 0;
-                bool touched = cycle.playing;
                 try {
-                    if (k >= idle_from.load(std::memory_order_acquire)) {
-                        pushed_rounds[k].store(rounds, std::memory_order_release);
+                    if (g >= idle_from.load(std::memory_order_acquire)) {
+                        pushed_rounds.publish(g, rounds);
                         return;
                     }
                     check_round(first, work + block_work.load(std::memory_order_relaxed));
-                    // A start that holds no mass yet waits for the start below
-                    // to end its turn, once, and ends its own at once where
-                    // nothing arrived (most starts above the runs' band).
-                    const std::size_t waits_for = cycle.playing ? 0 : rounds - 1;
                     for (std::size_t r = 0; r < rounds; ++r) {
-                        // A wait of a few turns is yielded away; a longer one (the
-                        // start below has no processor, on a machine with more
-                        // threads than cores) sleeps, so that waiting spends no
-                        // processor time: the time bound counts it as work.
-                        for (unsigned turns = 0;
-                             k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= std::max(r, waits_for);
-                             ++turns) {
-                            if (failed_at.load(std::memory_order_relaxed) < k) throw WorkCalledOff{};
-                            if (k >= idle_from.load(std::memory_order_acquire)) {
-                                pushed_rounds[k].store(rounds, std::memory_order_release);
-                                return;
-                            }
-                            clock.tick();
-                            if (turns < 4096)
-                                std::this_thread::yield();
-                            else
-                                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                        while (g > 0 && !pushed_rounds.wait_beyond(g - 1, r)) {
+                            // A millisecond asleep: the signals are answered.
+                            check_signals();
                         }
-                        if (r == 0 && !cycle.playing) {
-                            bool sent = false;
-                            for (std::size_t q = 0; q < rounds && !sent; ++q)
-                                sent = arrivals[q * l.starts + static_cast<std::size_t>(J)] != 0;
-                            if (!sent) break;
-                        }
+                        if (failed_at.load(std::memory_order_acquire) < g) throw WorkCalledOff{};
+                        if (g >= idle_from.load(std::memory_order_acquire)) break;
                         Sum& ends = bets[first + r];
                         double* round_started = arrivals.data() + r * l.starts;
-                        double& mass = round_started[static_cast<std::size_t>(J)];
-                        if (cycle.playing || mass != 0) {
-                            touched = true;
+                        for (std::int64_t J = from; J <= to; ++J) {
+                            Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+                            double& mass = round_started[static_cast<std::size_t>(J)];
+                            if (!cycle.playing && mass == 0) continue;
                             bands_of(cycle);
                             if (cycle.playing) {
                                 push_round(J, cycle, ends, round_started, clock, pushed);
                                 std::int64_t seen = reached.load(std::memory_order_relaxed);
-                                const std::int64_t to = std::min<std::int64_t>(high, J + rise);
-                                while (seen < to && !reached.compare_exchange_weak(seen, to)) {
+                                const std::int64_t up_to = std::min<std::int64_t>(high, J + rise);
+                                while (seen < up_to && !reached.compare_exchange_weak(seen, up_to)) {
                                 }
                             }
                             start_at(J, cycle, mass, ends);
@@ -1074,28 +1108,26 @@ private:
                             turn(cycle);
                             if (cycle.playing) any_playing[r] = 1;
                         }
-                        pushed_rounds[k].store(r + 1, std::memory_order_release);
+                        pushed_rounds.publish(g, r + 1);
                     }
-                    pushed_rounds[k].store(rounds, std::memory_order_release);
                 } catch (...) {
                     std::size_t seen = failed_at.load();
-                    while (k < seen && !failed_at.compare_exchange_weak(seen, k)) {
+                    while (g < seen && !failed_at.compare_exchange_weak(seen, g)) {
                     }
+                    pushed_rounds.publish(g, rounds);  // the group above wakes, and is called off
                     throw;
                 }
                 block_work.fetch_add(pushed, std::memory_order_relaxed);
                 // Every start below has pushed the whole block: past the
                 // highest they reached, nothing more arrives.
-                if (!touched && J > reached.load()) {
+                if (to + 1 > reached.load()) {
                     std::size_t seen = idle_from.load();
-                    while (k + 1 < seen && !idle_from.compare_exchange_weak(seen, k + 1)) {
+                    while (g + 1 < seen && !idle_from.compare_exchange_weak(seen, g + 1)) {
                     }
                 }
+                pushed_rounds.publish(g, rounds);
             };
-            // Threads where the runs' band of starts keeps them busy: a
-            // start's turn waits on the one below.
-            const auto band = static_cast<std::size_t>(highest_playing - lowest_playing + 1);
-            run_items(count, band >= 4 * cycle_threads() ? cycle_threads() : 1u, push_start);
+            run_items(groups, threads, push_group);
             work += block_work.load();
             std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
             for (std::int64_t J = lowest; J <= last; ++J)
