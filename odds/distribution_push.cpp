@@ -263,7 +263,7 @@ constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
 // groups to keep the threads busy, few enough that a group's round outlasts
 // the wake-up of the one above), each of at least so many starts.
 constexpr std::size_t least_band_per_thread = 4;
-constexpr std::size_t cycle_groups_per_thread = 8;
+constexpr std::size_t cycle_groups_per_thread = 4;
 constexpr std::size_t least_cycle_group = 4;
 
 // The rounds each group of starts of a block has pushed, told to the group
@@ -601,7 +601,8 @@ private:
     unsigned cycle_threads() const { return std::min(threads_, most_cycle_threads); }
     double cycle_speedup(double live) const {
         const double threads = static_cast<double>(cycle_threads());
-        return live >= 4 * threads ? std::max(1.0, cycle_thread_gain * threads) : 1.0;
+        return live >= static_cast<double>(least_band_per_thread) * threads ? std::max(1.0, cycle_thread_gain * threads)
+                                                                          : 1.0;
     }
 
     // Whether the Martingale's push is by bands over its lattice (their
