@@ -43,6 +43,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <unordered_set>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,11 @@ constexpr double seconds_per_band_round = 2e-6;
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
+// The states of the top cycle that the Fibonacci's hashed price walks (a
+// millisecond), and the share of the states its cycles reach that a round
+// holds, on average over the push (measured: 0.5 to 0.95).
+constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
+constexpr double reached_share_live = 0.7;
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
 constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
@@ -377,10 +383,17 @@ public:
                 six.push_back(cents_of(step.six_line_credit) - stake.back());
             }
             priced_work_ = rounds_work(rounds, balances, depth, spread_per_bet(stake, number, six));
-            // The Fibonacci's states are by cycle start too: about as many
-            // starts live as balances.
-            if (fibonacci()) priced_work_ *= std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds));
-            cost.states = std::min(hashed_states(), priced_work_);
+            double held = hashed_states();
+            if (fibonacci()) {
+                // The Fibonacci's states are by cycle start too: about as
+                // many starts live as balances, but never more states in a
+                // round than its cycles reach, which soon hold their share
+                // of the mass left.
+                held = std::min(held, fibonacci_reached_states());
+                priced_work_ = std::min(priced_work_ * std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds)),
+                                        rounds * held * reached_share_live);
+            }
+            cost.states = std::min(held, priced_work_);
             cost.bytes = cost.states * bytes_per_hashed_state;
             cost.seconds = priced_work_ * seconds_per_hashed_state;
         }
@@ -543,6 +556,48 @@ private:
         const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
         const double starts = fibonacci() ? static_cast<double>(run_.goal_cents - run_.start_cents) : 1.0;
         return balances * static_cast<double>(steps_.size()) * starts;
+    }
+
+    // The states a hashed push of the Fibonacci reaches: each cycle's, below
+    // its start, summed over the cycle starts. A cycle holds at most every
+    // cent from the least balance that may play a step up to its start, at
+    // each step; the walk of the top cycle, where it is small enough to
+    // take here, tells the share of those it reaches (amounts of a fraction
+    // of a cent reach few of the cents between two starts).
+    double fibonacci_reached_states() const {
+        auto cycle_states = [&](std::int64_t start) {
+            double states = 1;
+            for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
+                const auto least = static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0));
+                states += static_cast<double>(std::max<std::int64_t>(0, start - least));
+            }
+            return states;
+        };
+        const std::int64_t top = run_.goal_cents - 1;
+        double share = 1;
+        if (top >= run_.start_cents && plays(State{top, top, 0})) {
+            std::unordered_set<std::uint64_t> seen{0};
+            std::vector<State> walk{State{top, top, 0}};
+            auto key = [&](const State& s) { return (static_cast<std::uint64_t>(top - s.balance) << 7) | s.step; };
+            bool whole = true;
+            for (std::size_t n = 0; n < walk.size() && whole; ++n)
+                for (const Outcome outcome : {Outcome::miss, Outcome::number_hit, Outcome::six_line_hit}) {
+                    const State to = next_state(walk[n], outcome);
+                    if (to.last != top || to.balance >= top || !plays(to) || !seen.insert(key(to)).second) continue;
+                    if (walk.size() >= reach_probe_states) {
+                        whole = false;
+                        break;
+                    }
+                    walk.push_back(to);
+                }
+            if (whole) share = std::min(1.0, static_cast<double>(walk.size()) / cycle_states(top));
+        }
+        constexpr std::int64_t samples = 4096;
+        const std::int64_t stride = std::max<std::int64_t>(1, (run_.goal_cents - run_.start_cents) / samples);
+        double states = 0;
+        for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride)
+            states += share * cycle_states(at) * static_cast<double>(stride);
+        return std::max(1.0, states);
     }
 
     // The lattice of these amounts, when every move is whole cents and its
