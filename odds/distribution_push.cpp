@@ -81,6 +81,11 @@ constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per roun
 // holds, on average over the push (measured: 0.5 to 0.95).
 constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
 constexpr double reached_share_live = 0.7;
+// The Fibonacci's states at a fraction of a cent are held densely up to
+// this size of the two rounds' tables, and a state pushed from there takes
+// this long.
+constexpr double dense_states_bound = 256.0 * (1 << 20);
+constexpr double seconds_per_dense_state = 150e-9;
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
 constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
@@ -180,6 +185,80 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::size_t> used_;
     std::size_t mask_ = 0;
+};
+
+// The masses of one round held densely, a cell for each state (balance,
+// cycle start, step): where they are few enough, the Fibonacci's states at
+// amounts of a fraction of a cent, whose moves are not on a lattice. Below
+// the goal line a state's balance lies at or below its cycle's start; at
+// or above it (won) a hit has just started a cycle there, at step 0: those
+// states have a cell by balance alone. The cells are listed in the order
+// they first receive mass, and each adds its masses in the order they
+// come, as MassTable does: the same sums in the same order, without its
+// probes.
+class DenseMasses {
+public:
+    // Balances from `lowest` up, cycle starts from `first_start` up, both
+    // below `goal`; won balances from `goal` up to `above` more.
+    DenseMasses(std::int64_t lowest, std::int64_t first_start, std::int64_t goal, std::size_t steps, std::int64_t above)
+        : lowest_(lowest), first_start_(first_start), goal_(goal), above_(above), steps_(steps),
+          balances_(static_cast<std::size_t>(goal - lowest)),
+          below_(static_cast<std::size_t>(goal - first_start) * steps * balances_),
+          mass_(below_ + static_cast<std::size_t>(above), 0.0) {}
+
+    void add(const State& s, double mass) {
+        const std::size_t cell = cell_of(s);
+        if (mass_[cell] == 0) used_.push_back(cell);
+        mass_[cell] += mass;
+    }
+
+    void clear() {
+        for (std::size_t cell : used_) mass_[cell] = 0;
+        used_.clear();
+    }
+
+    std::size_t size() const { return used_.size(); }
+    double bytes() const {
+        return static_cast<double>(mass_.size() * sizeof(double) + used_.capacity() * sizeof(std::size_t));
+    }
+    // What a table of these ranges holds, in bytes.
+    static double bytes_of(double balances, double starts, double steps, double above) {
+        return (balances * starts * steps + above) * sizeof(double);
+    }
+
+    template <class F>
+    void for_each(F&& f) const {
+        for (std::size_t cell : used_) {
+            if (cell >= below_) {
+                const std::int64_t won = goal_ + static_cast<std::int64_t>(cell - below_);
+                f(State{won, won, 0}, mass_[cell]);
+                continue;
+            }
+            const std::size_t row = cell / balances_;
+            f(State{lowest_ + static_cast<std::int64_t>(cell % balances_),
+                    first_start_ + static_cast<std::int64_t>(row / steps_), static_cast<unsigned>(row % steps_)},
+              mass_[cell]);
+        }
+    }
+
+private:
+    std::size_t cell_of(const State& s) const {
+        if (s.balance >= goal_) {
+            if (s.last != s.balance || s.step != 0 || s.balance - goal_ >= above_) beyond();
+            return below_ + static_cast<std::size_t>(s.balance - goal_);
+        }
+        if (s.balance < lowest_ || s.last < first_start_ || s.last >= goal_ || s.step >= steps_) beyond();
+        return (static_cast<std::size_t>(s.last - first_start_) * steps_ + s.step) * balances_ +
+               static_cast<std::size_t>(s.balance - lowest_);
+    }
+    [[noreturn]] static void beyond() {
+        refuse_in_solve(PyExc_SystemError, "distribution: a state beyond the dense table of the run's states");
+    }
+
+    std::int64_t lowest_, first_start_, goal_, above_;
+    std::size_t steps_, balances_, below_;
+    std::vector<double> mass_;
+    std::vector<std::size_t> used_;
 };
 
 // The sum of x[0 .. n - 1] in eight running sums (the adds of a long
@@ -396,6 +475,10 @@ public:
             cost.states = std::min(held, priced_work_);
             cost.bytes = cost.states * bytes_per_hashed_state;
             cost.seconds = priced_work_ * seconds_per_hashed_state;
+            if (const auto dense = dense_ranges()) {
+                cost.bytes = 2 * (dense->bytes + cost.states * sizeof(std::size_t));
+                cost.seconds = priced_work_ * seconds_per_dense_state;
+            }
         }
         cost.seconds += cost.bytes * seconds_per_byte;
         most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
@@ -435,7 +518,9 @@ public:
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
         else most_work_ = work_margin * priced_work_ + 1e5;
-        std::vector<Sum> ended = !lattice_                 ? push_hashed(until, spread)
+        std::vector<Sum> ended = !lattice_ && dense_states() ? push_hashed(until, spread, dense_states_table(),
+                                                                             dense_states_table())
+                                 : !lattice_                 ? push_hashed(until, spread)
                                  : fibonacci() && !spread ? push_cycles(*lattice_, until)
                                  : pushes_bands() && !spread ? push_bands(*lattice_, until)
                                  : !dense()               ? push_hashed(until, spread)
@@ -556,6 +641,32 @@ private:
         const double balances = static_cast<double>(run_.goal_cents - lowest()) + 1;
         const double starts = fibonacci() ? static_cast<double>(run_.goal_cents - run_.start_cents) : 1.0;
         return balances * static_cast<double>(steps_.size()) * starts;
+    }
+
+    // Where the Fibonacci's push holds the states of its amounts without a
+    // lattice densely: every balance from the lowest to the goal line, each
+    // cycle start from the start as high, each step; and the won balances
+    // up to a hit's gain above it.
+    struct DenseRanges {
+        std::int64_t above;
+        double bytes;  // of one round's table
+    };
+    std::optional<DenseRanges> dense_ranges() const {
+        if (!fibonacci() || run_.goal_cents <= run_.start_cents) return std::nullopt;
+        double gain = 0;  // the most a hit adds, in cents, and a cent of rounding either side
+        for (std::size_t c = 0; c + 1 < steps_.size(); ++c)
+            gain = std::max({gain, steps_[c].number_credit - steps_[c].stake, steps_[c].six_line_credit - steps_[c].stake});
+        const double above = std::ceil(gain * 100.0) + 2;
+        const double bytes =
+            DenseMasses::bytes_of(static_cast<double>(run_.goal_cents - lowest()),
+                                  static_cast<double>(run_.goal_cents - run_.start_cents),
+                                  static_cast<double>(steps_.size()), above);
+        if (!(2 * bytes <= dense_states_bound)) return std::nullopt;
+        return DenseRanges{static_cast<std::int64_t>(above), bytes};
+    }
+    bool dense_states() const { return dense_ranges().has_value(); }
+    DenseMasses dense_states_table() const {
+        return DenseMasses(lowest(), run_.start_cents, run_.goal_cents, steps_.size(), dense_ranges()->above);
     }
 
     // The states a hashed push of the Fibonacci reaches: each cycle's, below
@@ -1290,8 +1401,8 @@ private:
 
     // ---- any amounts: the states hashed ----------------------------------
 
-    std::vector<Sum> push_hashed(double until, Spread* spread) {
-        MassTable live, next;
+    template <class Table = MassTable>
+    std::vector<Sum> push_hashed(double until, Spread* spread, Table live = {}, Table next = {}) {
         next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
         std::vector<Sum> bets;
         Sum ended_mass;
@@ -1394,7 +1505,8 @@ private:
         return State{to, s.last, s.step > 0 ? s.step - 1 : 0};
     }
 
-    void spread_mass(const State& s, double mass, MassTable& next) const {
+    template <class Table>
+    void spread_mass(const State& s, double mass, Table& next) const {
         for (const auto& [outcome, chance] : {std::pair{Outcome::miss, miss_chance},
                                               std::pair{Outcome::number_hit, number_chance},
                                               std::pair{Outcome::six_line_hit, six_line_chance}})
