@@ -83,9 +83,9 @@ constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
 constexpr double reached_share_live = 0.7;
 // The Fibonacci's states at a fraction of a cent are held densely up to
 // this size of the two rounds' tables, and a state pushed from there takes
-// this long.
+// this long (measured: 40 to 52 ns).
 constexpr double dense_states_bound = 256.0 * (1 << 20);
-constexpr double seconds_per_dense_state = 150e-9;
+constexpr double seconds_per_dense_state = 45e-9;
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
 constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
@@ -518,8 +518,7 @@ public:
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
         else most_work_ = work_margin * priced_work_ + 1e5;
-        std::vector<Sum> ended = !lattice_ && dense_states() ? push_hashed(until, spread, dense_states_table(),
-                                                                             dense_states_table())
+        std::vector<Sum> ended = !lattice_ && dense_states() ? push_dense_states(until, spread)
                                  : !lattice_                 ? push_hashed(until, spread)
                                  : fibonacci() && !spread ? push_cycles(*lattice_, until)
                                  : pushes_bands() && !spread ? push_bands(*lattice_, until)
@@ -1401,8 +1400,8 @@ private:
 
     // ---- any amounts: the states hashed ----------------------------------
 
-    template <class Table = MassTable>
-    std::vector<Sum> push_hashed(double until, Spread* spread, Table live = {}, Table next = {}) {
+    std::vector<Sum> push_hashed(double until, Spread* spread) {
+        MassTable live, next;
         next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
         std::vector<Sum> bets;
         Sum ended_mass;
@@ -1425,6 +1424,70 @@ private:
                 }
                 playing += mass;
                 spread_mass(s, mass, next);
+            });
+            if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
+        }
+        return bets;
+    }
+
+    // The Fibonacci's push at amounts of a fraction of a cent, its states
+    // held densely (DenseMasses): push_hashed's rounds, with each state's
+    // test and moves below the goal line read from tables by step and
+    // balance, made once by the same arithmetic (next_state, plays).
+    std::vector<Sum> push_dense_states(double until, Spread* spread) {
+        DenseMasses live = dense_states_table(), next = dense_states_table();
+        const std::int64_t low = lowest(), goal = run_.goal_cents;
+        const auto balances = static_cast<std::size_t>(goal - low);
+        struct Moves {
+            std::int64_t miss, number, six;  // the balances after each result, in cents
+            bool plays;
+        };
+        std::vector<Moves> moves(steps_.size() * balances);
+        for (std::size_t c = 0; c < steps_.size(); ++c)
+            for (std::size_t b = 0; b < balances; ++b) {
+                clock_.tick();
+                // A cycle started at the goal line: every hit lands at or
+                // above its start or below it as it would for any other.
+                const State s{low + static_cast<std::int64_t>(b), goal, static_cast<unsigned>(c)};
+                Moves& m = moves[c * balances + b];
+                m.plays = plays(s);
+                if (!m.plays) continue;
+                m.miss = next_state(s, Outcome::miss).balance;
+                m.number = next_state(s, Outcome::number_hit).balance;
+                m.six = next_state(s, Outcome::six_line_hit).balance;
+            }
+        next.add(State{run_.start_cents, run_.start_cents, 0}, 1.0);
+        std::vector<Sum> bets;
+        Sum ended_mass;
+        double work = 0;
+        for (std::size_t round = 0;; ++round) {
+            double playing = 0;
+            std::swap(live, next);
+            next.clear();
+            work += static_cast<double>(live.size());
+            check_round(round, work);
+            bets.emplace_back();
+            live.for_each([&](const State& s, double mass) {
+                clock_.tick();
+                const Moves* m =
+                    s.balance < goal ? &moves[s.step * balances + static_cast<std::size_t>(s.balance - low)] : nullptr;
+                if (m ? !m->plays : !plays(s)) {
+                    bets.back().add(mass);
+                    ended_mass.add(mass);
+                    if (spread) end(s, mass, *spread);
+                    return;
+                }
+                playing += mass;
+                if (!m) {
+                    spread_states(s, mass, next);
+                    return;
+                }
+                // As next_state: a hit at or above the cycle's start begins one there.
+                const unsigned back = s.step > 0 ? s.step - 1 : 0;
+                if (const double x = mass * miss_chance; x >= negligible) next.add(State{m->miss, s.last, s.step + 1}, x);
+                for (const auto& [to, chance] : {std::pair{m->number, number_chance}, std::pair{m->six, six_line_chance}})
+                    if (const double x = mass * chance; x >= negligible)
+                        next.add(to >= s.last ? State{to, to, 0} : State{to, s.last, back}, x);
             });
             if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
         }
@@ -1505,8 +1568,14 @@ private:
         return State{to, s.last, s.step > 0 ? s.step - 1 : 0};
     }
 
-    template <class Table>
-    void spread_mass(const State& s, double mass, Table& next) const {
+    void spread_states(const State& s, double mass, DenseMasses& next) const {
+        for (const auto& [outcome, chance] : {std::pair{Outcome::miss, miss_chance},
+                                              std::pair{Outcome::number_hit, number_chance},
+                                              std::pair{Outcome::six_line_hit, six_line_chance}})
+            if (const double m = mass * chance; m >= negligible) next.add(next_state(s, outcome), m);
+    }
+
+    void spread_mass(const State& s, double mass, MassTable& next) const {
         for (const auto& [outcome, chance] : {std::pair{Outcome::miss, miss_chance},
                                               std::pair{Outcome::number_hit, number_chance},
                                               std::pair{Outcome::six_line_hit, six_line_chance}})
