@@ -16,8 +16,11 @@
 // balances lie on a lattice `delta` cents apart and the masses are held in
 // dense cells (cycle start, step, balance), the loop's test read by index;
 // other amounts (a credit of half a cent, rounded by each balance its own
-// way), and lattices too wide to hold densely, hash their states. A mass
-// that has underflowed to nothing is dropped, not carried.
+// way), and lattices too wide to hold densely, hash their states, but for
+// the Fibonacci's amounts without a lattice, whose states are held densely
+// where they fit (a cell by balance, cycle start and step, each state's
+// moves read from tables). A mass that has underflowed to nothing is
+// dropped, not carried.
 //
 // Its cost is bounded before it starts: a round touches at most every state
 // once, and no more than three times the states of the round before.
