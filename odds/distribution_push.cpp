@@ -45,7 +45,9 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <queue>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <thread>
 #include <vector>
@@ -80,10 +82,12 @@ constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band,
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 // The states of the top cycle that the Fibonacci's hashed price walks (a
-// millisecond), and the share of the states its cycles reach that a round
-// holds, on average over the push (measured: 0.5 to 0.95).
+// millisecond), the least chance of a path to a state it counts (the
+// masses the push drops), and the share of the states its cycles reach
+// that a round holds, on average over the push (measured: 0.8 to 1.4).
 constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
-constexpr double reached_share_live = 0.7;
+constexpr double reach_least_chance = negligible;
+constexpr double reached_share_live = 1;
 // The Fibonacci's states at a fraction of a cent are held densely up to
 // this size of the two rounds' tables, and a state pushed from there takes
 // this long (measured: 40 to 52 ns).
@@ -671,12 +675,15 @@ private:
         return DenseMasses(lowest(), run_.start_cents, run_.goal_cents, steps_.size(), dense_ranges()->above);
     }
 
-    // The states a hashed push of the Fibonacci reaches: each cycle's, below
-    // its start, summed over the cycle starts. A cycle holds at most every
-    // cent from the least balance that may play a step up to its start, at
-    // each step; the walk of the top cycle, where it is small enough to
-    // take here, tells the share of those it reaches (amounts of a fraction
-    // of a cent reach few of the cents between two starts).
+    // The states a push of the Fibonacci at amounts without a lattice
+    // holds: each cycle's, below its start, summed over the cycle starts. A
+    // cycle holds at most every cent from the least balance that may play a
+    // step up to its start, at each step; the walk of the top cycle, where
+    // it is small enough to take here, tells the share of those it holds:
+    // those it reaches (amounts of a fraction of a cent reach few of the
+    // cents between two starts) by a path at least as likely as a mass the
+    // push keeps (deep below the start, at larger stakes, none is), the
+    // likeliest paths walked first.
     double fibonacci_reached_states() const {
         auto cycle_states = [&](std::int64_t start) {
             double states = 1;
@@ -689,21 +696,39 @@ private:
         const std::int64_t top = run_.goal_cents - 1;
         double share = 1;
         if (top >= run_.start_cents && plays(State{top, top, 0})) {
-            std::unordered_set<std::uint64_t> seen{0};
+            // Most likely paths first: a state none of whose paths from the
+            // start is as likely as a mass the push carries is not held.
+            const double least = std::log(reach_least_chance);
+            std::unordered_map<std::uint64_t, double> best{{0, 0.0}};
+            std::priority_queue<std::pair<double, std::int64_t>> queue;  // (log chance, index into walk)
             std::vector<State> walk{State{top, top, 0}};
             auto key = [&](const State& s) { return (static_cast<std::uint64_t>(top - s.balance) << 7) | s.step; };
+            queue.emplace(0.0, 0);
             bool whole = true;
-            for (std::size_t n = 0; n < walk.size() && whole; ++n)
-                for (const Outcome outcome : {Outcome::miss, Outcome::number_hit, Outcome::six_line_hit}) {
-                    const State to = next_state(walk[n], outcome);
-                    if (to.last != top || to.balance >= top || !plays(to) || !seen.insert(key(to)).second) continue;
-                    if (walk.size() >= reach_probe_states) {
+            while (!queue.empty() && whole) {
+                const auto [chance, at] = queue.top();
+                queue.pop();
+                const State from = walk[static_cast<std::size_t>(at)];
+                if (chance < best[key(from)]) continue;
+                for (const auto& [outcome, p] : {std::pair{Outcome::miss, miss_chance},
+                                                 std::pair{Outcome::number_hit, number_chance},
+                                                 std::pair{Outcome::six_line_hit, six_line_chance}}) {
+                    const State to = next_state(from, outcome);
+                    const double c = chance + std::log(p);
+                    if (to.balance >= top || c < least || !plays(to)) continue;
+                    const auto [it, added] = best.try_emplace(key(to), c);
+                    if (!added) {
+                        if (c <= it->second) continue;
+                        it->second = c;
+                    } else if (best.size() > reach_probe_states) {
                         whole = false;
                         break;
                     }
                     walk.push_back(to);
+                    queue.emplace(c, static_cast<std::int64_t>(walk.size() - 1));
                 }
-            if (whole) share = std::min(1.0, static_cast<double>(walk.size()) / cycle_states(top));
+            }
+            if (whole) share = std::min(1.0, static_cast<double>(best.size()) / cycle_states(top));
         }
         constexpr std::int64_t samples = 4096;
         const std::int64_t stride = std::max<std::int64_t>(1, (run_.goal_cents - run_.start_cents) / samples);
