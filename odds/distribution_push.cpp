@@ -48,7 +48,6 @@
 #include <queue>
 #include <random>
 #include <unordered_map>
-#include <unordered_set>
 #include <thread>
 #include <vector>
 
