@@ -61,7 +61,8 @@ import measured_child  # noqa: E402  (the tests' measurer of one call in a child
 
 
 # The planner's distribution against the odds: small settings, the README's
-# at several chips, and long runs over wide chains.
+# at several chips, and long runs over wide chains; (amounts, option) or
+# (amounts, option, table_limit).
 DISTRIBUTION_SETTINGS = (
     ((1, 100, 10, 50), "Martingale"), ((1, 100, 10, 50), "Fibonacci"),
     ((0.1, 100, 10, 50), "Martingale"), ((0.1, 100, 10, 50), "Fibonacci"),
@@ -76,6 +77,11 @@ DISTRIBUTION_SETTINGS = (
     # The Martingale's push over wide chains, its sweeps at a fraction of a cent.
     ((0.01, 20000, 5000, 10000), "Martingale"), ((0.01, 100000, 20000, 50000), "Martingale"),
     ((0.001, 100, 1, 100), "Martingale"), ((0.003, 100, 40, 80), "Martingale"),
+    # The Fibonacci at a fraction of a cent (pushed to the run's end), and
+    # under a table limit (its cycle starts pushed on threads).
+    ((0.003, 8.6, 0.43, 0.43), "Fibonacci", 100), ((0.002, 8.6, 0.9, 7.74), "Fibonacci"),
+    ((0.002, 50, 0.54, 10.0), "Fibonacci", 1), ((0.002, 50, 0.54, 50), "Fibonacci", 5),
+    ((0.003, 10, 3.09, 0.5), "Fibonacci"), ((0.25, 2365, 319, 2153), "Fibonacci", 1),
 )
 
 
@@ -245,17 +251,20 @@ def distribution_section(didired_odds, args):
     print("  distribution against odds() of the same settings (goal: within 50 times, or 0.25 s, whichever is "
           "more; never refused where odds() answers within 1 s), and against its price "
           "(cost(..., operation='distribution'); goal: 0.5 to 2 above a few ms)")
-    for amounts, option in DISTRIBUTION_SETTINGS:
-        _, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, option=option), args.repeat)
-        price = didired_odds.cost(*amounts, option=option, operation="distribution")["seconds"]
+    for amounts, option, *limit in DISTRIBUTION_SETTINGS:
+        options = {"option": option, "table_limit": limit[0] if limit else None}
+        _, odds_seconds = best_time(lambda: didired_odds.odds(*amounts, **options), args.repeat)
+        price = didired_odds.cost(*amounts, **options, operation="distribution")["seconds"]
         try:
-            answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, option=option), args.repeat)
+            answer, seconds = best_time(lambda: didired_odds.distribution(*amounts, **options), args.repeat)
             said = f"bets {answer['bets_quantiles']}"
             goal = "met" if seconds <= max(50 * odds_seconds, 0.25) else "MISSED"
         except (ValueError, MemoryError) as error:
             seconds, said = float("nan"), f"refused: {type(error).__name__}: {str(error)[:60]}"
             goal = "MISSED" if odds_seconds <= 1 else "-"
-        print(f"  {option:<10} {str(amounts):<24} odds {odds_seconds * 1e3:9.2f} ms  distribution "
+        if limit:
+            option = f"{option} limit {limit[0]}"
+        print(f"  {option:<20} {str(amounts):<24} odds {odds_seconds * 1e3:9.2f} ms  distribution "
               f"{seconds * 1e3:9.2f} ms x{seconds / odds_seconds:7.1f} ({goal:>6})  priced {price:8.3f} s "
               f"x{seconds / price if price else float('nan'):5.2f}   {said}")
 

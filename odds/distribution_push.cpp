@@ -16,8 +16,11 @@
 // balances lie on a lattice `delta` cents apart and the masses are held in
 // dense cells (cycle start, step, balance), the loop's test read by index;
 // other amounts (a credit of half a cent, rounded by each balance its own
-// way), and lattices too wide to hold densely, hash their states. A mass
-// that has underflowed to nothing is dropped, not carried.
+// way), and lattices too wide to hold densely, hash their states, but for
+// the Fibonacci's amounts without a lattice, whose states are held densely
+// where they fit (a cell by balance, cycle start and step, each state's
+// moves read from tables). A mass that has underflowed to nothing is
+// dropped, not carried.
 //
 // Its cost is bounded before it starts: a round touches at most every state
 // once, and no more than three times the states of the round before.
@@ -35,11 +38,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <queue>
 #include <random>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -75,6 +83,18 @@ constexpr double seconds_per_band_round = 2e-6;
 constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
+// The states of the top cycle that the Fibonacci's hashed price walks (a
+// millisecond), the least chance of a path to a state it counts (the
+// masses the push drops), and the share of the states its cycles reach
+// that a round holds, on average over the push (measured: 0.8 to 1.4).
+constexpr std::size_t reach_probe_states = std::size_t{1} << 13;
+constexpr double reach_least_chance = negligible;
+constexpr double reached_share_live = 1;
+// The Fibonacci's states at a fraction of a cent are held densely up to
+// this size of the two rounds' tables, and a state pushed from there takes
+// this long (measured: 40 to 52 ns).
+constexpr double dense_states_bound = 256.0 * (1 << 20);
+constexpr double seconds_per_dense_state = 45e-9;
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
 constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
@@ -174,6 +194,80 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::size_t> used_;
     std::size_t mask_ = 0;
+};
+
+// The masses of one round held densely, a cell for each state (balance,
+// cycle start, step): where they are few enough, the Fibonacci's states at
+// amounts of a fraction of a cent, whose moves are not on a lattice. Below
+// the goal line a state's balance lies at or below its cycle's start; at
+// or above it (won) a hit has just started a cycle there, at step 0: those
+// states have a cell by balance alone. The cells are listed in the order
+// they first receive mass, and each adds its masses in the order they
+// come, as MassTable does: the same sums in the same order, without its
+// probes.
+class DenseMasses {
+public:
+    // Balances from `lowest` up, cycle starts from `first_start` up, both
+    // below `goal`; won balances from `goal` up to `above` more.
+    DenseMasses(std::int64_t lowest, std::int64_t first_start, std::int64_t goal, std::size_t steps, std::int64_t above)
+        : lowest_(lowest), first_start_(first_start), goal_(goal), above_(above), steps_(steps),
+          balances_(static_cast<std::size_t>(goal - lowest)),
+          below_(static_cast<std::size_t>(goal - first_start) * steps * balances_),
+          mass_(below_ + static_cast<std::size_t>(above), 0.0) {}
+
+    void add(const State& s, double mass) {
+        const std::size_t cell = cell_of(s);
+        if (mass_[cell] == 0) used_.push_back(cell);
+        mass_[cell] += mass;
+    }
+
+    void clear() {
+        for (std::size_t cell : used_) mass_[cell] = 0;
+        used_.clear();
+    }
+
+    std::size_t size() const { return used_.size(); }
+    double bytes() const {
+        return static_cast<double>(mass_.size() * sizeof(double) + used_.capacity() * sizeof(std::size_t));
+    }
+    // What a table of these ranges holds, in bytes.
+    static double bytes_of(double balances, double starts, double steps, double above) {
+        return (balances * starts * steps + above) * sizeof(double);
+    }
+
+    template <class F>
+    void for_each(F&& f) const {
+        for (std::size_t cell : used_) {
+            if (cell >= below_) {
+                const std::int64_t won = goal_ + static_cast<std::int64_t>(cell - below_);
+                f(State{won, won, 0}, mass_[cell]);
+                continue;
+            }
+            const std::size_t row = cell / balances_;
+            f(State{lowest_ + static_cast<std::int64_t>(cell % balances_),
+                    first_start_ + static_cast<std::int64_t>(row / steps_), static_cast<unsigned>(row % steps_)},
+              mass_[cell]);
+        }
+    }
+
+private:
+    std::size_t cell_of(const State& s) const {
+        if (s.balance >= goal_) {
+            if (s.last != s.balance || s.step != 0 || s.balance - goal_ >= above_) beyond();
+            return below_ + static_cast<std::size_t>(s.balance - goal_);
+        }
+        if (s.balance < lowest_ || s.last < first_start_ || s.last >= goal_ || s.step >= steps_) beyond();
+        return (static_cast<std::size_t>(s.last - first_start_) * steps_ + s.step) * balances_ +
+               static_cast<std::size_t>(s.balance - lowest_);
+    }
+    [[noreturn]] static void beyond() {
+        refuse_in_solve(PyExc_SystemError, "distribution: a state beyond the dense table of the run's states");
+    }
+
+    std::int64_t lowest_, first_start_, goal_, above_;
+    std::size_t steps_, balances_, below_;
+    std::vector<double> mass_;
+    std::vector<std::size_t> used_;
 };
 
 // The sum of x[0 .. n - 1] in eight running sums (the adds of a long
@@ -419,6 +513,45 @@ constexpr double most_deviations = 10;
 constexpr std::size_t cycle_block = 16;
 constexpr unsigned most_cycle_threads = 8;
 constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
+// Threads are taken where the runs' band holds this many starts a thread;
+// each thread's share of the band is pushed in this many groups of
+// neighbouring starts (the group above waits on the one below: enough
+// groups to keep the threads busy, few enough that a group's round outlasts
+// the wake-up of the one above), each of at least so many starts.
+constexpr std::size_t least_band_per_thread = 4;
+constexpr std::size_t cycle_groups_per_thread = 4;
+constexpr std::size_t least_cycle_group = 4;
+
+// The rounds each group of starts of a block has pushed, told to the group
+// above, which waits for them asleep (a millisecond at most, so that its
+// thread answers the signals).
+class RoundsPushed {
+public:
+    explicit RoundsPushed(std::size_t groups) : groups_(std::make_unique<Group[]>(groups)) {}
+    void publish(std::size_t group, std::size_t rounds) {
+        Group& g = groups_[group];
+        {
+            const std::lock_guard lock(g.mutex);
+            g.rounds = rounds;
+        }
+        g.changed.notify_all();
+    }
+    // Whether the group has pushed more than `rounds` rounds, waiting a
+    // millisecond at most for it.
+    bool wait_beyond(std::size_t group, std::size_t rounds) {
+        Group& g = groups_[group];
+        std::unique_lock lock(g.mutex);
+        return g.changed.wait_for(lock, std::chrono::milliseconds(1), [&] { return g.rounds > rounds; });
+    }
+
+private:
+    struct Group {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t rounds = 0;
+    };
+    std::unique_ptr<Group[]> groups_;
+};
 // A push is given up past this many times the work it was priced at.
 constexpr double work_margin = 3;
 // The runs simulated for the bets' moments that price a push before the
@@ -510,12 +643,23 @@ public:
                 six.push_back(cents_of(step.six_line_credit) - stake.back());
             }
             priced_work_ = rounds_work(rounds, balances, depth, spread_per_bet(stake, number, six));
-            // The Fibonacci's states are by cycle start too: about as many
-            // starts live as balances.
-            if (fibonacci()) priced_work_ *= std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds));
-            cost.states = std::min(hashed_states(), priced_work_);
+            double held = hashed_states();
+            if (fibonacci()) {
+                // The Fibonacci's states are by cycle start too: about as
+                // many starts live as balances, but never more states in a
+                // round than its cycles reach, which soon hold their share
+                // of the mass left.
+                held = std::min(held, fibonacci_reached_states());
+                priced_work_ = std::min(priced_work_ * std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds)),
+                                        rounds * held * reached_share_live);
+            }
+            cost.states = std::min(held, priced_work_);
             cost.bytes = cost.states * bytes_per_hashed_state;
             cost.seconds = priced_work_ * seconds_per_hashed_state;
+            if (const auto dense = dense_ranges()) {
+                cost.bytes = 2 * (dense->bytes + cost.states * sizeof(std::size_t));
+                cost.seconds = priced_work_ * seconds_per_dense_state;
+            }
         }
         cost.seconds += cost.bytes * seconds_per_byte;
         most_rounds_ = std::ceil(mean + most_deviations * sd) + 1;
@@ -590,7 +734,8 @@ public:
         priced_ = priced;
         if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
         else most_work_ = work_margin * priced_work_ + 1e5;
-        std::vector<Sum> ended = !lattice_                 ? push_hashed(until, spread)
+        std::vector<Sum> ended = !lattice_ && dense_states() ? push_dense_states(until, spread)
+                                 : !lattice_                 ? push_hashed(until, spread)
                                  : fibonacci() && !spread ? push_cycles(*lattice_, until)
                                  : pushes_bands() && !spread ? push_bands(*lattice_, until)
                                  : !dense()               ? push_hashed(until, spread)
@@ -713,6 +858,95 @@ private:
         return balances * static_cast<double>(steps_.size()) * starts;
     }
 
+    // Where the Fibonacci's push holds the states of its amounts without a
+    // lattice densely: every balance from the lowest to the goal line, each
+    // cycle start from the start as high, each step; and the won balances
+    // up to a hit's gain above it.
+    struct DenseRanges {
+        std::int64_t above;
+        double bytes;  // of one round's table
+    };
+    std::optional<DenseRanges> dense_ranges() const {
+        if (!fibonacci() || run_.goal_cents <= run_.start_cents) return std::nullopt;
+        double gain = 0;  // the most a hit adds, in cents, and a cent of rounding either side
+        for (std::size_t c = 0; c + 1 < steps_.size(); ++c)
+            gain = std::max({gain, steps_[c].number_credit - steps_[c].stake, steps_[c].six_line_credit - steps_[c].stake});
+        const double above = std::ceil(gain * 100.0) + 2;
+        const double bytes =
+            DenseMasses::bytes_of(static_cast<double>(run_.goal_cents - lowest()),
+                                  static_cast<double>(run_.goal_cents - run_.start_cents),
+                                  static_cast<double>(steps_.size()), above);
+        if (!(2 * bytes <= dense_states_bound)) return std::nullopt;
+        return DenseRanges{static_cast<std::int64_t>(above), bytes};
+    }
+    bool dense_states() const { return dense_ranges().has_value(); }
+    DenseMasses dense_states_table() const {
+        return DenseMasses(lowest(), run_.start_cents, run_.goal_cents, steps_.size(), dense_ranges()->above);
+    }
+
+    // The states a push of the Fibonacci at amounts without a lattice
+    // holds: each cycle's, below its start, summed over the cycle starts. A
+    // cycle holds at most every cent from the least balance that may play a
+    // step up to its start, at each step; the walk of the top cycle, where
+    // it is small enough to take here, tells the share of those it holds:
+    // those it reaches (amounts of a fraction of a cent reach few of the
+    // cents between two starts) by a path at least as likely as a mass the
+    // push keeps (deep below the start, at larger stakes, none is), the
+    // likeliest paths walked first.
+    double fibonacci_reached_states() const {
+        auto cycle_states = [&](std::int64_t start) {
+            double states = 1;
+            for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
+                const auto least = static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0));
+                states += static_cast<double>(std::max<std::int64_t>(0, start - least));
+            }
+            return states;
+        };
+        const std::int64_t top = run_.goal_cents - 1;
+        double share = 1;
+        if (top >= run_.start_cents && plays(State{top, top, 0})) {
+            // Most likely paths first: a state none of whose paths from the
+            // start is as likely as a mass the push carries is not held.
+            const double least = std::log(reach_least_chance);
+            std::unordered_map<std::uint64_t, double> best{{0, 0.0}};
+            std::priority_queue<std::pair<double, std::int64_t>> queue;  // (log chance, index into walk)
+            std::vector<State> walk{State{top, top, 0}};
+            auto key = [&](const State& s) { return (static_cast<std::uint64_t>(top - s.balance) << 7) | s.step; };
+            queue.emplace(0.0, 0);
+            bool whole = true;
+            while (!queue.empty() && whole) {
+                const auto [chance, at] = queue.top();
+                queue.pop();
+                const State from = walk[static_cast<std::size_t>(at)];
+                if (chance < best[key(from)]) continue;
+                for (const auto& [outcome, p] : {std::pair{Outcome::miss, miss_chance},
+                                                 std::pair{Outcome::number_hit, number_chance},
+                                                 std::pair{Outcome::six_line_hit, six_line_chance}}) {
+                    const State to = next_state(from, outcome);
+                    const double c = chance + std::log(p);
+                    if (to.balance >= top || c < least || !plays(to)) continue;
+                    const auto [it, added] = best.try_emplace(key(to), c);
+                    if (!added) {
+                        if (c <= it->second) continue;
+                        it->second = c;
+                    } else if (best.size() > reach_probe_states) {
+                        whole = false;
+                        break;
+                    }
+                    walk.push_back(to);
+                    queue.emplace(c, static_cast<std::int64_t>(walk.size() - 1));
+                }
+            }
+            if (whole) share = std::min(1.0, static_cast<double>(best.size()) / cycle_states(top));
+        }
+        constexpr std::int64_t samples = 4096;
+        const std::int64_t stride = std::max<std::int64_t>(1, (run_.goal_cents - run_.start_cents) / samples);
+        double states = 0;
+        for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride)
+            states += share * cycle_states(at) * static_cast<double>(stride);
+        return std::max(1.0, states);
+    }
+
     // The lattice of these amounts, when every move is whole cents and its
     // cells fit densely; nothing otherwise.
     std::optional<Lattice> lattice_of() const {
@@ -769,7 +1003,8 @@ private:
     unsigned cycle_threads() const { return std::min(threads_, most_cycle_threads); }
     double cycle_speedup(double live) const {
         const double threads = static_cast<double>(cycle_threads());
-        return live >= 4 * threads ? std::max(1.0, cycle_thread_gain * threads) : 1.0;
+        return live >= static_cast<double>(least_band_per_thread) * threads ? std::max(1.0, cycle_thread_gain * threads)
+                                                                          : 1.0;
     }
 
     // Whether the Martingale's push is by bands over its lattice (their
@@ -1231,11 +1466,17 @@ private:
         std::int64_t highest_playing = cycles[0].playing ? 0 : -1;
         Sum ended_mass;
         // The starts of a block are pushed by as many threads as are free,
-        // each start by one of them, up the starts in order: a start pushes
-        // a round once the start below has pushed it, so every start's
+        // in groups of neighbouring starts, each group by one of them, up
+        // the starts in order: a group pushes a round, start by start up
+        // its starts, once the group below has pushed it, so every start's
         // arrivals and every round's endings are added in the order of one
-        // thread, and the answer is the same on any number of them.
-        std::vector<std::atomic<std::size_t>> pushed_rounds(l.starts);
+        // thread (a start's round reads only its own bands and what the
+        // starts below sent it that round), and the answer is the same on
+        // any number of them. A group waits for the one below asleep, so
+        // that waiting spends no processor time (the time bound counts it
+        // as work); its starts are enough for a round's turn to outlast
+        // the wake-up. On one thread a group is one start, through the
+        // whole block before the next: its bands stay in the cache.
         for (std::size_t first = 1; lowest_playing <= highest_playing; first += cycle_block) {
             check_round(first, work);
             const auto rounds = static_cast<std::size_t>(
@@ -1246,69 +1487,55 @@ private:
             const std::int64_t last = static_cast<std::int64_t>(std::min<double>(
                 static_cast<double>(high), static_cast<double>(highest_playing) + static_cast<double>(rounds * rise)));
             const auto count = static_cast<std::size_t>(last - lowest_playing + 1);
-            for (std::size_t k = 0; k < count; ++k) pushed_rounds[k].store(0, std::memory_order_relaxed);
-            std::atomic<std::int64_t> reached{highest_playing};  // the highest start a hit of the block reached
-            std::atomic<std::size_t> idle_from{count};  // the starts from it on receive nothing in the block
-            // The first start whose push failed: the starts above it wait
+            // Threads where the runs' band of starts keeps them busy.
+            const auto band = static_cast<std::size_t>(highest_playing - lowest_playing + 1);
+            const unsigned threads = band >= least_band_per_thread * cycle_threads() ? cycle_threads() : 1u;
+            const std::size_t group =
+                threads == 1 ? 1 : std::max<std::size_t>(least_cycle_group, band / (cycle_groups_per_thread * threads));
+            const std::size_t groups = (count + group - 1) / group;
+            RoundsPushed pushed_rounds(groups);
+            // The highest start a hit of the block reached (no start above
+            // the runs' band plays: it starts there).
+            std::atomic<std::int64_t> reached{highest_playing};
+            std::atomic<std::size_t> idle_from{groups};  // the groups from it on receive nothing in the block
+            // The first group whose push failed: the groups above it wait
             // on it and are called off, those below end their turn (the
-            // error told is the lowest start's, as one thread meets it).
-            std::atomic<std::size_t> failed_at{count};
+            // error told is the lowest group's, as one thread meets it).
+            std::atomic<std::size_t> failed_at{groups};
             std::atomic<double> block_work{0};
             const std::int64_t lowest = lowest_playing;
-            auto push_start = [&](std::size_t k) {
-                const std::int64_t J = lowest + static_cast<std::int64_t>(k);
-                Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+            auto push_group = [&](std::size_t g) {
+                const std::int64_t from = lowest + static_cast<std::int64_t>(g * group);
+                const std::int64_t to = std::min<std::int64_t>(last, from + static_cast<std::int64_t>(group) - 1);
                 // The thread's own clock, over all the starts it pushes (one
                 // start's turn is far shorter than the clock's period).
                 static thread_local SignalClock clock;
                 double pushed = 0;
-                bool touched = cycle.playing;
                 try {
-                    if (k >= idle_from.load(std::memory_order_acquire)) {
-                        pushed_rounds[k].store(rounds, std::memory_order_release);
+                    if (g >= idle_from.load(std::memory_order_acquire)) {
+                        pushed_rounds.publish(g, rounds);
                         return;
                     }
                     check_round(first, work + block_work.load(std::memory_order_relaxed));
-                    // A start that holds no mass yet waits for the start below
-                    // to end its turn, once, and ends its own at once where
-                    // nothing arrived (most starts above the runs' band).
-                    const std::size_t waits_for = cycle.playing ? 0 : rounds - 1;
                     for (std::size_t r = 0; r < rounds; ++r) {
-                        // A wait of a few turns is yielded away; a longer one (the
-                        // start below has no processor, on a machine with more
-                        // threads than cores) sleeps, so that waiting spends no
-                        // processor time: the time bound counts it as work.
-                        for (unsigned turns = 0;
-                             k > 0 && pushed_rounds[k - 1].load(std::memory_order_acquire) <= std::max(r, waits_for);
-                             ++turns) {
-                            if (failed_at.load(std::memory_order_relaxed) < k) throw WorkCalledOff{};
-                            if (k >= idle_from.load(std::memory_order_acquire)) {
-                                pushed_rounds[k].store(rounds, std::memory_order_release);
-                                return;
-                            }
-                            clock.tick();
-                            if (turns < 4096)
-                                std::this_thread::yield();
-                            else
-                                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                        while (g > 0 && !pushed_rounds.wait_beyond(g - 1, r)) {
+                            // A millisecond asleep: the signals are answered.
+                            check_signals();
                         }
-                        if (r == 0 && !cycle.playing) {
-                            bool sent = false;
-                            for (std::size_t q = 0; q < rounds && !sent; ++q)
-                                sent = arrivals[q * l.starts + static_cast<std::size_t>(J)] != 0;
-                            if (!sent) break;
-                        }
+                        if (failed_at.load(std::memory_order_acquire) < g) throw WorkCalledOff{};
+                        if (g >= idle_from.load(std::memory_order_acquire)) break;
                         Sum& ends = bets[first + r];
                         double* round_started = arrivals.data() + r * l.starts;
-                        double& mass = round_started[static_cast<std::size_t>(J)];
-                        if (cycle.playing || mass != 0) {
-                            touched = true;
+                        for (std::int64_t J = from; J <= to; ++J) {
+                            Cycle& cycle = cycles[static_cast<std::size_t>(J)];
+                            double& mass = round_started[static_cast<std::size_t>(J)];
+                            if (!cycle.playing && mass == 0) continue;
                             bands_of(cycle);
                             if (cycle.playing) {
                                 push_round(J, cycle, ends, round_started, clock, pushed);
                                 std::int64_t seen = reached.load(std::memory_order_relaxed);
-                                const std::int64_t to = std::min<std::int64_t>(high, J + rise);
-                                while (seen < to && !reached.compare_exchange_weak(seen, to)) {
+                                const std::int64_t up_to = std::min<std::int64_t>(high, J + rise);
+                                while (seen < up_to && !reached.compare_exchange_weak(seen, up_to)) {
                                 }
                             }
                             start_at(J, cycle, mass, ends);
@@ -1316,28 +1543,26 @@ private:
                             turn(cycle);
                             if (cycle.playing) any_playing[r] = 1;
                         }
-                        pushed_rounds[k].store(r + 1, std::memory_order_release);
+                        pushed_rounds.publish(g, r + 1);
                     }
-                    pushed_rounds[k].store(rounds, std::memory_order_release);
                 } catch (...) {
                     std::size_t seen = failed_at.load();
-                    while (k < seen && !failed_at.compare_exchange_weak(seen, k)) {
+                    while (g < seen && !failed_at.compare_exchange_weak(seen, g)) {
                     }
+                    pushed_rounds.publish(g, rounds);  // the group above wakes, and is called off
                     throw;
                 }
                 block_work.fetch_add(pushed, std::memory_order_relaxed);
                 // Every start below has pushed the whole block: past the
                 // highest they reached, nothing more arrives.
-                if (!touched && J > reached.load()) {
+                if (to + 1 > reached.load()) {
                     std::size_t seen = idle_from.load();
-                    while (k + 1 < seen && !idle_from.compare_exchange_weak(seen, k + 1)) {
+                    while (g + 1 < seen && !idle_from.compare_exchange_weak(seen, g + 1)) {
                     }
                 }
+                pushed_rounds.publish(g, rounds);
             };
-            // Threads where the runs' band of starts keeps them busy: a
-            // start's turn waits on the one below.
-            const auto band = static_cast<std::size_t>(highest_playing - lowest_playing + 1);
-            run_items(count, band >= 4 * cycle_threads() ? cycle_threads() : 1u, push_start);
+            run_items(groups, threads, push_group);
             work += block_work.load();
             std::int64_t next_lowest = std::numeric_limits<std::int64_t>::max(), next_highest = -1;
             for (std::int64_t J = lowest; J <= last; ++J)
@@ -1474,6 +1699,70 @@ private:
         return bets;
     }
 
+    // The Fibonacci's push at amounts of a fraction of a cent, its states
+    // held densely (DenseMasses): push_hashed's rounds, with each state's
+    // test and moves below the goal line read from tables by step and
+    // balance, made once by the same arithmetic (next_state, plays).
+    std::vector<Sum> push_dense_states(double until, Spread* spread) {
+        DenseMasses live = dense_states_table(), next = dense_states_table();
+        const std::int64_t low = lowest(), goal = run_.goal_cents;
+        const auto balances = static_cast<std::size_t>(goal - low);
+        struct Moves {
+            std::int64_t miss, number, six;  // the balances after each result, in cents
+            bool plays;
+        };
+        std::vector<Moves> moves(steps_.size() * balances);
+        for (std::size_t c = 0; c < steps_.size(); ++c)
+            for (std::size_t b = 0; b < balances; ++b) {
+                clock_.tick();
+                // A cycle started at the goal line: every hit lands at or
+                // above its start or below it as it would for any other.
+                const State s{low + static_cast<std::int64_t>(b), goal, static_cast<unsigned>(c)};
+                Moves& m = moves[c * balances + b];
+                m.plays = plays(s);
+                if (!m.plays) continue;
+                m.miss = next_state(s, Outcome::miss).balance;
+                m.number = next_state(s, Outcome::number_hit).balance;
+                m.six = next_state(s, Outcome::six_line_hit).balance;
+            }
+        next.add(State{run_.start_cents, run_.start_cents, 0}, 1.0);
+        std::vector<Sum> bets;
+        Sum ended_mass;
+        double work = 0;
+        for (std::size_t round = 0;; ++round) {
+            double playing = 0;
+            std::swap(live, next);
+            next.clear();
+            work += static_cast<double>(live.size());
+            check_round(round, work);
+            bets.emplace_back();
+            live.for_each([&](const State& s, double mass) {
+                clock_.tick();
+                const Moves* m =
+                    s.balance < goal ? &moves[s.step * balances + static_cast<std::size_t>(s.balance - low)] : nullptr;
+                if (m ? !m->plays : !plays(s)) {
+                    bets.back().add(mass);
+                    ended_mass.add(mass);
+                    if (spread) end(s, mass, *spread);
+                    return;
+                }
+                playing += mass;
+                if (!m) {
+                    spread_states(s, mass, next);
+                    return;
+                }
+                // As next_state: a hit at or above the cycle's start begins one there.
+                const unsigned back = s.step > 0 ? s.step - 1 : 0;
+                if (const double x = mass * miss_chance; x >= negligible) next.add(State{m->miss, s.last, s.step + 1}, x);
+                for (const auto& [to, chance] : {std::pair{m->number, number_chance}, std::pair{m->six, six_line_chance}})
+                    if (const double x = mass * chance; x >= negligible)
+                        next.add(to >= s.last ? State{to, to, 0} : State{to, s.last, back}, x);
+            });
+            if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
+        }
+        return bets;
+    }
+
     // Whether the push has what it was asked for: with a spread, all but
     // mass_left still playing (the mass placed in the round's states, not
     // one less the ended, whose rounding errors add up).
@@ -1546,6 +1835,13 @@ private:
         // other steps back one place (not below the first).
         if (to >= s.last) return State{to, to, 0};
         return State{to, s.last, s.step > 0 ? s.step - 1 : 0};
+    }
+
+    void spread_states(const State& s, double mass, DenseMasses& next) const {
+        for (const auto& [outcome, chance] : {std::pair{Outcome::miss, miss_chance},
+                                              std::pair{Outcome::number_hit, number_chance},
+                                              std::pair{Outcome::six_line_hit, six_line_chance}})
+            if (const double m = mass * chance; m >= negligible) next.add(next_state(s, outcome), m);
     }
 
     void spread_mass(const State& s, double mass, MassTable& next) const {

@@ -16,8 +16,9 @@
 //   of it has ended: the Martingale's bands over the runs' own spread of
 //   balances, its hits gathered a block of cells at a time; the Fibonacci's
 //   cycle starts in blocks of rounds, a start through the block at a time
-//   (a hit never lifts mass to a lower start), the starts side by side on
-//   threads, each round of a start after the start below. A run that places no bet is answered before anything
+//   (a hit never lifts mass to a lower start), on threads in groups of
+//   neighbouring starts side by side, each round of a group after the group
+//   below (waiting for it asleep). A run that places no bet is answered before anything
 //   is built. The whole call is priced before any of it starts: the
 //   chain's solves from the odds' own cost, the push by a random walk's
 //   band over the bets of a few hundred runs simulated with the run's own
@@ -25,7 +26,7 @@
 //   bounds it is refused with those figures. Once the chain has given the
 //   bets' own mean and spread, they set how far the push may run before it
 //   is given up. Amounts without the Fibonacci's lattice (a fraction of a
-//   cent) push the run to its end.
+//   cent) push the run to its end, its states held densely where they fit.
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same

@@ -33,6 +33,7 @@ CASES = {
     "Fibonacci, limit, lost and table limit": ((0.07, 20, 3, 20.03), "Fibonacci", 0.5),
     "Fibonacci, ends between the lines (Tied)": ((0.07, 0.3, 3.3, 1.3), "Fibonacci", None),
     "Fibonacci, a fraction of a cent": ((0.0004, 1, 0.1, 0.3), "Fibonacci", None),
+    "Fibonacci, a fraction of a cent, table limit": ((0.003, 0.5, 0.2, 0.25), "Fibonacci", 0.002),
     # Credits of half a cent: each balance rounds its own (no lattice).
     "Martingale, credits of half a cent": ((0.00125, 2, 0.3, 1), "Martingale", None),
     "Fibonacci, credits of half a cent": ((0.00125, 1, 0.1, 0.3), "Fibonacci", None),
