@@ -26,6 +26,7 @@
 // once, and no more than three times the states of the round before.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
+#include "climb_pass.hpp"
 #include "distribution_spread.hpp"
 #include "game/double_money.hpp"
 #include "game/fibonacci.hpp"
@@ -72,8 +73,8 @@ constexpr double seconds_per_band_cell_by_hit = 0.42e-9;
 // Where the landing sums follow one round from the last (Walk::Climb): the
 // arrays a round reads or writes over the runs' band (the landing sums,
 // step 0, the deepest step's, the ends; all in one pass, ClimbRound), and
-// a cell of one of them (measured where AVX2 is used; 1.4 times that
-// without).
+// a cell of one of them (measured where AVX2 is used; the portable
+// build's, ClimbKernels::seconds_per_cell_factor times that).
 constexpr double climb_passes = 4;
 constexpr double seconds_per_climb_cell = 0.36e-9;
 // A round of the Martingale's push beside its cells: its time bound's
@@ -282,166 +283,17 @@ double sum_of(const double* x, std::int64_t n) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
 }
 
-// The cells the climb's one pass takes at a time (a few of its arrays' worth
-// stay in the first cache).
-constexpr std::int64_t climb_block = 512;
+// The sum's lanes (climb_pass.hpp) for n terms, none added yet.
+Lanes lanes_for(std::int64_t n) { return Lanes{{}, 0, n - n % 8, 0}; }
 
-// The sum sum_of() makes, of terms given a stretch at a time in their
-// order: the same lanes, the same figure.
-class Lanes {
-public:
-    explicit Lanes(std::int64_t n) : full_(n - n % 8) {}
-    void add(const double* x, std::int64_t count) {
-        double lanes[8];  // in registers: x may be anything to the compiler
-        std::copy(lanes_, lanes_ + 8, lanes);
-        std::int64_t i = 0, at = at_;
-        for (; i < count && at % 8 != 0 && at < full_; ++i, ++at) lanes[at % 8] += x[i];
-        const std::int64_t groups = std::max<std::int64_t>(0, std::min(count - i, full_ - at) / 8);
-        for (std::int64_t g = 0; g < groups; ++g, i += 8)
-            for (int k = 0; k < 8; ++k) lanes[k] += x[i + k];
-        at += 8 * groups;
-        for (; i < count && at < full_; ++i, ++at) lanes[at % 8] += x[i];
-        double rest = rest_;
-        for (; i < count; ++i, ++at) rest += x[i];
-        rest_ = rest;
-        at_ = at;
-        std::copy(lanes, lanes + 8, lanes_);
-    }
-    // sum_of() of the lanes is their own sum in its order, plus nothing.
-    double value() const { return sum_of(lanes_, 8) + rest_; }
+// The figure of the lanes: sum_of() of them, plus the rest.
+double value_of(const Lanes& sum) { return sum_of(sum.lanes, 8) + sum.rest; }
 
-private:
-    double lanes_[8] = {};
-    double rest_ = 0;
-    std::int64_t full_, at_ = 0;
-};
-
-// The climb's pass over one round's cells (Walk::push_bands): cells are
-// balance indices; each array is read at a cell through its own base.
-struct ClimbRound {
-    struct Cells {
-        double* data;
-        std::int64_t base;  // the cell at data[0]
-        double* at(std::int64_t cell) const { return data + (cell - base); }
-    };
-    // What a step's band takes from B: its cells from `from` on, weighted,
-    // at cells [lo, end) of the sums.
-    struct Taken {
-        const double* from;
-        double weight;
-        std::int64_t lo, end;
-    };
-    Cells sums;                   // A, then B, at cells [lo - pad, hi + pad]
-    const double* last_sums;      // B of the round before, at cells [s_lo, s_hi] once moved `rise`
-    std::int64_t s_lo, s_hi;
-    const double* zero;           // step 0 of the round before, at cells [z_lo, z_hi] once moved s_0
-    std::int64_t z_lo, z_hi;
-    Cells out;                    // this round's step 0, at cells [in_lo, in_hi]
-    std::int64_t in_lo, in_hi;
-    std::int64_t apart, pad;      // a six-line hit lands `apart` cells from a number hit
-    std::int64_t lo, hi;
-    std::int64_t late_lo, late_hi;  // B is taken in the pass from cells [late_lo, late_hi)
-    const std::vector<Taken>* taken;
-    // The deepest step's band at the cells it is taken from, moved `gain`:
-    // all its cells [d_lo, d_hi] end after a miss.
-    const double* deepest;
-    std::int64_t d_lo, d_hi, d_gain;
-
-    // B taken from cells [from, to), each cell's steps in their order.
-    void take(std::int64_t from, std::int64_t to) const {
-        for (const Taken& t : *taken) {
-            const std::int64_t a = std::max(from, t.lo), b = std::min(to, t.end);
-            if (a >= b) continue;
-            double* at = sums.at(a);
-            const double* by = t.from + (a - t.lo);
-            for (std::int64_t i = 0; i < b - a; ++i) at[i] -= t.weight * by[i];
-        }
-    }
-    // The deepest step's cells [from, to) of those it holds, to its ends.
-    void end_deepest(std::int64_t from, std::int64_t to, Lanes& ends) const {
-        from = std::max(from, d_lo);
-        to = std::min(to, d_hi + 1);
-        if (from < to) ends.add(deepest + (from - d_lo), to - from);
-    }
-    // One pass over the cells, a block at a time while it is in the cache:
-    // A, then the hits of the cells whose A is all there, then B of the
-    // cells no hit reads any more, and the deepest step's ends; each cell's
-    // adds in the order of a pass per part. B of the cells outside [late_lo,
-    // late_hi) is left to the caller; returns where the pass's B ended.
-    std::int64_t pass(Lanes& deepest_ends) const;
-};
-
-// Where the machine can be asked for its vector units at run time, the pass
-// and its sums are built for the wider ones beside the portable build, and
-// the loader picks (the same adds, cell by cell: the same figures).
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
-#define DIDIRED_WIDE_VECTORS [[gnu::target_clones("avx2", "default")]]
-#else
-#define DIDIRED_WIDE_VECTORS
-#endif
-
-// sum_of(x, n), on the wider vectors where there are.
-DIDIRED_WIDE_VECTORS double wide_sum_of(const double* x, std::int64_t n) {
-    Lanes lanes(n);
-    lanes.add(x, n);
-    return lanes.value();
-}
-
-DIDIRED_WIDE_VECTORS std::int64_t ClimbRound::pass(Lanes& deepest_ends) const {
-    const std::int64_t ahead = std::max<std::int64_t>(apart, 0);
-    std::int64_t hits_from = in_lo, taken_from = late_lo;
-    if (d_lo <= d_hi) end_deepest(d_lo, lo - pad - d_gain, deepest_ends);
-    for (std::int64_t b = lo - pad; b <= hi + pad; b += climb_block) {
-        const std::int64_t e = std::min(b + climb_block, hi + pad + 1);
-        // A: B of the round before times miss_chance, plus step 0 of the
-        // round before (0 where neither lands).
-        const std::int64_t moved_lo = std::clamp(s_lo, b, e), moved_end = std::clamp(s_hi + 1, moved_lo, e);
-        const std::int64_t zero_lo = std::clamp(z_lo, b, e), zero_end = std::clamp(z_hi + 1, zero_lo, e);
-        std::fill(sums.at(b), sums.at(moved_lo), 0.0);
-        std::fill(sums.at(moved_end), sums.at(e), 0.0);
-        // Where both land, in one loop (step 0 added to the product, as a
-        // pass per part adds it).
-        const std::int64_t both_lo = std::max(moved_lo, zero_lo), both_end = std::min(moved_end, zero_end);
-        const bool both = both_lo < both_end;
-        auto take_sums = [&](std::int64_t from_cell, std::int64_t to_cell) {
-            double* at = sums.at(from_cell);
-            const double* from = last_sums + (from_cell - s_lo);
-            for (std::int64_t i = 0; i < to_cell - from_cell; ++i) at[i] = miss_chance * from[i];
-        };
-        auto add_zero = [&](std::int64_t from_cell, std::int64_t to_cell) {
-            double* at = sums.at(from_cell);
-            const double* from = zero + (from_cell - z_lo);
-            for (std::int64_t i = 0; i < to_cell - from_cell; ++i) at[i] = from[i] + at[i];
-        };
-        if (!both) {
-            if (moved_lo < moved_end) take_sums(moved_lo, moved_end);
-            if (zero_lo < zero_end) add_zero(zero_lo, zero_end);
-        } else {
-            take_sums(moved_lo, both_lo);
-            take_sums(both_end, moved_end);
-            add_zero(zero_lo, both_lo);
-            add_zero(both_end, zero_end);
-            double* at = sums.at(both_lo);
-            const double* moved = last_sums + (both_lo - s_lo);
-            const double* from = zero + (both_lo - z_lo);
-            for (std::int64_t i = 0; i < both_end - both_lo; ++i) at[i] = from[i] + miss_chance * moved[i];
-        }
-        if (const std::int64_t to = std::min(in_hi + 1, e - ahead); hits_from < to) {
-            double* at = out.at(hits_from);
-            const double* number_lands = sums.at(hits_from);
-            const double* six_lands = sums.at(hits_from + apart);
-            for (std::int64_t i = 0; i < to - hits_from; ++i)
-                at[i] = number_chance * number_lands[i] + six_line_chance * six_lands[i];
-            hits_from = to;
-        }
-        if (const std::int64_t to = std::min(late_hi, e - pad); taken_from < to) {
-            take(taken_from, to);
-            taken_from = to;
-        }
-        if (d_lo <= d_hi) end_deepest(b - d_gain, e - d_gain, deepest_ends);
-    }
-    if (d_lo <= d_hi) end_deepest(hi + pad + 1 - d_gain, d_hi + 1, deepest_ends);
-    return taken_from;
+// sum_of(x, n), on the wider vectors where there are (the same figure).
+double wide_sum_of(const double* x, std::int64_t n) {
+    Lanes sum = lanes_for(n);
+    climb_kernels().add(sum, x, n);
+    return value_of(sum);
 }
 
 // The cells the Martingale's push gathers at a time; its bands keep as
@@ -628,7 +480,7 @@ public:
                 // A round's passes over the band: the landing sums, step 0,
                 // the deepest step's and the sums' own trim.
                 priced_work_ = rounds_work(pushed, balances, climb_passes, per_bet);
-                cost.seconds = priced_work_ * seconds_per_climb_cell;
+                cost.seconds = priced_work_ * seconds_per_climb_cell * climb_kernels().seconds_per_cell_factor;
             } else {
                 priced_work_ = rounds_work(pushed, balances, depth, per_bet);
                 cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
@@ -1111,6 +963,7 @@ private:
         // round before over cells [sums_lo, sums_hi], and this round's A.
         std::vector<double> sums, next_sums;
         std::vector<ClimbRound::Taken> taken;
+        const ClimbKernels& climber = climb_kernels();
         std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
@@ -1214,15 +1067,16 @@ private:
                     hi,
                     late_lo,
                     late_hi,
-                    &taken,
+                    taken.data(),
+                    taken.size(),
                     ends_deepest ? deepest_band.at(deepest_band.lo) : nullptr,
                     ends_deepest ? deepest_band.lo : 1,
                     ends_deepest ? deepest_band.hi : 0,
                     climb->first_gain + static_cast<std::int64_t>(deepest) * climb->rise,
                 };
-                Lanes deepest_ends(ends_deepest ? deepest_band.hi - deepest_band.lo + 1 : 0);
-                const std::int64_t taken_to = pass.pass(deepest_ends);
-                if (ends_deepest) ends.add(reach[deepest] * miss_chance * deepest_ends.value());
+                Lanes deepest_ends = lanes_for(ends_deepest ? deepest_band.hi - deepest_band.lo + 1 : 0);
+                const std::int64_t taken_to = climber.pass(pass, deepest_ends);
+                if (ends_deepest) ends.add(reach[deepest] * miss_chance * value_of(deepest_ends));
                 for (std::size_t c = deepest + 1; c < depth; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo <= band.hi)
@@ -1235,8 +1089,8 @@ private:
                     if (const std::int64_t above = std::max(lo, in_hi + 1 + offset); above <= hi)
                         ends.add(chance * sum_of(sum(above), hi - above + 1));
                 }
-                pass.take(lo, std::min(late_lo, hi + 1));
-                pass.take(std::max(taken_to, late_lo), hi + 1);
+                climber.take(pass, lo, std::min(late_lo, hi + 1));
+                climber.take(pass, std::max(taken_to, late_lo), hi + 1);
                 // Its ends whose sums are negligible trimmed.
                 std::int64_t kept_lo = lo, kept_hi = hi;
                 while (kept_lo <= kept_hi && std::fabs(*sum(kept_lo)) < negligible) ++kept_lo;

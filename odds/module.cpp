@@ -4,6 +4,7 @@
 #include "../frame/operation.hpp"
 #include "../frame/ref.hpp"
 #include "chain.hpp"
+#include "climb_pass.hpp"
 #include "planner.hpp"
 #include "workers.hpp"
 #include "game/bet_layout.hpp"
@@ -455,6 +456,9 @@ Ref outcome_chances_dict() {
 }
 
 int add_game_attributes(PyObject* module) {
+    // The climb's build, chosen at the first load (said here where a
+    // developer forces one).
+    (void)climb_kernels();
     try {
         std::array<const char*, progressions.size()> progression_names{};
         for (std::size_t k = 0; k < progressions.size(); ++k) progression_names[k] = progressions[k].name;

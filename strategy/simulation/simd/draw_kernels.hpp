@@ -7,6 +7,7 @@
 #pragma once
 
 #include "../generator_state.hpp"
+#include "processor/avx2.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +66,9 @@ struct DrawKernels {
 };
 
 extern const DrawKernels scalar_kernels;
-#if defined(__x86_64__) || defined(_M_X64)
-#define DIDIRED_X86_64 1
+#ifdef DIDIRED_X86_64
 extern const DrawKernels sse2_kernels;
 extern const DrawKernels avx2_kernels;
-bool processor_runs_avx2();
 #endif
 
 // The fastest set the processor runs, or the one DIDIRED_SIMD names (a
