@@ -2,7 +2,9 @@
 sums round by round) gives the same figures, to the last bit, on the
 climb's portable build (DIDIRED_SIMD=scalar) as on the build the processor
 is given by default (AVX2 where it runs it), each in a child interpreter
-of its own, since the build is chosen once per process."""
+of its own, since the build is chosen once per process. The distribution
+shows the push in its bets' quantiles alone, so the builds' passes are also
+compared bit for bit on random rounds (tests/native/climb_pass_check.cpp)."""
 
 import json
 import os
@@ -12,6 +14,8 @@ import subprocess
 import sys
 
 import pytest
+
+from standin_host.project_paths import BUILD_DIR
 
 # (amounts, table_limit): the climb over a narrow band, over one wider than
 # a block of its cells, over a wide lattice, and under table limits.
@@ -110,3 +114,26 @@ def test_no_word_without_an_override():
     child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=child_env(None), capture_output=True,
                            text=True, timeout=60)
     assert child.returncode == 0 and child.stderr == ""
+
+
+CHECKER = BUILD_DIR / "climb_pass_check"
+
+
+def digests(build, seed, rounds):
+    if not CHECKER.exists():
+        pytest.skip(f"{CHECKER} is not built")
+    child = subprocess.run([str(CHECKER), build, str(seed), str(rounds)], capture_output=True, text=True,
+                           timeout=300, env={k: v for k, v in os.environ.items() if k != "LD_PRELOAD"})
+    assert child.returncode == 0, child.stderr
+    return child.stdout.split()
+
+
+@pytest.mark.skipif(not runs_avx2(), reason="the processor runs no AVX2")
+@pytest.mark.parametrize("seed", [1, 2026])
+def test_the_builds_write_the_same_bits_on_random_rounds(seed):
+    # Every figure the pass writes, of rounds of every shape: narrow and
+    # over many blocks, the hits apart either way, parts absent.
+    portable, avx2 = digests("portable", seed, 400), digests("avx2", seed, 400)
+    assert len(portable) == 400
+    differing = [k for k, (a, b) in enumerate(zip(portable, avx2)) if a != b]
+    assert not differing, f"rounds {differing[:10]} of seed {seed} differ"
