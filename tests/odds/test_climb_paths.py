@@ -8,13 +8,12 @@ compared bit for bit on random rounds (tests/native/climb_pass_check.cpp)."""
 
 import json
 import os
-import platform
-import pathlib
 import subprocess
 import sys
 
 import pytest
 
+from processor_paths import runs_avx2
 from standin_host.project_paths import BUILD_DIR
 
 # (amounts, table_limit): the climb over a narrow band, over one wider than
@@ -46,20 +45,6 @@ settings = json.loads(sys.argv[1])
 print(json.dumps({name: exact(didired_odds.distribution(*amounts, option="Martingale", table_limit=limit))
                   for name, (amounts, limit) in settings.items()}))
 """
-
-
-def cpu_flags():
-    try:
-        for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
-            if line.startswith("flags"):
-                return set(line.split(":", 1)[1].split())
-    except OSError:
-        pass
-    return set()
-
-
-def runs_avx2():
-    return platform.machine().lower() in ("x86_64", "amd64") and {"avx2", "popcnt", "bmi1"} <= cpu_flags()
 
 
 def child_env(path):

@@ -6,34 +6,24 @@ that the runs spread over the suite's workers; each says its count."""
 
 import ast
 import os
-import platform
 import subprocess
 import sys
 import pathlib
 
 import pytest
 
+from processor_paths import runs_avx2, x86_64
 from standin_host.project_paths import ROOT
 
 HERE = pathlib.Path(__file__).resolve().parent
 EXACTNESS = ["test_exactness.py", "test_cents_runs.py", "test_shared_generator.py"]
 
 
-def cpu_flags():
-    try:
-        for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
-            if line.startswith("flags"):
-                return set(line.split(":", 1)[1].split())
-    except OSError:
-        pass
-    return set()
-
-
 def paths_here():
-    if platform.machine().lower() not in ("x86_64", "amd64"):
+    if not x86_64():
         return ["scalar"]
     paths = ["scalar", "sse2"]
-    if {"avx2", "popcnt", "bmi1"} <= cpu_flags():
+    if runs_avx2():
         paths.append("avx2")
     return paths
 
