@@ -72,11 +72,12 @@ constexpr double visited_share = 0.75;
 // per thread: enough that a block's last cycle holds few threads idle,
 // few enough that the block's exits stay small beside the cycles' states.
 constexpr std::size_t block_starts_per_thread = 32;
-// Cycles side by side share the memory's bandwidth and wait at each
-// block's end for its last (measured on 15 threads: FIXME).
-constexpr double cycles_side_by_side_slowdown = side_by_side_slowdown;
-// An exit held from a block's solve until this thread takes it up.
+// An exit held from a block's solve until this thread takes it up, per
+// state of the widest cycle (its stops at the floor and its hits above its
+// start are far fewer than its states).
 constexpr double exits_per_held_state = 0.5;
+// The least of the cycles' work (alone) that a thread is taken for.
+constexpr double least_seconds_per_thread = 2e-3;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -92,6 +93,8 @@ public:
     std::optional<FibonacciLattice> lattice;
     std::optional<BetsPush> push;
     unsigned threads;  // what the cycles' solves may use
+    // What they take, as their price says (fibonacci_spread_cost).
+    unsigned spread_threads = 1;
 };
 
 // Where a cycle ends: a stop of the run (its outcome), a hit to the goal
@@ -455,6 +458,48 @@ std::pair<double, double> held_states(const RunSettings& run, const FibonacciLat
     return {states, widest};
 }
 
+// How the spread is solved, and its price.
+struct SpreadPlan {
+    Cost cost;
+    unsigned threads = 1;  // the cycles' solves side by side
+};
+
+SpreadPlan spread_plan(const Levels& of) {
+    SpreadPlan plan;
+    // Without the lattice the spread is a push on one thread: the odds'
+    // one-thread solve.
+    plan.cost = fibonacci_ready(of.run).cost();
+    if (!of.lattice) return plan;
+    // The states each cycle's solves hold, from the first cut up, summed
+    // over the cycle starts (far fewer than the odds' levels to the floor).
+    const FibonacciLattice& l = *of.lattice;
+    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / l.delta + 1;
+    if (starts > most_starts_summed) {
+        plan.cost.seconds *= cost_factor;
+        plan.threads = of.threads;
+        return plan;
+    }
+    const auto [states, widest] = held_states(of.run, l, starts);
+    // The starts in blocks on the threads, as many as have a share of the
+    // work worth their start: each thread's solve, a block's exits, the
+    // arrivals; the time an even share of the cycles, each slowed by the
+    // others beside it, and the threads' starts at every block.
+    const double alone = states * seconds_per_held_state;
+    const double worth = std::floor(alone / least_seconds_per_thread);
+    plan.threads = static_cast<unsigned>(
+        std::max(1.0, std::min({static_cast<double>(std::max(1u, of.threads)), static_cast<double>(starts), worth})));
+    const auto threads = static_cast<double>(plan.threads);
+    const double block = std::min(static_cast<double>(starts), static_cast<double>(block_starts_per_thread) * threads);
+    const double blocks = std::ceil(static_cast<double>(starts) / block);
+    Cost& cost = plan.cost;
+    cost.states = widest;
+    cost.bytes = widest * bytes_per_held_state * threads + block * widest * exits_per_held_state * sizeof(Exit) +
+                 static_cast<double>(starts) * 2 * sizeof(double);
+    cost.seconds = (alone + cost.bytes * 0.5e-9) / threads * (1 + side_by_side_slowdown * (threads - 1)) +
+                   blocks * (threads - 1) * seconds_per_thread_start;
+    return plan;
+}
+
 }  // namespace
 
 std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
@@ -463,23 +508,10 @@ std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
 }
 
 Cost fibonacci_spread_cost(FibonacciLevels& levels) {
-    const Levels& of = static_cast<Levels&>(levels);
-    // The spread runs on one thread: the odds' one-thread solve.
-    Cost cost = fibonacci_ready(of.run).cost();
-    if (!of.lattice) return cost;
-    // The states each cycle's solves hold, from the first cut up, summed
-    // over the cycle starts (far fewer than the odds' levels to the floor).
-    const FibonacciLattice& l = *of.lattice;
-    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / l.delta + 1;
-    if (starts > most_starts_summed) {
-        cost.seconds *= cost_factor;
-        return cost;
-    }
-    const auto [states, widest] = held_states(of.run, l, starts);
-    cost.states = widest;
-    cost.bytes = widest * bytes_per_held_state + static_cast<double>(starts) * 2 * sizeof(double);
-    cost.seconds = states * seconds_per_held_state + cost.bytes * 0.5e-9;
-    return cost;
+    Levels& of = static_cast<Levels&>(levels);
+    const SpreadPlan plan = spread_plan(of);
+    of.spread_threads = plan.threads;
+    return plan.cost;
 }
 
 bool fibonacci_pushes_to_end(FibonacciLevels& levels) { return !static_cast<Levels&>(levels).lattice; }
@@ -499,7 +531,7 @@ double fibonacci_cycle_states(FibonacciLevels& levels) {
 
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced) {
     Levels& of = static_cast<Levels&>(levels);
-    return of.lattice ? spread_by_levels(run, *of.lattice, of.threads, priced) : spread_by_push(*of.push, priced);
+    return of.lattice ? spread_by_levels(run, *of.lattice, of.spread_threads, priced) : spread_by_push(*of.push, priced);
 }
 
 }  // namespace didired::odds
