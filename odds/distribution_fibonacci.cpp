@@ -71,11 +71,17 @@ constexpr double visited_share = 0.75;
 // The cycle starts solved side by side before this thread takes them up,
 // per thread: enough that a block's last cycle holds few threads idle,
 // few enough that the block's exits stay small beside the cycles' states.
-constexpr std::size_t block_starts_per_thread = 32;
+constexpr std::size_t block_starts_per_thread = 8;
 // An exit held from a block's solve until this thread takes it up, per
 // state of the widest cycle (its stops at the floor and its hits above its
 // start are far fewer than its states).
 constexpr double exits_per_held_state = 0.5;
+// What a thread's solve holds beyond the first cut's states: its cut
+// deepened, and the thread's own stack and allocator's arena (fitted to
+// peaks of 0.8 to 1.2 times these on 4 and 15 threads, shallow and deep
+// cycles).
+constexpr double deepened_cut = 2.5;
+constexpr double bytes_per_thread = 384 << 10;
 // The least of the cycles' work (alone) that a thread is taken for.
 constexpr double least_seconds_per_thread = 2e-3;
 
@@ -493,7 +499,7 @@ SpreadPlan spread_plan(const Levels& of) {
     const double blocks = std::ceil(static_cast<double>(starts) / block);
     Cost& cost = plan.cost;
     cost.states = widest;
-    cost.bytes = widest * bytes_per_held_state * threads + block * widest * exits_per_held_state * sizeof(Exit) +
+    cost.bytes = (widest * bytes_per_held_state * deepened_cut + bytes_per_thread) * threads + block * widest * exits_per_held_state * sizeof(Exit) +
                  static_cast<double>(starts) * 2 * sizeof(double);
     cost.seconds = (alone + cost.bytes * 0.5e-9) / threads * (1 + side_by_side_slowdown * (threads - 1)) +
                    blocks * (threads - 1) * seconds_per_thread_start;
