@@ -28,14 +28,24 @@
 // E[N] is the visits summed, E[N^2] the visits plus twice the bets before
 // them (N^2 is the sum over its bets of 2T + 1, T the bets before).
 //
+// A cycle's solve depends on its start alone (each starts from the same
+// first cut), not on the arrivals: the starts are solved in blocks on the
+// machine's threads, each block's cycles side by side, then taken up in
+// order by this thread. Each cycle's figures are the same whatever thread
+// solved it, and they are summed in the order of the starts, so the spread
+// is the same to the last bit on any number of threads.
+//
 // Amounts without the lattice (a fraction of a cent) push the run's mass
 // to its end (distribution_push.cpp); only small chains are taken so.
 #include "../frame/ref.hpp"
 #include "distribution_spread.hpp"
+#include "workers.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -58,13 +68,29 @@ constexpr double bytes_per_held_state = 5 * sizeof(double);
 constexpr std::int64_t most_starts_summed = 1 << 22;
 constexpr double cost_factor = 1.5;
 constexpr double visited_share = 0.75;
+// The cycle starts solved side by side before this thread takes them up,
+// per thread: enough that a block's last cycle holds few threads idle,
+// few enough that the block's exits stay small beside the cycles' states.
+constexpr std::size_t block_starts_per_thread = 8;
+// An exit held from a block's solve until this thread takes it up, per
+// state of the widest cycle (its stops at the floor and its hits above its
+// start are far fewer than its states).
+constexpr double exits_per_held_state = 0.5;
+// What a thread's solve holds beyond the first cut's states: its cut
+// deepened, and the thread's own stack and allocator's arena (fitted to
+// peaks of 0.8 to 1.2 times these on 4 and 15 threads, shallow and deep
+// cycles).
+constexpr double deepened_cut = 2.5;
+constexpr double bytes_per_thread = 384 << 10;
+// The least of the cycles' work (alone) that a thread is taken for.
+constexpr double least_seconds_per_thread = 2e-3;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 class Levels final : public FibonacciLevels {
 public:
     Levels(const RunSettings& settings, std::optional<FibonacciLattice> layout)
-        : run(settings), lattice(std::move(layout)) {
+        : run(settings), lattice(std::move(layout)), threads(solve_threads()) {
         // Without the lattice the run is pushed to its end; its steps are
         // tabulated here, with the interpreter (the table limit's test).
         if (!lattice) push.emplace(run, Progression::fibonacci);
@@ -72,6 +98,9 @@ public:
     const RunSettings& run;
     std::optional<FibonacciLattice> lattice;
     std::optional<BetsPush> push;
+    unsigned threads;  // what the cycles' solves may use
+    // What they take, as their price says (fibonacci_spread_cost).
+    unsigned spread_threads = 1;
 };
 
 // Where a cycle ends: a stop of the run (its outcome), a hit to the goal
@@ -89,10 +118,12 @@ public:
     CycleSolve(const RunSettings& run, const FibonacciLattice& l, SignalClock& clock)
         : run_(run), l_(l), clock_(clock), v_(l.depth), q_(l.depth), visits_(l.depth) {}
 
-    // The cycle from L: its exits, its visits and bets-before summed; the
-    // cut it reached is kept for the next cycle.
-    void solve(std::int64_t L, std::vector<Exit>& exits, double& visits, double& before) {
+    // The cycle from L: its exits, its visits and bets-before summed, and
+    // its states visited with a chance of 1e-30 or more. It depends on L
+    // alone: the cut starts from the first cut at every start.
+    void solve(std::int64_t L, std::vector<Exit>& exits, double& visits, double& before, double& states) {
         L_ = L;
+        cut_ = 0;
         below_.assign(l_.depth, 0);
         t_max_ = 0;
         for (unsigned c = 0; c < l_.depth; ++c) {
@@ -110,14 +141,14 @@ public:
         for (unsigned c = 0; c < l_.depth; ++c) visits_[c].assign(v_[c].begin(), v_[c].end());
         solve_levels(Source::visits);
         exits.clear();
-        visits = before = 0;
+        visits = before = states = 0;
         for (unsigned c = 0; c < l_.depth; ++c)
             for (std::int64_t j = first_j(c); j <= last_j(c); ++j) {
                 const double v = visits_[c][static_cast<std::size_t>(j)];
                 const double a = v_[c][static_cast<std::size_t>(j)];
                 visits += v;
                 before += a;
-                if (v >= 1e-30) ++states_;
+                if (v >= 1e-30) ++states;
                 exits_of(j, c, v, a + v, exits);
             }
     }
@@ -269,11 +300,6 @@ private:
     const FibonacciLattice& l_;
     SignalClock& clock_;
     std::int64_t L_ = 0, t_min_ = 0, t_max_ = 0, cut_ = 0;
-
-public:
-    double states_ = 0;  // visited with a chance of 1e-30 or more, summed over the cycles solved
-
-private:
     std::vector<std::int64_t> below_;
     std::vector<std::vector<double>> v_, q_, visits_;  // by step and j
     std::vector<double> wa_, wb_;                      // by level: D = wa + wb * D(of the level being solved)
@@ -283,60 +309,114 @@ private:
     std::vector<Pending> pending_;
 };
 
+// A cycle's solve as a block leaves it for this thread to take up.
+struct SolvedCycle {
+    std::vector<Exit> exits;
+    double visits = 0, before = 0, states = 0;
+};
+
+// The cycles' solves the threads share: one each, with its own clock,
+// taken by an item while it solves and given back after.
+class CycleSolves {
+public:
+    CycleSolves(const RunSettings& run, const FibonacciLattice& l, unsigned threads) {
+        for (unsigned k = 0; k < threads; ++k) solves_.push_back(std::make_unique<Held>(run, l));
+        for (auto& held : solves_) free_.push_back(held.get());
+    }
+    void solve(std::int64_t L, SolvedCycle& into) {
+        Held* held = take();
+        struct GivenBack {
+            CycleSolves& to;
+            Held* held;
+            ~GivenBack() { to.give_back(held); }
+        } given_back{*this, held};
+        held->cycle.solve(L, into.exits, into.visits, into.before, into.states);
+    }
+
+private:
+    struct Held {
+        Held(const RunSettings& run, const FibonacciLattice& l) : cycle(run, l, clock) {}
+        SignalClock clock;
+        CycleSolve cycle;
+    };
+    // run_items runs at most `threads` items at once: one is always free.
+    Held* take() {
+        const std::lock_guard lock(mutex_);
+        Held* held = free_.back();
+        free_.pop_back();
+        return held;
+    }
+    void give_back(Held* held) {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(held);
+    }
+    std::vector<std::unique_ptr<Held>> solves_;
+    std::vector<Held*> free_;
+    std::mutex mutex_;
+};
+
 // The spread over the cycle starts, from the run's start up.
-Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const Cost& priced) {
+Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, unsigned threads, const Cost& priced) {
     const SolveClock began;
-    SignalClock clock;
-    CycleSolve cycle(run, l, clock);
     const std::int64_t d = l.delta;
     const auto starts = static_cast<std::size_t>((run.goal_cents - 1 - run.start_cents) / d + 1);
+    threads = std::max(1u, threads);
+    CycleSolves solves(run, l, threads);
+    const std::size_t block = std::min(starts, block_starts_per_thread * threads);
+    std::vector<SolvedCycle> solved_block(block);
     std::vector<double> arrived(starts, 0.0), before(starts, 0.0);
     arrived[0] = 1;
     Spread spread;
     FinalBalances finals;
     Sum bets, square;
-    std::vector<Exit> exits;
     std::size_t solved = 0;
-    for (std::size_t k = 0; k < starts; ++k) {
-        const double r = arrived[k];
-        if (r == 0) continue;
-        const std::int64_t L = run.start_cents + static_cast<std::int64_t>(k) * d;
-        double visits = 0, bets_before = 0;
-        cycle.solve(L, exits, visits, bets_before);
-        ++solved;
-        double stay = 0, stay_bets = 0;
-        for (const Exit& e : exits)
-            if (e.cents == L) {
-                stay += e.chance;
-                stay_bets += e.bets;
+    double states = 0;
+    for (std::size_t first = 0; first < starts; first += block) {
+        const std::size_t count = std::min(block, starts - first);
+        run_items(count, threads, [&](std::size_t i) {
+            solves.solve(run.start_cents + static_cast<std::int64_t>(first + i) * d, solved_block[i]);
+        });
+        for (std::size_t k = first; k < first + count; ++k) {
+            const double r = arrived[k];
+            if (r == 0) continue;
+            const std::int64_t L = run.start_cents + static_cast<std::int64_t>(k) * d;
+            const SolvedCycle& cycle = solved_block[k - first];
+            ++solved;
+            states += cycle.states;
+            double stay = 0, stay_bets = 0;
+            for (const Exit& e : cycle.exits)
+                if (e.cents == L) {
+                    stay += e.chance;
+                    stay_bets += e.bets;
+                }
+            const double keep = 1.0 / (1.0 - stay);
+            const double passes = r * keep;
+            const double passes_before = before[k] * keep + r * stay_bets * keep * keep;
+            bets.add(passes * cycle.visits);
+            square.add(passes * cycle.visits + 2 * (passes * cycle.before + passes_before * cycle.visits));
+            for (const Exit& e : cycle.exits) {
+                if (e.cents == L) continue;
+                const double mass = passes * e.chance;
+                const double mass_before = passes * e.bets + passes_before * e.chance;
+                if (e.outcome != CycleEnd::plays_on) {
+                    finals.add(e.cents, mass);
+                    spread.chance[e.outcome].add(mass);
+                    spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
+                    continue;
+                }
+                const auto to = static_cast<std::size_t>((e.cents - run.start_cents) / d);
+                if ((e.cents - run.start_cents) % d != 0 || to <= k || to >= starts) {
+                    refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
+                }
+                arrived[to] += mass;
+                before[to] += mass_before;
             }
-        const double keep = 1.0 / (1.0 - stay);
-        const double passes = r * keep;
-        const double passes_before = before[k] * keep + r * stay_bets * keep * keep;
-        bets.add(passes * visits);
-        square.add(passes * visits + 2 * (passes * bets_before + passes_before * visits));
-        for (const Exit& e : exits) {
-            if (e.cents == L) continue;
-            const double mass = passes * e.chance;
-            const double mass_before = passes * e.bets + passes_before * e.chance;
-            if (e.outcome != CycleEnd::plays_on) {
-                finals.add(e.cents, mass);
-                spread.chance[e.outcome].add(mass);
-                spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
-                continue;
-            }
-            const auto to = static_cast<std::size_t>((e.cents - run.start_cents) / d);
-            if ((e.cents - run.start_cents) % d != 0 || to <= k || to >= starts) {
-                refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
-            }
-            arrived[to] += mass;
-            before[to] += mass_before;
         }
         const std::chrono::duration<double> spent = began.spent();
         if (spent.count() > sweep_deadline) {
             char figures[160];
-            std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)", k, starts,
-                          spent.count(), priced.seconds);
+            std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)",
+                          first + count, starts, spent.count(), priced.seconds);
             refuse_in_solve(PyExc_ValueError,
                             "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
                             "range of balances (goal and max_loss) or raise the base unit",
@@ -345,7 +425,7 @@ Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, const
     }
     finals.put_into(spread);
     spread.take_bets_moments(bets, square);
-    spread.cycle_states = solved > 0 ? cycle.states_ / static_cast<double>(solved) : 0;
+    spread.cycle_states = solved > 0 ? states / static_cast<double>(solved) : 0;
     return spread;
 }
 
@@ -384,6 +464,48 @@ std::pair<double, double> held_states(const RunSettings& run, const FibonacciLat
     return {states, widest};
 }
 
+// How the spread is solved, and its price.
+struct SpreadPlan {
+    Cost cost;
+    unsigned threads = 1;  // the cycles' solves side by side
+};
+
+SpreadPlan spread_plan(const Levels& of) {
+    SpreadPlan plan;
+    // Without the lattice the spread is a push on one thread: the odds'
+    // one-thread solve.
+    plan.cost = fibonacci_ready(of.run).cost();
+    if (!of.lattice) return plan;
+    // The states each cycle's solves hold, from the first cut up, summed
+    // over the cycle starts (far fewer than the odds' levels to the floor).
+    const FibonacciLattice& l = *of.lattice;
+    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / l.delta + 1;
+    if (starts > most_starts_summed) {
+        plan.cost.seconds *= cost_factor;
+        plan.threads = of.threads;
+        return plan;
+    }
+    const auto [states, widest] = held_states(of.run, l, starts);
+    // The starts in blocks on the threads, as many as have a share of the
+    // work worth their start: each thread's solve, a block's exits, the
+    // arrivals; the time an even share of the cycles, each slowed by the
+    // others beside it, and the threads' starts at every block.
+    const double alone = states * seconds_per_held_state;
+    const double worth = std::floor(alone / least_seconds_per_thread);
+    plan.threads = static_cast<unsigned>(
+        std::max(1.0, std::min({static_cast<double>(std::max(1u, of.threads)), static_cast<double>(starts), worth})));
+    const auto threads = static_cast<double>(plan.threads);
+    const double block = std::min(static_cast<double>(starts), static_cast<double>(block_starts_per_thread) * threads);
+    const double blocks = std::ceil(static_cast<double>(starts) / block);
+    Cost& cost = plan.cost;
+    cost.states = widest;
+    cost.bytes = (widest * bytes_per_held_state * deepened_cut + bytes_per_thread) * threads + block * widest * exits_per_held_state * sizeof(Exit) +
+                 static_cast<double>(starts) * 2 * sizeof(double);
+    cost.seconds = (alone + cost.bytes * 0.5e-9) / threads * (1 + side_by_side_slowdown * (threads - 1)) +
+                   blocks * (threads - 1) * seconds_per_thread_start;
+    return plan;
+}
+
 }  // namespace
 
 std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
@@ -392,23 +514,10 @@ std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
 }
 
 Cost fibonacci_spread_cost(FibonacciLevels& levels) {
-    const Levels& of = static_cast<Levels&>(levels);
-    // The spread runs on one thread: the odds' one-thread solve.
-    Cost cost = fibonacci_ready(of.run).cost();
-    if (!of.lattice) return cost;
-    // The states each cycle's solves hold, from the first cut up, summed
-    // over the cycle starts (far fewer than the odds' levels to the floor).
-    const FibonacciLattice& l = *of.lattice;
-    const std::int64_t starts = (of.run.goal_cents - 1 - of.run.start_cents) / l.delta + 1;
-    if (starts > most_starts_summed) {
-        cost.seconds *= cost_factor;
-        return cost;
-    }
-    const auto [states, widest] = held_states(of.run, l, starts);
-    cost.states = widest;
-    cost.bytes = widest * bytes_per_held_state + static_cast<double>(starts) * 2 * sizeof(double);
-    cost.seconds = states * seconds_per_held_state + cost.bytes * 0.5e-9;
-    return cost;
+    Levels& of = static_cast<Levels&>(levels);
+    const SpreadPlan plan = spread_plan(of);
+    of.spread_threads = plan.threads;
+    return plan.cost;
 }
 
 bool fibonacci_pushes_to_end(FibonacciLevels& levels) { return !static_cast<Levels&>(levels).lattice; }
@@ -428,7 +537,7 @@ double fibonacci_cycle_states(FibonacciLevels& levels) {
 
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced) {
     Levels& of = static_cast<Levels&>(levels);
-    return of.lattice ? spread_by_levels(run, *of.lattice, priced) : spread_by_push(*of.push, priced);
+    return of.lattice ? spread_by_levels(run, *of.lattice, of.spread_threads, priced) : spread_by_push(*of.push, priced);
 }
 
 }  // namespace didired::odds

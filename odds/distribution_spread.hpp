@@ -80,6 +80,8 @@ public:
     virtual ~FibonacciLevels() = default;
 };
 std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run);
+// Its price, with the interpreter held; it sets the threads the spread's
+// solve takes, so it comes before fibonacci_spread.
 Cost fibonacci_spread_cost(FibonacciLevels& levels);
 // Whether the spread is gathered by pushing the run to its end (amounts
 // without a lattice): the bets' distribution then comes with it.

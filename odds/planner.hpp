@@ -8,7 +8,9 @@
 //   (distribution_martingale.cpp; sweeps up and down where rounding lets a
 //   cycle lose), for the Fibonacci up its cycle starts, each cycle's visits
 //   solved by levels from a cut below its start that deepens until what it
-//   leaves is negligible (distribution_fibonacci.cpp). From them the chance
+//   leaves is negligible, the starts' cycles in blocks side by side on the
+//   threads (a cycle's solve depends on its start alone), taken up in order
+//   (distribution_fibonacci.cpp). From them the chance
 //   of each final balance and outcome, each outcome's mean net, and the
 //   bets' first two moments (N^2 is the sum over the bets of 2T + 1, T the
 //   bets before). The bets' quantiles by pushing the run's mass forward one

@@ -129,6 +129,11 @@ DISTRIBUTIONS = [
     ((0.5, 300, 30, 200), {"option": "Fibonacci", "table_limit": 2}),
     ((1, 100, 10, 50), {"option": "Fibonacci"}),  # fewer starts than threads
     ((0.1, 1000, 100, 500), {}),
+    # The cycle starts' solves in blocks on the threads: many blocks, a few
+    # deep cycles in one block, a table limit that stops the cycles early.
+    ((0.1, 1000, 100, 500), {"option": "Fibonacci"}),
+    ((0.1, 1000, 10, 900), {"option": "Fibonacci"}),
+    ((1, 20000, 2000, 10000), {"option": "Fibonacci", "table_limit": True}),
 ]
 
 
@@ -136,7 +141,7 @@ DISTRIBUTIONS = [
 def test_the_distribution_on_threads_is_the_one_thread_distribution(monkeypatch, amounts, options):
     monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
     alone = didired_odds.distribution(*amounts, **options)
-    for threads in (2, 3, 8):
+    for threads in (2, 3, 8, 15):
         monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
         assert repr(didired_odds.distribution(*amounts, **options)) == repr(alone), threads
 
@@ -177,6 +182,9 @@ LONG = {
     "best_base_unit on threads": "lambda: didired_odds.best_base_unit([0.005, 0.006, 0.007], 600, 50, 300)",
     "loss_limit_for on threads": "lambda: didired_odds.loss_limit_for(0.7, 0.1, 1000, 100, option='Fibonacci')",
     "distribution": "lambda: didired_odds.distribution(0.07, 1000, 100, 500, option='Fibonacci')",
+    # A third into the call is within its cycle starts' solves.
+    "distribution's cycle starts on threads": "lambda: didired_odds.distribution(0.02, 1000, 10, 900, "
+                                               "option='Fibonacci')",
     "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
 }
 
