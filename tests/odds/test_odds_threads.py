@@ -115,15 +115,6 @@ ODDS = [
 ]
 
 
-@pytest.mark.parametrize("amounts, options", ODDS)
-def test_the_odds_on_threads_are_the_one_thread_odds(monkeypatch, amounts, options):
-    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
-    alone = didired_odds.odds(*amounts, **options)
-    for threads in (2, 3, 4, 8):
-        monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
-        assert repr(didired_odds.odds(*amounts, **options)) == repr(alone), threads
-
-
 DISTRIBUTIONS = [
     ((0.25, 1000, 100, 500), {"option": "Fibonacci"}),  # many cycle starts played at once
     ((0.5, 300, 30, 200), {"option": "Fibonacci", "table_limit": 2}),
@@ -137,13 +128,15 @@ DISTRIBUTIONS = [
 ]
 
 
-@pytest.mark.parametrize("amounts, options", DISTRIBUTIONS)
-def test_the_distribution_on_threads_is_the_one_thread_distribution(monkeypatch, amounts, options):
+@pytest.mark.parametrize("operation, amounts, options",
+                         [("odds", *case) for case in ODDS] + [("distribution", *case) for case in DISTRIBUTIONS])
+def test_the_answer_on_threads_is_the_one_thread_answer(monkeypatch, operation, amounts, options):
+    solve = getattr(didired_odds, operation)
     monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
-    alone = didired_odds.distribution(*amounts, **options)
-    for threads in (2, 3, 8, 15):
+    alone = solve(*amounts, **options)
+    for threads in (2, 3, 4, 8, 15):
         monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
-        assert repr(didired_odds.distribution(*amounts, **options)) == repr(alone), threads
+        assert repr(solve(*amounts, **options)) == repr(alone), threads
 
 
 @pytest.mark.parametrize("call", [
