@@ -67,7 +67,6 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace didired::odds {
@@ -261,6 +260,40 @@ double ramp_sum(std::int64_t count, std::int64_t m) {
     const double n = static_cast<double>(count - first_k);
     return n * (static_cast<double>(first_k + m) + static_cast<double>(count - 1 + m)) / 2;
 }
+
+// The states a price's walk has found, as keys (key_of): a table of its
+// own of twice their most, probed in turn, so that a walk of a few thousand
+// states takes one allocation rather than one per state.
+class StateSet {
+public:
+    explicit StateSet(std::size_t most) {
+        while (slots_ < 2 * most) slots_ *= 2;
+        keys_.assign(slots_, empty);
+    }
+
+    // Whether the key was not there before.
+    bool insert(std::int64_t key) {
+        for (std::size_t at = slot_of(key);; at = (at + 1) & (slots_ - 1)) {
+            if (keys_[at] == key) return false;
+            if (keys_[at] == empty) {
+                keys_[at] = key;
+                return true;
+            }
+        }
+    }
+
+private:
+    // No state's key: its cents would lie far below any balance.
+    static constexpr std::int64_t empty = std::numeric_limits<std::int64_t>::min();
+
+    std::size_t slot_of(std::int64_t key) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
+               (slots_ - 1);
+    }
+
+    std::size_t slots_ = 16;
+    std::vector<std::int64_t> keys_;
+};
 
 class FibonacciChain final : public ReadySolve {
 public:
@@ -772,15 +805,22 @@ private:
         double spins, staked;
     };
 
+    // The least balance, in cents, that may play each step but the last
+    // (whose stake no balance below the goal line may play).
+    std::vector<std::int64_t> least_playing() const {
+        std::vector<std::int64_t> least;
+        for (std::size_t c = 0; c + 1 < steps_.size(); ++c)
+            least.push_back(static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0)));
+        return least;
+    }
+
     // The states of the cycle that starts at `cycle`: at each step that a
     // balance below the goal line may play, the balances from the least
-    // that may play it up to the cycle's start.
-    double cycle_states(std::int64_t cycle) const {
+    // that may play it (`least`, as least_playing() gives it) up to the
+    // cycle's start.
+    static double cycle_states(std::int64_t cycle, const std::vector<std::int64_t>& least) {
         double states = 1;
-        for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
-            const auto least = static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0));
-            states += static_cast<double>(std::max<std::int64_t>(0, cycle - least));
-        }
+        for (const std::int64_t l : least) states += static_cast<double>(std::max<std::int64_t>(0, cycle - l));
         return states;
     }
 
@@ -794,8 +834,10 @@ private:
     // it, counting its states only; nothing when it holds more than `most`.
     std::optional<Reach> reach_of(std::int64_t cycle, std::size_t most) const {
         if (!playable(cycle, 0)) return Reach{1, 0};
-        std::unordered_set<std::int64_t> seen{key_of(cycle, 0)};
+        StateSet seen(most + 1);
+        seen.insert(key_of(cycle, 0));
         std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
+        walk.reserve(most);
         std::int64_t lowest = cycle;
         for (std::size_t n = 0; n < walk.size(); ++n) {
             const auto [cents, step] = walk[n];
@@ -805,7 +847,7 @@ private:
             for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
                                               std::pair{cents_of(round2(debited + s.six_line_credit)), back},
                                               std::pair{cents_of(debited), step + 1}}) {
-                if (to >= cycle || !playable(to, to_step) || !seen.insert(key_of(to, to_step)).second) continue;
+                if (to >= cycle || !playable(to, to_step) || !seen.insert(key_of(to, to_step))) continue;
                 if (walk.size() >= most) return std::nullopt;
                 walk.emplace_back(to, to_step);
                 if (to_step == 0) lowest = std::min(lowest, to);
@@ -831,14 +873,15 @@ private:
         const std::int64_t top = run_.goal_cents - 1;
         double share = 1;
         std::int64_t depth = std::numeric_limits<std::int64_t>::max();
+        const std::vector<std::int64_t> least = least_playing();
         if (const auto reach = reach_of(top, reach_probe_states)) {
-            share = std::min(1.0, reach->states / cycle_states(top));
+            share = std::min(1.0, reach->states / cycle_states(top, least));
             depth = reach->depth;
         }
         Cost cost;
         double work = 0;
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
-            const double states = share * cycle_states(at);
+            const double states = share * cycle_states(at, least);
             const double range = static_cast<double>(std::max<std::int64_t>(1, std::min(at - floor_cents, depth)));
             const double sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(range));
             cost.states = std::max(cost.states, states);
