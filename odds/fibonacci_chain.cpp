@@ -832,28 +832,86 @@ private:
     };
     // The walk of the cycle that starts at `cycle`, as build_cycle walks
     // it, counting its states only; nothing when it holds more than `most`.
+    // A walk reads the loss floor only in its tests of which states play,
+    // so one already taken on this thread (the probes of a search differ in
+    // their floor alone) is taken again for any floor that every such test
+    // answers as it did.
     std::optional<Reach> reach_of(std::int64_t cycle, std::size_t most) const {
-        if (!playable(cycle, 0)) return Reach{1, 0};
-        StateSet seen(most + 1);
-        seen.insert(key_of(cycle, 0));
-        std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
-        walk.reserve(most);
-        std::int64_t lowest = cycle;
-        for (std::size_t n = 0; n < walk.size(); ++n) {
-            const auto [cents, step] = walk[n];
+        if (const KnownReach* known = known_reach(cycle, most)) return known->reach;
+        KnownReach taken{cycle, most, {}, -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(), std::nullopt};
+        std::size_t steps_read = 1;
+        // playable(), bounding the floors that answer the same.
+        auto plays = [&](std::int64_t cents, unsigned step) {
             const Step& s = steps_[step];
-            const double debited = round2(value_of(cents) - s.stake);
-            const unsigned back = step > 0 ? step - 1 : 0;
-            for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
-                                              std::pair{cents_of(round2(debited + s.six_line_credit)), back},
-                                              std::pair{cents_of(debited), step + 1}}) {
-                if (to >= cycle || !playable(to, to_step) || !seen.insert(key_of(to, to_step))) continue;
-                if (walk.size() >= most) return std::nullopt;
-                walk.emplace_back(to, to_step);
-                if (to_step == 0) lowest = std::min(lowest, to);
+            steps_read = std::max<std::size_t>(steps_read, step + 1);
+            if (!s.limit.within) return false;
+            const double above_floor = value_of(cents) - s.stake;
+            const bool playing = above_floor >= run_.loss_floor;
+            if (playing)
+                taken.floor_at_most = std::min(taken.floor_at_most, above_floor);
+            else
+                taken.floor_above = std::max(taken.floor_above, above_floor);
+            return playing;
+        };
+        taken.reach = [&]() -> std::optional<Reach> {
+            if (!plays(cycle, 0)) return Reach{1, 0};
+            StateSet seen(most + 1);
+            seen.insert(key_of(cycle, 0));
+            std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
+            walk.reserve(most);
+            std::int64_t lowest = cycle;
+            for (std::size_t n = 0; n < walk.size(); ++n) {
+                const auto [cents, step] = walk[n];
+                const Step& s = steps_[step];
+                const double debited = round2(value_of(cents) - s.stake);
+                const unsigned back = step > 0 ? step - 1 : 0;
+                for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
+                                                  std::pair{cents_of(round2(debited + s.six_line_credit)), back},
+                                                  std::pair{cents_of(debited), step + 1}}) {
+                    if (to >= cycle || !plays(to, to_step) || !seen.insert(key_of(to, to_step))) continue;
+                    if (walk.size() >= most) return std::nullopt;
+                    walk.emplace_back(to, to_step);
+                    if (to_step == 0) lowest = std::min(lowest, to);
+                }
             }
-        }
-        return Reach{static_cast<double>(walk.size()), cycle - lowest};
+            return Reach{static_cast<double>(walk.size()), cycle - lowest};
+        }();
+        taken.steps.assign(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(steps_read));
+        auto& known = known_reaches();
+        if (known.size() == known_reaches_kept) known.erase(known.begin());
+        known.push_back(std::move(taken));
+        return known.back().reach;
+    }
+
+    // A walk taken before, with what it read: its cycle, its bound, the
+    // steps it read (every step up to the deepest) and the floors under
+    // which each of its tests of a state answers as it did.
+    struct KnownReach {
+        std::int64_t cycle;
+        std::size_t most;
+        std::vector<Step> steps;
+        double floor_above, floor_at_most;
+        std::optional<Reach> reach;
+    };
+    // The last few walks on this thread, the newest last.
+    static constexpr std::size_t known_reaches_kept = 32;
+    static std::vector<KnownReach>& known_reaches() {
+        thread_local std::vector<KnownReach> known;
+        return known;
+    }
+
+    const KnownReach* known_reach(std::int64_t cycle, std::size_t most) const {
+        const auto same_step = [](const Step& x, const Step& y) {
+            return x.stake == y.stake && x.number_credit == y.number_credit &&
+                   x.six_line_credit == y.six_line_credit && x.limit.within == y.limit.within;
+        };
+        for (const KnownReach& k : known_reaches())
+            if (k.cycle == cycle && k.most == most && k.floor_above < run_.loss_floor &&
+                run_.loss_floor <= k.floor_at_most && k.steps.size() <= steps_.size() &&
+                std::equal(k.steps.begin(), k.steps.end(), steps_.begin(), same_step))
+                return &k;
+        return nullptr;
     }
 
     // Every cycle start from the start to the goal line (a sample of them
