@@ -273,9 +273,16 @@ public:
 
     // Whether the key was not there before.
     bool insert(std::int64_t key) {
+        return insert_if(key, [] { return true; });
+    }
+    // The same, the key added only where `admitted()` says so (asked only
+    // of a key not there).
+    template <class Admitted>
+    bool insert_if(std::int64_t key, Admitted&& admitted) {
         for (std::size_t at = slot_of(key);; at = (at + 1) & (slots_ - 1)) {
             if (keys_[at] == key) return false;
             if (keys_[at] == empty) {
+                if (!admitted()) return false;
                 keys_[at] = key;
                 return true;
             }
@@ -293,6 +300,28 @@ private:
 
     std::size_t slots_ = 16;
     std::vector<std::int64_t> keys_;
+};
+
+// The states of cycles that start ever higher (cycle_states() of each), in
+// a few operations each: the least balances sorted, those below the start
+// counted with their sum. Each term is a whole number of cents, so the sum
+// is exact in any order, the same double as cycle_states() gives.
+class RisingCycleStates {
+public:
+    explicit RisingCycleStates(std::vector<std::int64_t> least) : least_(std::move(least)) {
+        std::sort(least_.begin(), least_.end());
+    }
+
+    // Of a cycle that starts at `cycle`, no lower than the last asked.
+    double operator()(std::int64_t cycle) {
+        while (below_ < least_.size() && least_[below_] < cycle) sum_ += least_[below_++];
+        return 1 + static_cast<double>(static_cast<std::int64_t>(below_) * cycle - sum_);
+    }
+
+private:
+    std::vector<std::int64_t> least_;
+    std::size_t below_ = 0;  // the least balances below the last start
+    std::int64_t sum_ = 0;   // their sum
 };
 
 class FibonacciChain final : public ReadySolve {
@@ -869,7 +898,9 @@ private:
                 for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
                                                   std::pair{cents_of(round2(debited + s.six_line_credit)), back},
                                                   std::pair{cents_of(debited), step + 1}}) {
-                    if (to >= cycle || !plays(to, to_step) || !seen.insert(key_of(to, to_step))) continue;
+                    // A state found before played at this floor, and would again.
+                    if (to >= cycle || !seen.insert_if(key_of(to, to_step), [&] { return plays(to, to_step); }))
+                        continue;
                     if (walk.size() >= most) return std::nullopt;
                     walk.emplace_back(to, to_step);
                     if (to_step == 0) lowest = std::min(lowest, to);
@@ -938,10 +969,17 @@ private:
         }
         Cost cost;
         double work = 0;
+        RisingCycleStates states_at(least);
+        std::int64_t last_range = 0;
+        double sweeps = 0;
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
-            const double states = share * cycle_states(at, least);
-            const double range = static_cast<double>(std::max<std::int64_t>(1, std::min(at - floor_cents, depth)));
-            const double sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(range));
+            const double states = share * states_at(at);
+            // The range stops growing at the walk's depth.
+            if (const std::int64_t range = std::max<std::int64_t>(1, std::min(at - floor_cents, depth));
+                range != last_range) {
+                sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(static_cast<double>(range)));
+                last_range = range;
+            }
             cost.states = std::max(cost.states, states);
             work += states * (2 * seconds_per_walked_state + sweeps * seconds_per_sweep_state);
         }
