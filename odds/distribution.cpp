@@ -88,7 +88,7 @@ public:
     // A part beyond the bounds is the price (nothing more is figured).
     Cost cost() {
         if (odds_ && !within_bounds(*odds_)) return *odds_;
-        if (levels_) chain_ = fibonacci_spread_cost(*levels_);
+        if (levels_ && !pushed_to_end_) chain_ = fibonacci_spread_cost(*levels_);
         if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
         const auto [mean, sd] = push_.simulated_moments();
         Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true)

@@ -489,7 +489,7 @@ const char* const loss_limit_for_doc =
     "The search is priced before its first probe (cost(..., operation=\"loss_limit_for\",\n"
     "target=target)), each probe by its own range, along the path where runs simulated\n"
     "under the whole balance's limit place its answers: beyond 1 GiB or 10 s it is refused\n"
-    "with MemoryError or ValueError, naming its figures; so is a round of probes that\n"
-    "would carry it past 10 s.";
+    "with MemoryError or ValueError, naming the least it needs (its probes up to the\n"
+    "bound); so is a round of probes that would carry it past 10 s.";
 
 }  // namespace didired::odds
