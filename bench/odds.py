@@ -9,7 +9,9 @@ Prints, best of --repeat:
   estimates (goal: within 3 times);
 - odds(0.01, 10000, 1000, 5000) (goal: under 1 second) against its estimate;
 - a chain beyond the bound, refused in a child interpreter: its time and
-  the child's peak memory (goal: within 10 ms, nothing built);
+  the child's peak memory (goal: within 10 ms, nothing built), and the
+  slowest refusals found over random settings of every operation, each
+  timed from the call in a child of its own (goal: within 10 ms);
 - the settings that were slow or unbounded, each in a child interpreter:
   its time, the peak of its memory beyond the interpreter's own against
   the price cost() gives (goal: accepted ones within 10 s and within 1.5
@@ -37,7 +39,8 @@ Prints, best of --repeat:
   loss_limit_for with threads (DIDIRED_ODDS_THREADS), their answers the
   same on every count;
 - with --searches only: loss_limit_for measured against its price for its
-  target over random settings (goal: 0.5 to 2; refusals within 10 ms), and
+  target over random settings (goal: 0.5 to 2; refusals within 10 ms), the
+  slowest refusals found, and
   the searches on 1 to all threads: speed-up, measured/priced and peak;
 - the main thread's longest stall (a 5 ms sleep) while a long solve runs in
   another thread (goal: < 100 ms).
@@ -47,8 +50,10 @@ A benchmark, not a test: it never fails on a slow machine.
 """
 
 import argparse
+import ast
 import os
 import pathlib
+import pickle
 import random
 import signal
 import subprocess
@@ -107,6 +112,65 @@ REFUSED = (0.01, 10 ** 9, 10 ** 8, 5 * 10 ** 8)
 def refusal(build):
     call = measured_child.measured(build, "odds", REFUSED)
     return call.seconds, call.high_water, call.refusal[1] if call.refusal else call.said
+
+
+# The slowest refusals found over random settings of every operation: (operation,
+# arguments, options, threads, what it took at 52b8f0b). Each is timed in a child
+# of its own from the call to the refusal, nothing priced before it in that
+# child (a price figured first would leave its walks known to the call).
+SLOW_REFUSALS = (
+    ("loss_limit_for", (0.5, 0.001, 50, 5.0), {"option": "Fibonacci"}, 1, "10.9 ms"),
+    ("loss_limit_for", (0.3, 0.002, 50, 15.0), {"option": "Fibonacci"}, 1, "13-17 ms"),
+    ("loss_limit_for", (0.3, 0.002, 3000, 15.0), {"option": "Fibonacci", "table_limit": 1}, 1, "16 ms"),
+    ("loss_limit_for", (0.1, 0.002, 20, 20), {"option": "Fibonacci", "table_limit": 100}, None, "35-44 ms"),
+    ("loss_limit_for", (0.3, 0.004, 50, 0.25), {"option": "Fibonacci"}, None, "11.5 ms"),
+    ("best_base_unit", ([0.001, 0.002, 0.005, 0.01], 300, 30, 15), {"option": "Fibonacci", "table_limit": 100},
+     None, "refused after 13.5 s of work"),
+    ("distribution", (0.02, 100000, 100000, 50000), {"option": "Fibonacci", "table_limit": 7}, None, "94-109 ms"),
+    ("distribution", (0.02, 100000, 10000, 20000), {"option": "Fibonacci", "table_limit": 7}, None, "23 ms"),
+    ("distribution", (0.001, 300, 30, 15), {"option": "Fibonacci"}, 1, "12-14 ms"),
+    ("distribution", (0.002, 1000, 10, 50), {"option": "Fibonacci", "table_limit": 7}, 1, "11-12 ms"),
+)
+
+REFUSAL_CHILD = r"""
+import pickle, sys, time
+build, operation, arguments, options = pickle.loads(bytes.fromhex(sys.argv[1]))
+sys.path.insert(0, build)
+import didired_odds
+start = time.perf_counter()
+try:
+    getattr(didired_odds, operation)(*arguments, **options)
+    said = "answered"
+except (MemoryError, ValueError) as error:
+    said = f"{type(error).__name__}: {error}"
+print(repr((time.perf_counter() - start, said)))
+"""
+
+
+def refusal_time(build, operation, arguments, options, threads, children=3):
+    """The median of `children` children's times from the call to its
+    refusal (or answer), and what it said."""
+    env = dict(os.environ)
+    env.pop("DIDIRED_ODDS_THREADS", None)
+    if threads is not None:
+        env["DIDIRED_ODDS_THREADS"] = str(threads)
+    settings = pickle.dumps((str(build), operation, arguments, options)).hex()
+    times, said = [], None
+    for _ in range(children):
+        child = subprocess.run([sys.executable, "-c", REFUSAL_CHILD, settings], capture_output=True, text=True,
+                               env=env, check=True, timeout=120)
+        seconds, said = ast.literal_eval(child.stdout)
+        times.append(seconds)
+    return sorted(times)[len(times) // 2], said
+
+
+def slow_refusals(build):
+    for operation, arguments, options, threads, before in SLOW_REFUSALS:
+        seconds, said = refusal_time(build, operation, arguments, options, threads)
+        limit = options.get("table_limit")
+        print(f"  {operation:<15} {str(arguments):<44} {options['option'][:4]} limit {str(limit):<4} "
+              f"threads {threads or 'all':<4} {seconds * 1e3:9.2f} ms   before: {before}")
+        print(f"{'':<4}{said[:150]}")
 
 
 # (amounts, option, what it did at 008a275)
@@ -510,6 +574,9 @@ def main():
     if args.searches:
         print("loss_limit_for measured / priced over random settings, each in a child (goal: 0.5 to 2)")
         search_campaign(args.build)
+        print("\nthe slowest refusals found, each in a child: time from the call to the refusal, median of 3 "
+              "(goal: < 10 ms)")
+        slow_refusals(args.build)
         print("\nthe searches with threads (DIDIRED_ODDS_THREADS), each in a child: time and speed-up")
         search_threads(args.build)
         return
@@ -550,6 +617,9 @@ def main():
     print(f"refused {REFUSED}: {seconds * 1e3:.2f} ms, child's peak memory {peak / 2 ** 20:.1f} MiB"
           f"   goal: < 10 ms, nothing built")
     print(f"{'':<4}{message}")
+    print("the slowest refusals found, each in a child: time from the call to the refusal, median of 3 "
+          "(goal: < 10 ms)")
+    slow_refusals(args.build)
 
     print("\nthe largest settings, each in a child: time, peak beyond the interpreter's own / price")
     for amounts, option, before in ISSUE_CASES:

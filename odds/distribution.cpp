@@ -72,9 +72,9 @@ public:
                 if (!levels_) break;
                 // Refused where the odds are, as the odds refuse them,
                 // before its own price (which may be lower: it leaves the
-                // levels far below each cycle's start).
+                // levels far below each cycle's start), which is figured
+                // only then: it sums the states of every cycle start.
                 odds_ = fibonacci_cost(run);
-                chain_ = fibonacci_spread_cost(*levels_);
                 pushed_to_end_ = fibonacci_pushes_to_end(*levels_);
                 return;
         }
@@ -88,6 +88,7 @@ public:
     // A part beyond the bounds is the price (nothing more is figured).
     Cost cost() {
         if (odds_ && !within_bounds(*odds_)) return *odds_;
+        if (levels_ && !pushed_to_end_) chain_ = fibonacci_spread_cost(*levels_);
         if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
         const auto [mean, sd] = push_.simulated_moments();
         Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true)

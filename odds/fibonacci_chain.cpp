@@ -67,7 +67,6 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace didired::odds {
@@ -261,6 +260,69 @@ double ramp_sum(std::int64_t count, std::int64_t m) {
     const double n = static_cast<double>(count - first_k);
     return n * (static_cast<double>(first_k + m) + static_cast<double>(count - 1 + m)) / 2;
 }
+
+// The states a price's walk has found, as keys (key_of): a table of its
+// own of twice their most, probed in turn, so that a walk of a few thousand
+// states takes one allocation rather than one per state.
+class StateSet {
+public:
+    explicit StateSet(std::size_t most) {
+        while (slots_ < 2 * most) slots_ *= 2;
+        keys_.assign(slots_, empty);
+    }
+
+    // Whether the key was not there before.
+    bool insert(std::int64_t key) {
+        return insert_if(key, [] { return true; });
+    }
+    // The same, the key added only where `admitted()` says so (asked only
+    // of a key not there).
+    template <class Admitted>
+    bool insert_if(std::int64_t key, Admitted&& admitted) {
+        for (std::size_t at = slot_of(key);; at = (at + 1) & (slots_ - 1)) {
+            if (keys_[at] == key) return false;
+            if (keys_[at] == empty) {
+                if (!admitted()) return false;
+                keys_[at] = key;
+                return true;
+            }
+        }
+    }
+
+private:
+    // No state's key: its cents would lie far below any balance.
+    static constexpr std::int64_t empty = std::numeric_limits<std::int64_t>::min();
+
+    std::size_t slot_of(std::int64_t key) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
+               (slots_ - 1);
+    }
+
+    std::size_t slots_ = 16;
+    std::vector<std::int64_t> keys_;
+};
+
+// The states of cycles that start ever higher (cycle_states() of each), in
+// a few operations each: the least balances sorted, those below the start
+// counted with their sum. Each term is a whole number of cents, so the sum
+// is exact in any order, the same double as cycle_states() gives.
+class RisingCycleStates {
+public:
+    explicit RisingCycleStates(std::vector<std::int64_t> least) : least_(std::move(least)) {
+        std::sort(least_.begin(), least_.end());
+    }
+
+    // Of a cycle that starts at `cycle`, no lower than the last asked.
+    double operator()(std::int64_t cycle) {
+        while (below_ < least_.size() && least_[below_] < cycle) sum_ += least_[below_++];
+        return 1 + static_cast<double>(static_cast<std::int64_t>(below_) * cycle - sum_);
+    }
+
+private:
+    std::vector<std::int64_t> least_;
+    std::size_t below_ = 0;  // the least balances below the last start
+    std::int64_t sum_ = 0;   // their sum
+};
 
 class FibonacciChain final : public ReadySolve {
 public:
@@ -772,15 +834,22 @@ private:
         double spins, staked;
     };
 
+    // The least balance, in cents, that may play each step but the last
+    // (whose stake no balance below the goal line may play).
+    std::vector<std::int64_t> least_playing() const {
+        std::vector<std::int64_t> least;
+        for (std::size_t c = 0; c + 1 < steps_.size(); ++c)
+            least.push_back(static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0)));
+        return least;
+    }
+
     // The states of the cycle that starts at `cycle`: at each step that a
     // balance below the goal line may play, the balances from the least
-    // that may play it up to the cycle's start.
-    double cycle_states(std::int64_t cycle) const {
+    // that may play it (`least`, as least_playing() gives it) up to the
+    // cycle's start.
+    static double cycle_states(std::int64_t cycle, const std::vector<std::int64_t>& least) {
         double states = 1;
-        for (std::size_t c = 0; c + 1 < steps_.size(); ++c) {
-            const auto least = static_cast<std::int64_t>(std::ceil((run_.loss_floor + steps_[c].stake) * 100.0));
-            states += static_cast<double>(std::max<std::int64_t>(0, cycle - least));
-        }
+        for (const std::int64_t l : least) states += static_cast<double>(std::max<std::int64_t>(0, cycle - l));
         return states;
     }
 
@@ -792,26 +861,88 @@ private:
     };
     // The walk of the cycle that starts at `cycle`, as build_cycle walks
     // it, counting its states only; nothing when it holds more than `most`.
+    // A walk reads the loss floor only in its tests of which states play,
+    // so one already taken on this thread (the probes of a search differ in
+    // their floor alone) is taken again for any floor that every such test
+    // answers as it did.
     std::optional<Reach> reach_of(std::int64_t cycle, std::size_t most) const {
-        if (!playable(cycle, 0)) return Reach{1, 0};
-        std::unordered_set<std::int64_t> seen{key_of(cycle, 0)};
-        std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
-        std::int64_t lowest = cycle;
-        for (std::size_t n = 0; n < walk.size(); ++n) {
-            const auto [cents, step] = walk[n];
+        if (const KnownReach* known = known_reach(cycle, most)) return known->reach;
+        KnownReach taken{cycle, most, {}, -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(), std::nullopt};
+        std::size_t steps_read = 1;
+        // playable(), bounding the floors that answer the same.
+        auto plays = [&](std::int64_t cents, unsigned step) {
             const Step& s = steps_[step];
-            const double debited = round2(value_of(cents) - s.stake);
-            const unsigned back = step > 0 ? step - 1 : 0;
-            for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
-                                              std::pair{cents_of(round2(debited + s.six_line_credit)), back},
-                                              std::pair{cents_of(debited), step + 1}}) {
-                if (to >= cycle || !playable(to, to_step) || !seen.insert(key_of(to, to_step)).second) continue;
-                if (walk.size() >= most) return std::nullopt;
-                walk.emplace_back(to, to_step);
-                if (to_step == 0) lowest = std::min(lowest, to);
+            steps_read = std::max<std::size_t>(steps_read, step + 1);
+            if (!s.limit.within) return false;
+            const double above_floor = value_of(cents) - s.stake;
+            const bool playing = above_floor >= run_.loss_floor;
+            if (playing)
+                taken.floor_at_most = std::min(taken.floor_at_most, above_floor);
+            else
+                taken.floor_above = std::max(taken.floor_above, above_floor);
+            return playing;
+        };
+        taken.reach = [&]() -> std::optional<Reach> {
+            if (!plays(cycle, 0)) return Reach{1, 0};
+            StateSet seen(most + 1);
+            seen.insert(key_of(cycle, 0));
+            std::vector<std::pair<std::int64_t, unsigned>> walk{{cycle, 0}};
+            walk.reserve(most);
+            std::int64_t lowest = cycle;
+            for (std::size_t n = 0; n < walk.size(); ++n) {
+                const auto [cents, step] = walk[n];
+                const Step& s = steps_[step];
+                const double debited = round2(value_of(cents) - s.stake);
+                const unsigned back = step > 0 ? step - 1 : 0;
+                for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
+                                                  std::pair{cents_of(round2(debited + s.six_line_credit)), back},
+                                                  std::pair{cents_of(debited), step + 1}}) {
+                    // A state found before played at this floor, and would again.
+                    if (to >= cycle || !seen.insert_if(key_of(to, to_step), [&] { return plays(to, to_step); }))
+                        continue;
+                    if (walk.size() >= most) return std::nullopt;
+                    walk.emplace_back(to, to_step);
+                    if (to_step == 0) lowest = std::min(lowest, to);
+                }
             }
-        }
-        return Reach{static_cast<double>(walk.size()), cycle - lowest};
+            return Reach{static_cast<double>(walk.size()), cycle - lowest};
+        }();
+        taken.steps.assign(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(steps_read));
+        auto& known = known_reaches();
+        if (known.size() == known_reaches_kept) known.erase(known.begin());
+        known.push_back(std::move(taken));
+        return known.back().reach;
+    }
+
+    // A walk taken before, with what it read: its cycle, its bound, the
+    // steps it read (every step up to the deepest) and the floors under
+    // which each of its tests of a state answers as it did.
+    struct KnownReach {
+        std::int64_t cycle;
+        std::size_t most;
+        std::vector<Step> steps;
+        double floor_above, floor_at_most;
+        std::optional<Reach> reach;
+    };
+    // The last few walks on this thread, the newest last.
+    static constexpr std::size_t known_reaches_kept = 32;
+    static std::vector<KnownReach>& known_reaches() {
+        thread_local std::vector<KnownReach> known;
+        return known;
+    }
+
+    const KnownReach* known_reach(std::int64_t cycle, std::size_t most) const {
+        const auto same_step = [](const Step& x, const Step& y) {
+            return x.stake == y.stake && x.number_credit == y.number_credit &&
+                   x.six_line_credit == y.six_line_credit && x.limit.within == y.limit.within;
+        };
+        for (const KnownReach& k : known_reaches())
+            if (k.cycle == cycle && k.most == most && k.floor_above < run_.loss_floor &&
+                run_.loss_floor <= k.floor_at_most && k.steps.size() <= steps_.size() &&
+                std::equal(k.steps.begin(), k.steps.end(), steps_.begin(), same_step))
+                return &k;
+        return nullptr;
     }
 
     // Every cycle start from the start to the goal line (a sample of them
@@ -831,16 +962,24 @@ private:
         const std::int64_t top = run_.goal_cents - 1;
         double share = 1;
         std::int64_t depth = std::numeric_limits<std::int64_t>::max();
+        const std::vector<std::int64_t> least = least_playing();
         if (const auto reach = reach_of(top, reach_probe_states)) {
-            share = std::min(1.0, reach->states / cycle_states(top));
+            share = std::min(1.0, reach->states / cycle_states(top, least));
             depth = reach->depth;
         }
         Cost cost;
         double work = 0;
+        RisingCycleStates states_at(least);
+        std::int64_t last_range = 0;
+        double sweeps = 0;
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride) {
-            const double states = share * cycle_states(at);
-            const double range = static_cast<double>(std::max<std::int64_t>(1, std::min(at - floor_cents, depth)));
-            const double sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(range));
+            const double states = share * states_at(at);
+            // The range stops growing at the walk's depth.
+            if (const std::int64_t range = std::max<std::int64_t>(1, std::min(at - floor_cents, depth));
+                range != last_range) {
+                sweeps = std::max(least_sweeps, sweeps_per_root_cent * std::sqrt(static_cast<double>(range)));
+                last_range = range;
+            }
             cost.states = std::max(cost.states, states);
             work += states * (2 * seconds_per_walked_state + sweeps * seconds_per_sweep_state);
         }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -365,25 +366,53 @@ std::optional<Cost> beyond_bounds(const Search& search, std::int64_t high) {
 // its answers where the guide expects them, each probe priced by its own
 // range (the rounds' times added, the memory of the largest). Without a
 // target, where the dearest target's answer lies: at the whole balance
-// (every probe a wide one).
-Cost search_cost(const Search& search, const Guide& guide, std::int64_t high) {
+// (every probe a wide one). Priced `to_the_bound`, the rounds stop at the
+// first that carries the price past a bound (its figures are then the
+// least the search needs, and whether it is within the bounds is the same).
+enum class Pricing : std::uint8_t { whole, to_the_bound };
+
+Cost search_cost(const Search& search, const Guide& guide, std::int64_t high, Pricing pricing = Pricing::whole) {
+    struct PastTheBound {};
     Cost total;
     total.seconds = guide.seconds();
     std::vector<std::int64_t> round;
-    bisect(
-        search, guide, high,
-        [&](const std::vector<std::int64_t>& limits) {
-            const Cost c = search.round_cost(limits);
-            total.seconds += c.seconds;
-            total.bytes = std::max(total.bytes, c.bytes);
-            total.states = std::max(total.states, c.states);
-            round = limits;
-        },
-        [&](std::int64_t cents) -> std::optional<bool> {
-            if (std::find(round.begin(), round.end(), cents) == round.end()) return std::nullopt;
-            return guide.informed() ? guide.expects(cents) : cents >= high;
-        });
+    try {
+        bisect(
+            search, guide, high,
+            [&](const std::vector<std::int64_t>& limits) {
+                const Cost c = search.round_cost(limits);
+                total.seconds += c.seconds;
+                total.bytes = std::max(total.bytes, c.bytes);
+                total.states = std::max(total.states, c.states);
+                round = limits;
+                switch (pricing) {
+                    case Pricing::whole:
+                        break;
+                    case Pricing::to_the_bound:
+                        if (!within_bounds(total)) throw PastTheBound{};
+                        break;
+                }
+            },
+            [&](std::int64_t cents) -> std::optional<bool> {
+                if (std::find(round.begin(), round.end(), cents) == round.end()) return std::nullopt;
+                return guide.informed() ? guide.expects(cents) : cents >= high;
+            });
+    } catch (const PastTheBound&) {
+    }
     return total;
+}
+
+// A search priced to the bound and past it is refused, naming the least
+// it needs.
+void require_search_within_bounds(const Cost& least) {
+    if (within_bounds(least)) return;
+    char figures[128];
+    std::snprintf(figures, sizeof figures, "at least %.3g states, %.3g bytes and %.3g s", least.states, least.bytes,
+                  least.seconds);
+    frame::raise(least.bytes <= static_cast<double>(chain_bound) ? PyExc_ValueError : PyExc_MemoryError,
+                 "the loss limit of these settings needs %s along the search's likely path, beyond the bound of %s; "
+                 "narrow the range of balances (goal and initial_balance) or raise the base unit",
+                 figures, least.bytes <= static_cast<double>(chain_bound) ? time_bound_text : chain_bound_text);
 }
 
 // The time of the guide's runs: a few ms at most, and a share of the
@@ -398,7 +427,9 @@ constexpr double guide_again_least_seconds = 0.3;
 Guide guide_of(const Search& search, std::int64_t high, double target) {
     const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
     Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
-    const Cost priced = search_cost(search, guide, high);
+    // Whether it is within the bounds needs no more than the rounds up to
+    // the bound.
+    const Cost priced = search_cost(search, guide, high, Pricing::to_the_bound);
     if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
     return Guide(search, high, target, std::min(guide_again_seconds, guide_share * priced.seconds));
 }
@@ -429,7 +460,7 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     Search search(settings, progression, threads);
     if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
     const Guide guide = guide_of(search, high, target);
-    require_within_bounds(search_cost(search, guide, high));
+    require_search_within_bounds(search_cost(search, guide, high, Pricing::to_the_bound));
 
     std::map<std::int64_t, Probe> answers;
     const std::optional<std::int64_t> least = bisect(
@@ -458,7 +489,7 @@ const char* const loss_limit_for_doc =
     "The search is priced before its first probe (cost(..., operation=\"loss_limit_for\",\n"
     "target=target)), each probe by its own range, along the path where runs simulated\n"
     "under the whole balance's limit place its answers: beyond 1 GiB or 10 s it is refused\n"
-    "with MemoryError or ValueError, naming its figures; so is a round of probes that\n"
-    "would carry it past 10 s.";
+    "with MemoryError or ValueError, naming the least it needs (its probes up to the\n"
+    "bound); so is a round of probes that would carry it past 10 s.";
 
 }  // namespace didired::odds

@@ -192,9 +192,37 @@ SharePlan share_plan_of(const Chips& made, unsigned threads) {
     return share_plan(costs, solved[dearest_of(costs)]->ready.goal_cost_on(threads), threads);
 }
 
+// What the chip values' solves cost on `threads`: side by side, then the
+// chosen one's full odds.
+Cost chips_cost(const Chips& made, unsigned threads) {
+    std::vector<const Chip*> solved;
+    for (const Chip& chip : made.chips)
+        if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
+    if (solved.size() == 1) return solved[0]->ready.cost_on(threads);
+    Cost cost = share_plan_of(made, threads).cost;
+    // Then the chosen one's full odds, where its first solve read the chance
+    // of "Won" alone: any of them may be chosen, each is priced alike, its
+    // memory held after the others' are let go (each is within the bound).
+    double seconds = 0, bytes = 0;
+    for (const Chip* chip : solved)
+        if (chip->ready.solve->solves_goal_alone()) {
+            const Cost full = chip->ready.cost_on(threads);
+            seconds += full.seconds;
+            bytes += full.bytes;
+        }
+    if (!solved.empty()) {
+        cost.seconds += seconds / static_cast<double>(solved.size());
+        cost.bytes = std::max(cost.bytes, bytes / static_cast<double>(solved.size()));
+    }
+    return cost;
+}
+
+
 Ref best_base_unit(PyObject* base_units, const Request& request) {
     Chips made = ready_chips(base_units, request, true);
     if (made.error) throw std::move(*made.error);
+    // Each chip value is within the bounds; so must their solves together be.
+    require_within_bounds(chips_cost(made, solve_threads()));
     // The solves, side by side; each answer is its chip's own.
     std::vector<std::size_t> solved;
     for (std::size_t k = 0; k < made.chips.size(); ++k)
@@ -257,31 +285,12 @@ Ref best_base_unit(PyObject* base_units, const Request& request) {
     return Ref::steal(PyTuple_Pack(2, chosen.base_unit.get(), as_dict(odds).get()));
 }
 
+
 Cost best_base_unit_cost(PyObject* base_units, const Request& request) {
     Chips made = ready_chips(base_units, request, false);
     if (made.error) throw std::move(*made.error);
     if (made.chips.empty()) frame::raise(PyExc_ValueError, "best_base_unit() base_units is empty");
-    const unsigned threads = solve_threads();
-    std::vector<const Chip*> solved;
-    for (const Chip& chip : made.chips)
-        if (chip.eligible && chip.ready.solve) solved.push_back(&chip);
-    if (solved.size() == 1) return solved[0]->ready.cost_on(threads);
-    Cost cost = share_plan_of(made, threads).cost;
-    // Then the chosen one's full odds, where its first solve read the chance
-    // of "Won" alone: any of them may be chosen, each is priced alike, its
-    // memory held after the others' are let go (each is within the bound).
-    double seconds = 0, bytes = 0;
-    for (const Chip* chip : solved)
-        if (chip->ready.solve->solves_goal_alone()) {
-            const Cost full = chip->ready.cost_on(threads);
-            seconds += full.seconds;
-            bytes += full.bytes;
-        }
-    if (!solved.empty()) {
-        cost.seconds += seconds / static_cast<double>(solved.size());
-        cost.bytes = std::max(cost.bytes, bytes / static_cast<double>(solved.size()));
-    }
-    return cost;
+    return chips_cost(made, solve_threads());
 }
 
 PyObject* odds_operation(PyObject*, PyObject* args, PyObject* kwargs) {

@@ -72,3 +72,21 @@ def test_a_refused_setting_ends_the_search():
         didired_odds.best_base_unit([1], 100, 10, 50, option="Paroli")
     with pytest.raises(ValueError, match="first stake"):
         didired_odds.best_base_unit([0.0001, 1], 100, 10, 50)
+
+
+@pytest.mark.parametrize("base_units, settings, options", [
+    ([0.001, 0.002], (300, 30, 15), {"option": "Fibonacci", "table_limit": 100}),
+    ([0.004, 0.003, 0.002], (700, 70, 350), {}),
+])
+def test_chip_values_each_within_the_bound_but_not_together_are_refused(base_units, settings, options,
+                                                                         monkeypatch):
+    # On one thread the chip values' solves follow one another: each is
+    # priced within the time bound, all of them beyond it.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    for base_unit in base_units:
+        assert didired_odds.cost(base_unit, *settings, **options)["seconds"] <= 10
+    cost = didired_odds.cost(base_units, *settings, **options, operation="best_base_unit")
+    assert cost["seconds"] > 10
+    with pytest.raises(ValueError, match=r"and (\S+) s, beyond the bound of 10 s") as refusal:
+        didired_odds.best_base_unit(base_units, *settings, **options)
+    assert float(refusal.value.args[0].split(" s, beyond")[0].split()[-1]) == pytest.approx(cost["seconds"], rel=1e-2)

@@ -5,6 +5,7 @@ even the initial balance does not reach it."""
 import decimal
 import math
 import os
+import re
 import time
 
 import pytest
@@ -168,6 +169,23 @@ def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not(monke
     with pytest.raises(ValueError, match="beyond the bound of"):
         didired_odds.loss_limit_for(0.5, *amounts, option=option)
 
+
+
+@pytest.mark.parametrize("target, amounts, options", [
+    (0.3, (0.002, 50, 15.0), {"option": "Fibonacci"}),
+    (0.3, (0.002, 3000, 15.0), {"option": "Fibonacci", "table_limit": 1}),
+])
+def test_a_search_refused_partway_names_the_least_it_needs(target, amounts, options, monkeypatch):
+    # Priced past the bound well before its last probe: the refusal names
+    # what the probes up to the bound need, past the bound and within the
+    # whole price.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    whole = didired_odds.cost(*amounts, **options, operation="loss_limit_for", target=target)["seconds"]
+    with pytest.raises(ValueError, match=r"needs at least \S+ states, \S+ bytes and (\S+) s along the search's "
+                                         r"likely path, beyond the bound of 10 s") as refusal:
+        didired_odds.loss_limit_for(target, *amounts, **options)
+    least = float(re.search(r"and (\S+) s along", str(refusal.value)).group(1))
+    assert 10 < least < whole
 
 
 @pytest.mark.parametrize("initial_balance", [0.17, 0.33, 0.65])  # 2**k + 1 cents
