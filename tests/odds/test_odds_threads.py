@@ -143,7 +143,7 @@ def test_the_answer_on_threads_is_the_one_thread_answer(monkeypatch, operation, 
     lambda: didired_odds.odds(0.003, 1000, 100, 500),
     lambda: didired_odds.odds(0.003, 10, 2, 4, option="Fibonacci"),
     lambda: didired_odds.best_base_unit([0.003, 0.004, 0.005], 1000, 100, 500),
-    lambda: didired_odds.distribution(0.01, 10000, 1000, 5000),
+    lambda: didired_odds.distribution(0.01, 15000, 3000, 8000),  # half a second: its push got faster
     lambda: didired_odds.distribution(0.1, 1000, 100, 500, option="Fibonacci"),
 ], ids=["odds", "odds of sweeps", "best_base_unit", "distribution", "distribution of cycle starts"])
 def test_a_long_solve_lets_the_other_threads_run(call):
