@@ -333,16 +333,11 @@ def distribution_section(didired_odds, args):
               f"x{seconds / price if price else float('nan'):5.2f}   {said}")
 
 
-def distribution_campaign(didired_odds, draws=60, seed=22):
-    """Settings drawn at random (the same each run): measured against priced
+def measure_distributions(didired_odds, settings, label):
+    """distribution() of each (amounts, options) measured against its price,
     for the calls priced from 5 ms to 2 s; those outside 0.5 to 2 named."""
-    draw = random.Random(seed)
     ratios, outside = [], []
-    for _ in range(draws):
-        amounts = (draw.choice([0.003, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1]), draw.randint(10, 3000),
-                   draw.randint(1, 500), draw.randint(1, 3000))
-        options = {"option": draw.choice(["Martingale", "Fibonacci"]),
-                   "table_limit": draw.choice([None, None, 1, 5, 100])}
+    for amounts, options in settings:
         try:
             price = didired_odds.cost(*amounts, **options, operation="distribution")["seconds"]
         except (ValueError, MemoryError, TypeError):
@@ -361,48 +356,39 @@ def distribution_campaign(didired_odds, draws=60, seed=22):
             outside.append((amounts, options, f"x{ratio:.2f} of {price:.3f} s"))
     ratios.sort()
     if ratios:
-        print(f"  {len(ratios)} calls priced 5 ms to 2 s: measured/priced from x{ratios[0]:.2f} to x{ratios[-1]:.2f}, "
-              f"median x{ratios[len(ratios) // 2]:.2f}; outside 0.5 to 2: {len(outside)}")
+        print(f"  {label}{len(ratios)} calls priced 5 ms to 2 s: measured/priced from x{ratios[0]:.2f} to "
+              f"x{ratios[-1]:.2f}, median x{ratios[len(ratios) // 2]:.2f}; outside 0.5 to 2: {len(outside)}")
     for amounts, options, said in outside:
-        print(f"    {options['option']:<10} {str(amounts):<26} limit {options['table_limit']}: {said}")
+        print(f"    {options.get('option', 'Martingale'):<10} {str(amounts):<26} "
+              f"limit {options['table_limit']}: {said}")
+
+
+def distribution_campaign(didired_odds, draws=60, seed=22):
+    """Settings drawn at random (the same each run), both progressions."""
+    draw = random.Random(seed)
+    settings = []
+    for _ in range(draws):
+        amounts = (draw.choice([0.003, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1]), draw.randint(10, 3000),
+                   draw.randint(1, 500), draw.randint(1, 3000))
+        options = {"option": draw.choice(["Martingale", "Fibonacci"]),
+                   "table_limit": draw.choice([None, None, 1, 5, 100])}
+        settings.append((amounts, options))
+    measure_distributions(didired_odds, settings, "")
 
 
 def sub_cent_campaign(didired_odds, draws=40, seed=24):
     """Martingale settings of a fraction of a cent drawn at random (the same
     each run), with and without a table limit, whose cycles can lose (their
-    spread is solved by sweeps): measured against priced for the calls priced
-    from 5 ms to 2 s; those outside 0.5 to 2 named."""
+    spread is solved by sweeps)."""
     draw = random.Random(seed)
-    ratios, outside = [], []
+    settings = []
     for _ in range(draws):
         balance = draw.choice([1, 10, 50, 100, 300, 1000])
         amounts = (draw.choice([0.001, 0.002, 0.003, 0.004, 0.006, 0.007, 0.009]), balance,
                    round(balance * draw.choice([0.01, 0.05, 0.1, 0.3, 1]), 2),
                    round(balance * draw.choice([0.05, 0.2, 0.5, 1]), 2))
-        options = {"table_limit": draw.choice([None, None, 1, 5, 100])}
-        try:
-            price = didired_odds.cost(*amounts, **options, operation="distribution")["seconds"]
-        except (ValueError, MemoryError):
-            continue
-        if not 0.005 <= price <= 2:
-            continue
-        start = time.perf_counter()
-        try:
-            didired_odds.distribution(*amounts, **options)
-        except (ValueError, MemoryError) as error:
-            outside.append((amounts, options, f"{type(error).__name__}: {str(error)[:60]}"))
-            continue
-        ratio = (time.perf_counter() - start) / price
-        ratios.append(ratio)
-        if not 0.5 <= ratio <= 2:
-            outside.append((amounts, options, f"x{ratio:.2f} of {price:.3f} s"))
-    ratios.sort()
-    if ratios:
-        print(f"  Martingale at a fraction of a cent, {len(ratios)} calls priced 5 ms to 2 s: measured/priced from "
-              f"x{ratios[0]:.2f} to x{ratios[-1]:.2f}, median x{ratios[len(ratios) // 2]:.2f}; outside 0.5 to 2: "
-              f"{len(outside)}")
-    for amounts, options, said in outside:
-        print(f"    {str(amounts):<26} limit {options['table_limit']}: {said}")
+        settings.append((amounts, {"table_limit": draw.choice([None, None, 1, 5, 100])}))
+    measure_distributions(didired_odds, settings, "Martingale at a fraction of a cent, ")
 
 
 def price_campaign(build, draws=120, seed=23):
