@@ -55,7 +55,10 @@ constexpr double swept_share = 0.9;
 // A step walked in a sweep pushes both hits' ends, each this (measured on
 // the developer's machine: 9.6 to 11.6 ns, up to 17 on a loaded one).
 constexpr double seconds_per_end = 12e-9;
-constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
+// The memory's first touch and the look at every balance's cells, of which
+// only one in `spacing` holds mass (measured in a fresh process: 1.0 to 1.4
+// ns a byte over 5 to 17 MB; 0.5 over 0.3 MB, still in the cache).
+constexpr double seconds_per_byte = 1.1e-9;
 // The final balances of a run: about one at every balance of the chain
 // on the lattice of its moves (a cycle from there loses all) where every
 // cycle gains, at this share of them where cycles can lose (measured: 0.39
