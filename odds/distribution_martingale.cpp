@@ -45,10 +45,10 @@ constexpr double cost_factor = 2.0;
 // of the climb and of the falls as deep as a double's least mass, 1e-308,
 // reaches (about nine tenths of them hold some). Fitted to the sweeps and
 // the balances walked of 60 settings of a fraction of a cent (1 to 705
-// sweeps; within 0.72 to 1.38 times the sweeps).
-constexpr double sweeps_per_lower = 2.75;
+// sweeps; the sweeps within 0.66 to 1.27 times the figure).
+constexpr double sweeps_per_lower = 3.0;
 constexpr double sweeps_per_root_lower = 10;
-constexpr double sweeps_beside = 12;
+constexpr double sweeps_beside = 14;
 constexpr double log_mass_left = 34.5;  // -ln(1e-15)
 constexpr double log_least_mass = 709;  // -ln of the least double
 constexpr double swept_share = 0.9;
@@ -99,11 +99,7 @@ Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, st
     Cost cost = cycles.cost();
     // One pass up where every cycle gains; otherwise sweeps up and down
     // until all but 1e-15 of the visits have settled, given up past the
-    // same deadline as the odds' sweeps. A sweep carries on the runs that
-    // turned since the one before, so the sweeps follow the cycles that
-    // end lower a run meets: those of the chain's whole range, more those
-    // on its way from the start to the goal line, and a margin for their
-    // spread.
+    // same deadline as the odds' sweeps (sweeps_of, above).
     double held = cost.states;  // the balances that ever hold mass
     if (cycles.gaining()) {
         cost.seconds *= cost_factor;
