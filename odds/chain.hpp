@@ -307,13 +307,18 @@ public:
     virtual std::int64_t start() const = 0;
     // Whether every cycle that plays on ends higher than it began.
     virtual bool gaining() const = 0;
-    // What the odds' solve of this chain is priced at, and what that is
-    // made of: the steps of the cycles a pass over the chain walks, and the
-    // cycles that end lower a run meets on its way through it (0 where
-    // every cycle gains), which its sweeps follow.
+    // What the odds' solve of this chain is priced at, and the steps of the
+    // cycles a pass over the chain walks.
     virtual Cost cost() = 0;
     virtual double walked_steps() const = 0;
-    virtual double lower_cycles() const = 0;
+    // Where cycles can end lower: of the cycles a run plays, those that end
+    // lower per cent it climbs, and the rate theta at which the chance that
+    // a run falls x cents below where it stands drops, as exp(-theta x)
+    // (0 where cycles lose on the whole, infinite where none ends lower).
+    virtual double lower_per_cent() const = 0;
+    virtual double fall_rate() const = 0;
+    // The lowest balance a cycle that ends lower can end at.
+    virtual std::int64_t lowest_fall() const = 0;
     // The ends of the cycle from balance b, replacing `ends`.
     virtual void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) = 0;
 };

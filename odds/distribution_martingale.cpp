@@ -35,23 +35,30 @@ namespace {
 constexpr double mass_left = 1e-15;
 // What pushing a cycle's ends adds to its walk, in the odds' own figures.
 constexpr double cost_factor = 2.0;
-// Where cycles can lose, the sweeps (below), fitted to the sweeps and the
-// ends pushed of 36 settings of a fraction of a cent (13 to 1189 sweeps;
-// the ends within 0.7 to 1.6 times the figure, but where the goal line is a
-// few cycles above the start: there as low as 0.2).
-constexpr double sweeps_per_climbed_lower = 2;  // beside the chain's own: those between the start and the goal line
-constexpr double sweeps_per_root_lower = 4;
-constexpr double sweeps_beside = 10;
-// The share of the chain's steps a sweep walks (those of the balances that
-// hold arrivals): the runs reach the lowest balances only after a few dozen
-// sweeps.
-constexpr double swept_share_least = 0.35;
-constexpr double swept_share_most = 0.95;
-constexpr double sweeps_per_share = 150;
+// Where cycles can lose, the sweeps (below). A sweep pushes on the mass
+// that a cycle ending lower sent the way the sweep before did not go, so
+// the sweeps follow the cycles that end lower a run meets, counting the
+// unlikely runs down to a chance of 1e-15: those of its climb to the goal
+// line and of its fall below the start as deep as a fall of that chance
+// (the walk's falls thin out as exp(-theta x), Lundberg's bound), with a
+// margin for their spread. A sweep walks the balances that hold mass: those
+// of the climb and of the falls as deep as a double's least mass, 1e-308,
+// reaches (about nine tenths of them hold some). Fitted to the sweeps and
+// the balances walked of 60 settings of a fraction of a cent (1 to 705
+// sweeps; the sweeps within 0.66 to 1.27 times the figure).
+constexpr double sweeps_per_lower = 3.0;
+constexpr double sweeps_per_root_lower = 10;
+constexpr double sweeps_beside = 14;
+constexpr double log_mass_left = 34.5;  // -ln(1e-15)
+constexpr double log_least_mass = 709;  // -ln of the least double
+constexpr double swept_share = 0.9;
 // A step walked in a sweep pushes both hits' ends, each this (measured on
 // the developer's machine: 9.6 to 11.6 ns, up to 17 on a loaded one).
 constexpr double seconds_per_end = 12e-9;
-constexpr double seconds_per_byte = 0.5e-9;  // the memory's first touch
+// The memory's first touch and the look at every balance's cells, of which
+// only one in `spacing` holds mass (measured in a fresh process: 1.0 to 1.4
+// ns a byte over 5 to 17 MB; 0.5 over 0.3 MB, still in the cache).
+constexpr double seconds_per_byte = 1.1e-9;
 // The final balances of a run: about one at every balance of the chain
 // on the lattice of its moves (a cycle from there loses all) where every
 // cycle gains, at this share of them where cycles can lose (measured: 0.39
@@ -63,34 +70,50 @@ constexpr double bytes_per_ending = 170;
 // dict (measured: 0.4 to 0.8 us on a loaded machine).
 constexpr double seconds_per_ending = 0.5e-6;
 
+// Where cycles can end lower: the steps the sweeps walk, and the balances
+// that ever hold mass (the climb and the falls below the start).
+struct Sweeps {
+    double steps;
+    double balances;
+};
+Sweeps sweeps_of(const RunSettings& run, const MartingaleCycles& cycles) {
+    const double states = static_cast<double>(run.goal_cents - cycles.low());
+    const double climb = static_cast<double>(run.goal_cents - cycles.start());
+    const double steps_per_balance = cycles.walked_steps() / states;
+    const double theta = cycles.fall_rate();
+    // No cycle of the chain ends lower: one sweep up, over the climb.
+    if (std::isinf(theta)) return {climb * steps_per_balance, climb};
+    const double reach =
+        static_cast<double>(cycles.start() - std::max(cycles.low(), std::min(cycles.start(), cycles.lowest_fall())));
+    const double fall = theta > 0 ? std::min(reach, log_mass_left / theta) : reach;
+    const double deepest = theta > 0 ? std::min(reach, log_least_mass / theta) : reach;
+    const double lower = (climb + fall) * cycles.lower_per_cent();
+    const double sweeps = sweeps_per_lower * lower + sweeps_per_root_lower * std::sqrt(lower) + sweeps_beside;
+    const double held = std::min(states, climb + deepest);
+    return {sweeps * swept_share * held * steps_per_balance, held};
+}
+
 }  // namespace
 
 Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing) {
     Cost cost = cycles.cost();
     // One pass up where every cycle gains; otherwise sweeps up and down
     // until all but 1e-15 of the visits have settled, given up past the
-    // same deadline as the odds' sweeps. A sweep carries on the runs that
-    // turned since the one before, so the sweeps follow the cycles that
-    // end lower a run meets: those of the chain's whole range, more those
-    // on its way from the start to the goal line, and a margin for their
-    // spread.
+    // same deadline as the odds' sweeps (sweeps_of, above).
+    double held = cost.states;  // the balances that ever hold mass
     if (cycles.gaining()) {
         cost.seconds *= cost_factor;
     } else {
-        const double lower = cycles.lower_cycles();
-        const double climbed = static_cast<double>(run.goal_cents - cycles.start()) /
-                               static_cast<double>(run.goal_cents - cycles.low());
-        const double sweeps =
-            lower + sweeps_per_climbed_lower * lower * climbed + sweeps_per_root_lower * std::sqrt(lower) + sweeps_beside;
-        const double swept = std::min(swept_share_most, swept_share_least + sweeps / sweeps_per_share);
-        cost.seconds = sweeps * swept * cycles.walked_steps() * 2 * seconds_per_end;
+        const Sweeps sweeps = sweeps_of(run, cycles);
+        cost.seconds = sweeps.steps * 2 * seconds_per_end;
+        held = sweeps.balances;
     }
     // The arrivals and the bets before them at every balance of the chain,
     // beside the odds' own figures.
     cost.bytes = std::max(cost.bytes * 2 * sizeof(double) / static_cast<double>(sizeof(Expectation)),
                           static_cast<double>(run.goal_cents - cycles.low()) * 2 * sizeof(double));
     // The final balances, gathered and in the answer's dict.
-    const double endings = (cycles.gaining() ? 1.0 : endings_where_cycles_lose) * cost.states /
+    const double endings = (cycles.gaining() ? 1.0 : endings_where_cycles_lose) * held /
                            static_cast<double>(std::max<std::int64_t>(1, spacing));
     cost.bytes += endings * bytes_per_ending;
     // Only the balances the run can reach are walked (the odds walk every

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,6 +77,7 @@ public:
         measure_nets();
         gaining_ = least_net_ >= 2;
         low_ = gaining_ ? start_ : lowest_balance();
+        if (!gaining_) measure_falls();
         return std::nullopt;
     }
 
@@ -98,11 +100,13 @@ public:
             walked += static_cast<double>(std::max<std::int64_t>(0, run_.goal_cents - std::max(need_[c], low_)));
         return walked;
     }
-    // The cycles that end lower a run meets on its way through the chain
-    // (none where every cycle gains).
-    double lower_cycles() const {
-        return gaining_ ? 0 : lower_cycles_across(static_cast<double>(run_.goal_cents - low_), chance_lower_, mean_gain_);
-    }
+
+    // Where cycles can end lower: the cycles that end below where they
+    // began per cent a run climbs, and the rate at which the chance of
+    // falling a depth below where a run stands drops with the depth.
+    double lower_per_cent() const { return lower_per_cent_; }
+    double fall_rate() const { return fall_rate_; }
+    std::int64_t lowest_fall() const { return lowest_fall_; }
 
     // Every component is solved: the Martingale's chain is one pass.
     Expectation solve(bool) override {
@@ -205,6 +209,73 @@ private:
             }
             reach *= miss_chance;
         }
+    }
+
+    // Of the cycles from the highest balance, those that end in a hit after
+    // a step some balance of the chain can play: the chance of ending
+    // lower per cent of their mean gain, and the rate theta of the walk's
+    // falls, P(fall >= x) ~ exp(-theta x): the root of
+    // E[exp(-theta net)] = 1 over the cycles that play on (Lundberg's).
+    void measure_falls() {
+        const Money::Balance at{run_.goal_cents - 1};
+        Money::Balance balance = at;
+        std::vector<std::pair<double, double>> nets;  // (net in cents, chance)
+        std::vector<unsigned> step_of;
+        double reach = 1;
+        for (unsigned c = 0; c + 1 < steps_.size() && need_[c] < run_.goal_cents; ++c) {
+            const Step& step = steps_[c];
+            balance = money_.round2(Money::sub(balance, step.stake));
+            const auto [number, six_line] = hits(balance, step, c);
+            for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
+                nets.emplace_back(static_cast<double>(to.cents - at.cents), reach * chance);
+                step_of.push_back(c);
+            }
+            reach *= miss_chance;
+        }
+        // A return that is not whole cents nets a cent less at some other
+        // balance: where none ends lower here, those that gain less than two
+        // cents are taken for a cent lower.
+        if (std::none_of(nets.begin(), nets.end(), [](const auto& n) { return n.first < 0; }))
+            for (auto& [net, chance] : nets)
+                if (net < 2) net -= 1;
+        double lower = 0, gain = 0;
+        lowest_fall_ = run_.goal_cents;
+        for (std::size_t k = 0; k < nets.size(); ++k) {
+            const auto& [net, chance] = nets[k];
+            if (net < 0) {
+                lower += chance;
+                lowest_fall_ = std::min(lowest_fall_, need_[step_of[k]] + static_cast<std::int64_t>(net));
+            }
+            gain += chance * net;
+        }
+        lower_per_cent_ = gain > 0 ? lower / gain : 1;
+        fall_rate_ = 0;
+        if (lower == 0) {
+            fall_rate_ = std::numeric_limits<double>::infinity();
+            return;
+        }
+        if (!(gain > 0)) return;
+        // f(theta) = E[exp(-theta net)] is convex, at most 1 at 0, falling
+        // there: below 1 up to the root, above it beyond.
+        const auto above_one = [&](double theta) {
+            double f = 0;
+            for (const auto& [net, chance] : nets) {
+                const double power = -theta * net;
+                if (power > 700) return true;
+                f += chance * std::exp(power);
+            }
+            return f > 1;
+        };
+        double low = 0, high = 1e-3;
+        while (!above_one(high)) {
+            low = high;
+            high *= 2;
+        }
+        for (int k = 0; k < 60; ++k) {
+            const double mid = (low + high) / 2;
+            (above_one(mid) ? high : low) = mid;
+        }
+        fall_rate_ = low;
     }
 
     // The balances after a number hit and a six-line hit at step c, from the
@@ -320,6 +391,8 @@ private:
     std::int64_t low_ = 0;  // the lowest balance of the chain
     std::int64_t least_net_ = 0;  // the least move of a cycle that ends in a hit
     double chance_lower_ = 0, mean_gain_ = 0;  // of a cycle from the highest balance
+    double lower_per_cent_ = 0, fall_rate_ = std::numeric_limits<double>::infinity();  // measure_falls
+    std::int64_t lowest_fall_ = 0;
     std::vector<Expectation> values_;  // by balance, from low_
     SignalClock clock_;
 };
@@ -363,8 +436,10 @@ public:
     std::int64_t start() const override { return chain_.start(); }
     bool gaining() const override { return chain_.gaining(); }
     Cost cost() override { return chain_.cost(); }
-    double lower_cycles() const override { return chain_.lower_cycles(); }
     double walked_steps() const override { return chain_.walked_steps(); }
+    double lower_per_cent() const override { return chain_.lower_per_cent(); }
+    double fall_rate() const override { return chain_.fall_rate(); }
+    std::int64_t lowest_fall() const override { return chain_.lowest_fall(); }
     void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) override { chain_.cycle_ends(b, ends); }
 
 private:
