@@ -84,16 +84,18 @@ public:
 
     // The whole price: the spread's, and the push's by the bets' simulated
     // moments (where the spread is the push of the run to its end, that
-    // push's alone).
+    // push's alone), with the simulated runs' own time (up to 7 ms, which
+    // the call spends pricing itself).
     // A part beyond the bounds is the price (nothing more is figured).
     Cost cost() {
         if (odds_ && !within_bounds(*odds_)) return *odds_;
         if (levels_ && !pushed_to_end_) chain_ = fibonacci_spread_cost(*levels_);
         if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
-        const auto [mean, sd] = push_.simulated_moments();
+        const auto [mean, sd, simulated_seconds] = push_.simulated_moments();
         Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true)
                                    : chain_ + push_.cost(mean, sd, levels_ ? fibonacci_cycle_states(*levels_) : 0);
         cost.bytes += call_bytes;
+        cost.seconds += simulated_seconds;
         return cost;
     }
 

@@ -523,7 +523,7 @@ public:
     // arithmetic, the same runs at every call (a fixed seed). At most
     // `simulated_bets` bets are simulated; runs cut there count as ending
     // there (the price is then low, and the push is given up past it).
-    std::pair<double, double> simulated_moments() {
+    BetsPush::SimulatedMoments simulated_moments() {
         std::mt19937_64 generator(0x5eed);
         std::uniform_int_distribution<int> result(0, wheel_size - 1);
         const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
@@ -543,7 +543,7 @@ public:
             ++runs;
         }
         const double mean = total / runs;
-        return {mean, std::sqrt(std::max(0.0, square / runs - mean * mean))};
+        return {mean, std::sqrt(std::max(0.0, square / runs - mean * mean)), bets * seconds_per_simulated_bet};
     }
 
     // The least loss limit each simulated run needs to reach the goal line
@@ -1750,7 +1750,7 @@ Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
     return walk_->cost(mean, sd, cycle_states, to_end);
 }
 
-std::pair<double, double> BetsPush::simulated_moments() { return walk_->simulated_moments(); }
+BetsPush::SimulatedMoments BetsPush::simulated_moments() { return walk_->simulated_moments(); }
 
 SimulatedLimits BetsPush::simulated_limits(double seconds) { return walk_->simulated_limits(seconds); }
 

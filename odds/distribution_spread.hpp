@@ -123,8 +123,11 @@ public:
     Cost cost(double mean, double sd, double cycle_states = 0, bool to_end = false);
     // The bets' mean and standard deviation of a few hundred runs simulated
     // the same way at every call: what the push is priced by before the
-    // chain is solved.
-    std::pair<double, double> simulated_moments();
+    // chain is solved; and the time they took (a price's own part).
+    struct SimulatedMoments {
+        double mean, sd, seconds;
+    };
+    SimulatedMoments simulated_moments();
     // The loss limits of up to a few thousand runs simulated the same way
     // at every call, for about `seconds` at most (fewer runs where they are
     // long; 14 ms at most), under this run's loss limit: what a search for
