@@ -81,7 +81,13 @@ constexpr double seconds_per_climb_cell = 0.36e-9;
 // read of the processor clock, its endings, its bands' bookkeeping (what
 // a long run of few steps and a narrow band spends most on).
 constexpr double seconds_per_band_round = 2e-6;
-constexpr double seconds_per_cycle_cell = 0.85e-9;  // a cell of a cycle's band, per round
+constexpr double seconds_per_cycle_cell = 1.0e-9;  // a cell of a cycle's band, per round
+// A cycle start's round beside its cells, on one thread and where the
+// starts' groups run on threads (fitted to 110 settings each, with and
+// without a table limit: measured/priced 0.6 to 2 on one thread, 0.7 to 1.6
+// on fifteen; before, the cells alone left them at up to 3.2 and 4).
+constexpr double seconds_per_start_round = 0.3e-6;
+constexpr double seconds_per_start_round_on_threads = 1.1e-6;
 constexpr double bytes_per_cycle_state = 4 * sizeof(double);  // two rounds' bands, grown by doubling
 constexpr double seconds_per_hashed_state = 150e-9;  // a hashed state, per round
 // The states of the top cycle that the Fibonacci's hashed price walks (a
@@ -461,7 +467,14 @@ public:
             cost.states = live * cycle_states;
             cost.bytes = cost.states * bytes_per_cycle_state +
                          starts * (sizeof(void*) * 8 + cycle_block * sizeof(double) + sizeof(std::size_t));
-            cost.seconds = priced_work_ * seconds_per_cycle_cell / cycle_speedup(live);
+            // Each start's round has its own cost beside its cells' (its
+            // sums and its arrivals), more where the starts' groups hand
+            // their rounds to each other across threads.
+            const double start_rounds = rounds_work(pushed, starts, 1, per_bet);
+            const double per_start_round =
+                cycle_threads() > 1 ? seconds_per_start_round_on_threads : seconds_per_start_round;
+            cost.seconds =
+                (priced_work_ * seconds_per_cycle_cell + start_rounds * per_start_round) / cycle_speedup(live);
         } else if (pushes_bands()) {
             // The bands of step 0 of as many rounds as steps, and one more,
             // each over the runs' band at the last round priced.
