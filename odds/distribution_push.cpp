@@ -1536,9 +1536,13 @@ private:
 
     // ---- any amounts: the states hashed ----------------------------------
 
-    std::vector<Sum> push_hashed(double until, Spread* spread) {
-        MassTable live, next;
-        next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
+    // The rounds of a push over a table of states (MassTable, DenseMasses):
+    // each round's states that `moved` does not move on end there (counted,
+    // and handed to the spread); `before_round(round, live, next)` checks a
+    // round before its states are read.
+    template <class Table, class BeforeRound, class Moved>
+    std::vector<Sum> push_rounds(Table& live, Table& next, double until, Spread* spread, BeforeRound before_round,
+                                 Moved moved) {
         std::vector<Sum> bets;
         Sum ended_mass;
         double work = 0;
@@ -1548,22 +1552,36 @@ private:
             next.clear();
             work += static_cast<double>(live.size());
             check_round(round, work);
-            if (live.bytes() + next.bytes() > static_cast<double>(chain_bound)) refuse_memory(round, live.size());
+            before_round(round, live, next);
             bets.emplace_back();
             live.for_each([&](const State& s, double mass) {
                 clock_.tick();
-                if (!plays(s)) {
+                if (!moved(s, mass, next)) {
                     bets.back().add(mass);
                     ended_mass.add(mass);
                     if (spread) end(s, mass, *spread);
                     return;
                 }
                 playing += mass;
-                spread_mass(s, mass, next);
             });
             if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
         }
         return bets;
+    }
+
+    std::vector<Sum> push_hashed(double until, Spread* spread) {
+        MassTable live, next;
+        next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
+        return push_rounds(
+            live, next, until, spread,
+            [&](std::size_t round, const MassTable& now, const MassTable& after) {
+                if (now.bytes() + after.bytes() > static_cast<double>(chain_bound)) refuse_memory(round, now.size());
+            },
+            [&](const State& s, double mass, MassTable& to) {
+                if (!plays(s)) return false;
+                spread_mass(s, mass, to);
+                return true;
+            });
     }
 
     // The Fibonacci's push at amounts of a fraction of a cent, its states
@@ -1593,41 +1611,24 @@ private:
                 m.six = next_state(s, Outcome::six_line_hit).balance;
             }
         next.add(State{run_.start_cents, run_.start_cents, 0}, 1.0);
-        std::vector<Sum> bets;
-        Sum ended_mass;
-        double work = 0;
-        for (std::size_t round = 0;; ++round) {
-            double playing = 0;
-            std::swap(live, next);
-            next.clear();
-            work += static_cast<double>(live.size());
-            check_round(round, work);
-            bets.emplace_back();
-            live.for_each([&](const State& s, double mass) {
-                clock_.tick();
+        return push_rounds(
+            live, next, until, spread, [](std::size_t, const DenseMasses&, const DenseMasses&) {},
+            [&](const State& s, double mass, DenseMasses& to) {
                 const Moves* m =
                     s.balance < goal ? &moves[s.step * balances + static_cast<std::size_t>(s.balance - low)] : nullptr;
-                if (m ? !m->plays : !plays(s)) {
-                    bets.back().add(mass);
-                    ended_mass.add(mass);
-                    if (spread) end(s, mass, *spread);
-                    return;
-                }
-                playing += mass;
+                if (m ? !m->plays : !plays(s)) return false;
                 if (!m) {
-                    spread_states(s, mass, next);
-                    return;
+                    spread_states(s, mass, to);
+                    return true;
                 }
                 // As next_state: a hit at or above the cycle's start begins one there.
                 const unsigned back = s.step > 0 ? s.step - 1 : 0;
-                if (const double x = mass * miss_chance; x >= negligible) next.add(State{m->miss, s.last, s.step + 1}, x);
-                for (const auto& [to, chance] : {std::pair{m->number, number_chance}, std::pair{m->six, six_line_chance}})
+                if (const double x = mass * miss_chance; x >= negligible) to.add(State{m->miss, s.last, s.step + 1}, x);
+                for (const auto& [at, chance] : {std::pair{m->number, number_chance}, std::pair{m->six, six_line_chance}})
                     if (const double x = mass * chance; x >= negligible)
-                        next.add(to >= s.last ? State{to, to, 0} : State{to, s.last, back}, x);
+                        to.add(at >= s.last ? State{at, at, 0} : State{at, s.last, back}, x);
+                return true;
             });
-            if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
-        }
-        return bets;
     }
 
     // Whether the push has what it was asked for: with a spread, all but
