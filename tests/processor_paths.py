@@ -1,6 +1,7 @@
 """What this processor runs of the builds' vector paths, read from the
 system (not from the modules, whose own check is what the tests try)."""
 
+import os
 import pathlib
 import platform
 
@@ -23,3 +24,13 @@ def runs_avx2():
     """Whether the AVX2 builds run here (AVX2 with the POPCNT and BMI1 they
     are built with)."""
     return x86_64() and {"avx2", "popcnt", "bmi1"} <= cpu_flags()
+
+
+def forced_path_env(path):
+    """The environment of a child whose modules take the vector path `path`
+    (DIDIRED_SIMD), or their own choice where `path` is None."""
+    env = dict(os.environ)
+    env.pop("DIDIRED_SIMD", None)
+    if path is not None:
+        env["DIDIRED_SIMD"] = path
+    return env

@@ -13,7 +13,7 @@ import sys
 
 import pytest
 
-from processor_paths import runs_avx2
+from processor_paths import forced_path_env, runs_avx2
 from standin_host.project_paths import BUILD_DIR
 
 # (amounts, table_limit): the climb over a narrow band, over one wider than
@@ -47,16 +47,8 @@ print(json.dumps({name: exact(didired_odds.distribution(*amounts, option="Martin
 """
 
 
-def child_env(path):
-    env = dict(os.environ)
-    env.pop("DIDIRED_SIMD", None)
-    if path is not None:
-        env["DIDIRED_SIMD"] = path
-    return env
-
-
 def start_child(path, settings):
-    return subprocess.Popen([sys.executable, "-c", CHILD, json.dumps(settings)], env=child_env(path),
+    return subprocess.Popen([sys.executable, "-c", CHILD, json.dumps(settings)], env=forced_path_env(path),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
@@ -81,14 +73,14 @@ def test_the_portable_build_gives_the_default_builds_figures():
     pytest.param("avx2", "avx2", marks=pytest.mark.skipif(not runs_avx2(), reason="the processor runs no AVX2")),
 ])
 def test_the_build_is_taken_when_asked(path, said):
-    child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=child_env(path), capture_output=True,
+    child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=forced_path_env(path), capture_output=True,
                            text=True, timeout=60)
     assert child.returncode == 0, child.stderr
     assert f"didired_odds: DIDIRED_SIMD={path}: the climb on the {said} path\n" in child.stderr
 
 
 def test_a_build_not_known_is_said_and_the_best_taken():
-    child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=child_env("mmx"), capture_output=True,
+    child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=forced_path_env("mmx"), capture_output=True,
                            text=True, timeout=60)
     best = "avx2" if runs_avx2() else "portable"
     assert child.returncode == 0, child.stderr
@@ -96,7 +88,7 @@ def test_a_build_not_known_is_said_and_the_best_taken():
 
 
 def test_no_word_without_an_override():
-    child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=child_env(None), capture_output=True,
+    child = subprocess.run([sys.executable, "-c", "import didired_odds"], env=forced_path_env(None), capture_output=True,
                            text=True, timeout=60)
     assert child.returncode == 0 and child.stderr == ""
 

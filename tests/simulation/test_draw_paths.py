@@ -5,14 +5,13 @@ Each test function of those files is one run of its own on each path, so
 that the runs spread over the suite's workers; each says its count."""
 
 import ast
-import os
 import subprocess
 import sys
 import pathlib
 
 import pytest
 
-from processor_paths import runs_avx2, x86_64
+from processor_paths import forced_path_env, runs_avx2, x86_64
 from standin_host.project_paths import ROOT
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -35,21 +34,16 @@ def exactness_tests():
             if isinstance(node, ast.FunctionDef) and node.name.startswith("test_")]
 
 
-def child_env(path):
-    env = dict(os.environ, DIDIRED_SIMD=path)
-    return env
-
-
 @pytest.mark.parametrize("path", paths_here())
 def test_the_path_is_taken_when_asked(path):
-    child = subprocess.run([sys.executable, "-c", "import Didired"], env=child_env(path), capture_output=True,
+    child = subprocess.run([sys.executable, "-c", "import Didired"], env=forced_path_env(path), capture_output=True,
                            text=True, timeout=60)
     assert child.returncode == 0, child.stderr
     assert f"draws on the {path} path\n" in child.stderr
 
 
 def test_a_path_not_known_is_said_and_the_best_taken():
-    child = subprocess.run([sys.executable, "-c", "import Didired"], env=child_env("mmx"), capture_output=True,
+    child = subprocess.run([sys.executable, "-c", "import Didired"], env=forced_path_env("mmx"), capture_output=True,
                            text=True, timeout=60)
     assert child.returncode == 0 and "not available here" in child.stderr
 
@@ -62,6 +56,6 @@ def test_the_path_gives_the_plain_statements_draws(path, test, request):
     # From the project's folder, where Hypothesis keeps its examples.
     child = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist",
                             f"--hypothesis-seed={seed}", str(HERE.relative_to(ROOT) / test)], cwd=ROOT,
-                           env=child_env(path), capture_output=True, text=True, timeout=1800)
+                           env=forced_path_env(path), capture_output=True, text=True, timeout=1800)
     assert child.returncode == 0, child.stdout[-4000:] + child.stderr[-2000:]
     print(f"{path} path, {test}: {child.stdout.strip().splitlines()[-1]}")
