@@ -36,10 +36,13 @@ Expectation won_at(const RunSettings& run, std::int64_t balance_cents) {
     return expectation_of(won_end(run, balance_cents));
 }
 
+bool within_bounds(const Cost& cost) {
+    return cost.bytes <= static_cast<double>(chain_bound) && cost.seconds <= time_bound;
+}
+
 void require_within_bounds(const Cost& cost) {
+    if (within_bounds(cost)) return;
     const bool too_big = !(cost.bytes <= static_cast<double>(chain_bound));
-    const bool too_long = !(cost.seconds <= time_bound);
-    if (!too_big && !too_long) return;
     // The interpreter's formatting has no floats.
     char figures[128];
     std::snprintf(figures, sizeof figures, "about %.3g states, %.3g bytes and %.3g s", cost.states, cost.bytes,

@@ -168,6 +168,8 @@ struct Cost {
     double seconds = 0;  // the time of the solve
 };
 
+// Whether a cost is within both bounds (a figure that is NaN is not).
+bool within_bounds(const Cost& cost);
 // Refuses a cost beyond a bound: MemoryError beyond `chain_bound` bytes,
 // ValueError beyond `time_bound` seconds, each message with the figures.
 void require_within_bounds(const Cost& cost);

@@ -51,10 +51,6 @@ Cost operator+(const Cost& a, const Cost& b) {
     return Cost{std::max(a.states, b.states), std::max(a.bytes, b.bytes), a.seconds + b.seconds};
 }
 
-bool within_bounds(const Cost& cost) {
-    return cost.bytes <= static_cast<double>(chain_bound) && cost.seconds <= time_bound;
-}
-
 // The progression's own part of a run that bets, made ready with the
 // interpreter (the table limit's tests): what its spread and its push cost,
 // figured before either starts, and the two solves.

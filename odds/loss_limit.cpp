@@ -213,10 +213,6 @@ double won_of(const Probe& p) {
     return p.won;
 }
 
-bool within_bounds(const Cost& cost) {
-    return cost.seconds <= time_bound && cost.bytes <= static_cast<double>(chain_bound);
-}
-
 // The margin of a simulated chance for what the simulation leaves out
 // beside its runs' own spread (a chance carried through far fewer runs
 // than the chain's).
