@@ -134,3 +134,12 @@ def test_build_makes_a_folder_of_another_generator_afresh_with_ninja(buildable, 
     result = run(buildable / "tools" / "build", *arguments, DIDIRED_PYTHON=sys.executable, DIDIRED_QUIET="1")
     assert result.returncode == 0, result.stderr
     assert generator_of(folder) == "Ninja" and (folder / "build.ninja").is_file()
+
+
+def test_build_takes_an_absolute_folder_as_it_is_and_a_relative_one_in_the_project(buildable, tmp_path):
+    elsewhere = tmp_path / "elsewhere"
+    assert run(buildable / "tools" / "build", str(elsewhere), DIDIRED_PYTHON=sys.executable).returncode == 0
+    assert (elsewhere / "build.ninja").is_file()
+    assert not (buildable / str(elsewhere).lstrip("/")).exists()
+    assert run(buildable / "tools" / "build", "build-y", DIDIRED_PYTHON=sys.executable).returncode == 0
+    assert (buildable / "build-y" / "build.ninja").is_file()

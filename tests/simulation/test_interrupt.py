@@ -1,7 +1,6 @@
 """A long estimate answers Ctrl-C, and leaves the shared generator exactly
 where the draws made so far leave it."""
 
-import os
 import queue
 import signal
 import subprocess
@@ -14,6 +13,7 @@ import time
 import pytest
 
 from cpu_time import wait_until_worked
+from processor_paths import forced_path_env
 from test_draw_paths import paths_here
 
 CHILD = textwrap.dedent("""
@@ -145,7 +145,7 @@ def test_keyboard_interrupt_comes_at_once_however_slow_a_spin(path, run):
     with tempfile.TemporaryFile("w+") as errors:
         child = subprocess.Popen([sys.executable, "-c", SLOW_CHILD.format(call=SLOW_RUNS[run])],
                                  stdout=subprocess.PIPE, stderr=errors, text=True,
-                                 env=dict(os.environ, DIDIRED_SIMD=path))
+                                 env=forced_path_env(path))
         try:
             lines = lines_of(child.stdout)
             assert next_line(lines, 60, "start") == "started\n"
