@@ -245,14 +245,19 @@ public:
     // Whether the limit is expected to reach the target.
     bool expects(std::int64_t cents) const { return chance(cents) >= target_; }
 
-    // How likely the limit is to reach the target: its simulated chance
-    // against the target, within the spread of a share of that many runs
-    // and the margin.
+    // How likely the limit is to reach the target: the chance that k of n
+    // runs simulated win within it tells (a uniform prior's posterior, its
+    // mean (k + 1) / (n + 2) and spread, as a normal one), against the
+    // target, within that spread and the margin. Where no run, or every
+    // run, of a dozen wins within the limit, the chance may still be a
+    // tenth from that: the share's own spread, nothing there, would make a
+    // plan sure of the side and lay its probes along the wrong one.
     double likelihood(std::int64_t cents) const {
         if (!informed()) return 0.5;
-        const double p = chance(cents);
-        const double spread = std::sqrt(p * (1 - p) / simulated_.runs + guide_margin * guide_margin);
-        return 0.5 * std::erfc((target_ - p) / (spread * std::sqrt(2.0)));
+        const double n = simulated_.runs;
+        const double q = (chance(cents) * n + 1) / (n + 2);
+        const double spread = std::sqrt(q * (1 - q) / (n + 3) + guide_margin * guide_margin);
+        return 0.5 * std::erfc((target_ - q) / (spread * std::sqrt(2.0)));
     }
 
 private:
