@@ -328,7 +328,8 @@ Priced priced_operation(PyObject* operation) {
                  operation);
 }
 
-Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
+// The price of the operation's work alone.
+Cost work_cost(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
     if (target != Py_None && priced != Priced::loss_limit_for)
         frame::raise(PyExc_TypeError, "cost() takes a target only of loss_limit_for, not %R", target);
     switch (priced) {
@@ -349,6 +350,14 @@ Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject
         return best_base_unit_cost(request.base_unit, request);
     }
     frame::raise(PyExc_SystemError, "cost() of an operation it does not know");
+}
+
+// The price of the whole call: its work, and what the call spends beside
+// (call_seconds) where it has any to do.
+Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
+    Cost cost = work_cost(priced, request, max_loss, target);
+    if (cost.seconds > 0) cost.seconds += call_seconds;
+    return cost;
 }
 
 PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {

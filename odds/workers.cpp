@@ -94,7 +94,8 @@ Cost side_by_side(const std::vector<Cost>& costs, unsigned threads) {
         seconds += sorted[k].seconds;
         longest = std::max(longest, sorted[k].seconds);
     }
-    total.seconds = std::max(longest, seconds / at_once) * (1 + side_by_side_slowdown * (at_once - 1));
+    total.seconds = std::max(longest, seconds / at_once) * (1 + side_by_side_slowdown * (at_once - 1)) +
+                    (at_once - 1) * seconds_per_thread_start;
     return total;
 }
 
