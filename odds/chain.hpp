@@ -171,10 +171,10 @@ struct Cost {
 // What a call spends beside the work its price counts, in a process that
 // has made no call before (as the benchmark measures each call, in a child
 // of its own): its arguments read, its price figured, its answer built, its
-// code's first run. Measured there over calls of each operation priced at
-// a few tens of microseconds, on one thread and on all, both progressions
-// (18 to 60 us beside their price, the cheapest 15 us). A call that places
-// no bet builds nothing and is priced at nothing.
+// code's first run. Measured there over calls of each operation and both
+// progressions, on one thread and on all: a call that places no bet (it
+// builds nothing, and is priced at nothing) takes 13 to 30 us; calls that
+// solve a few hundred states took 25 to 95 us beyond their solves' prices.
 inline constexpr double call_seconds = 30e-6;
 // What each solve made ready spends beside its chain's work (its steps
 // tabulated again, its clocks read, its first allocations), paid by each
