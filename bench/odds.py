@@ -676,8 +676,9 @@ def main():
                                     (0.7, (0.1, 100, 10), "Fibonacci")):
         answer, seconds = best_time(lambda: didired_odds.loss_limit_for(target, *amounts, option=option),
                                     args.repeat)
+        price = didired_odds.cost(*amounts, option=option, operation="loss_limit_for", target=target)["seconds"]
         print(f"  loss_limit_for {target} {option:<10} {str(amounts):<16} {seconds * 1e3:10.2f} ms   "
-              f"x{seconds / one:7.2f}   {answer}")
+              f"x{seconds / one:7.2f} of the work unit, priced {price * 1e3:8.2f} ms x{seconds / price:5.2f}   {answer}")
 
     print("\nmeasured / priced, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
     for label, operation, arguments, options, priced_arguments in PRICED_CASES:
