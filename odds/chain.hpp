@@ -174,8 +174,9 @@ struct Cost {
 // code's first run. Measured there over calls of each operation and both
 // progressions, on one thread and on all: a call that places no bet (it
 // builds nothing, and is priced at nothing) takes 13 to 30 us; calls that
-// solve a few hundred states took 25 to 95 us beyond their solves' prices.
-inline constexpr double call_seconds = 30e-6;
+// solve a few hundred states took 11 to 30 us beyond their solves' prices
+// (the medians of each operation, progression and count of threads).
+inline constexpr double call_seconds = 20e-6;
 // What each solve made ready spends beside its chain's work (its steps
 // tabulated again, its clocks read, its first allocations), paid by each
 // probe of a search and each chip value alike: 4 to 6 us beside its price.

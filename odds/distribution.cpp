@@ -30,9 +30,9 @@ constexpr double call_bytes = 128 * 1024;
 // What the Fibonacci's parts spend beside the work their prices count, in
 // a process that has made no call before (their levels' and push's tables
 // built, their code's first run), beyond what any call spends
-// (call_seconds): measured 55 to 120 us beside their prices over settings
-// of a few hundred states, one thread and all (the Martingale's: 15 to 40).
-constexpr double fibonacci_parts_seconds = 60e-6;
+// (call_seconds): medians of 25 us (all threads) and 45 us (one thread)
+// over settings of a few hundred states (the Martingale's: under 10 us).
+constexpr double fibonacci_parts_seconds = 40e-6;
 
 std::optional<Expectation> without_bets(const RunSettings& run, Progression progression) {
     switch (progression) {
