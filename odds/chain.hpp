@@ -179,7 +179,8 @@ struct Cost {
 inline constexpr double call_seconds = 20e-6;
 // What each solve made ready spends beside its chain's work (its steps
 // tabulated again, its clocks read, its first allocations), paid by each
-// probe of a search and each chip value alike: 4 to 6 us beside its price.
+// probe of a search and each chip value alike (chip values of a few
+// hundred states: about 5 us each beyond their solves' prices).
 inline constexpr double solve_seconds = 5e-6;
 
 // Whether a cost is within both bounds (a figure that is NaN is not).
