@@ -264,13 +264,14 @@ public:
     // Whether the limit is expected to reach the target.
     bool expects(std::int64_t cents) const { return chance(cents) >= target_; }
 
-    // How likely the limit is to reach the target: the chance that k of n
-    // runs simulated win within it tells (a uniform prior's posterior, its
-    // mean (k + 1) / (n + 2) and spread, as a normal one), against the
-    // target, within that spread and the margin. Where no run, or every
-    // run, of a dozen wins within the limit, the chance may still be a
-    // tenth from that: the share's own spread, nothing there, would make a
-    // plan sure of the side and lay its probes along the wrong one.
+    // How likely the limit is to reach the target: its chance of "Won" as
+    // the k of n runs simulated that win within it tell it (a uniform
+    // prior's posterior: mean (k + 1) / (n + 2), its spread as a normal
+    // one's), against the target, within that spread and the margin.
+    // Where no run, or every run, of a dozen wins within the limit, the
+    // chance may still be a tenth from that: the share's own spread,
+    // nothing there, would make a plan sure of the side and lay its probes
+    // along the wrong one.
     double likelihood(std::int64_t cents) const {
         if (!informed()) return 0.5;
         const double n = simulated_.runs;
