@@ -32,7 +32,9 @@ Prints, best of --repeat:
   2) and peak memory (goal: within 1.5 either way);
 - measured against priced over random settings of every operation, both
   progressions, with and without a table limit, sub-cent and wide, on one
-  thread and on all (goal: seconds 0.5 to 2, peak within 1.5 either way);
+  thread and on all (goal: seconds 0.5 to 2, peak within 1.5 either way),
+  and the same over small settings, the calls priced from 20 us to 2 ms
+  (goal: seconds 0.5 to 2);
 - the Fibonacci levels solve's reach in 1 s (goal: 30,000 base units of
   range, goal plus loss limit);
 - the speed-up of the Fibonacci levels solve, best_base_unit and
@@ -391,18 +393,18 @@ def sub_cent_campaign(didired_odds, draws=40, seed=24):
     measure_distributions(didired_odds, settings, "Martingale at a fraction of a cent, ")
 
 
-def price_campaign(build, draws=120, seed=23):
-    """Settings drawn at random (the same each run) across the operations,
-    both progressions, with and without a table limit, sub-cent and wide,
-    on one thread and on all, each call in a child: its processor time (one
-    thread) or its time (all threads) against its price, its peak against
-    the price's bytes, for the calls priced from 5 ms to 3 s (peaks
-    from 4 MiB)."""
-    draw = random.Random(seed)
+def drawn_calls(build, draw, draws, base_units, balances, lowest, highest):
+    """Calls drawn at random across the operations, both progressions,
+    with and without a table limit, on one thread and on all, each in a
+    child: for those answered and priced from `lowest` to `highest` seconds,
+    (seconds measured/priced, peak measured/priced, operation, options,
+    arguments, threads, price's seconds, price's bytes). The time is the
+    calling thread's processor time on one thread, the time on the wall on
+    all; the peak's ratio is 1 where the price is below 4 MiB."""
     rows = []
     for _ in range(draws):
-        base_unit = draw.choice([0.001, 0.003, 0.004, 0.01, 0.05, 0.1, 0.5, 1])
-        balance = draw.choice([0.5, 8.6, 100, 1000, 30000])
+        base_unit = draw.choice(base_units)
+        balance = draw.choice(balances)
         amounts = (base_unit, balance, round(balance * draw.choice([0.01, 0.05, 0.1, 0.3]), 2),
                    round(balance * draw.choice([0.05, 0.2, 0.5, 1]), 2))
         options = {"option": draw.choice(["Martingale", "Fibonacci"]),
@@ -422,23 +424,47 @@ def price_campaign(build, draws=120, seed=23):
         except RuntimeError:
             continue  # refused by cost() itself (an argument out of range)
         price = call.cost["seconds"]
-        if call.refusal or not 5e-3 <= price <= 3:
+        if call.refusal or not lowest <= price <= highest:
             continue
         spent = call.worked if threads == 1 else call.seconds
         # A peak of a few MiB is the allocator's and the interpreter's as much as the call's.
         peak = call.peak / call.cost["bytes"] if call.cost["bytes"] >= 4 * 2 ** 20 else 1.0
         rows.append((spent / price, peak, operation, options, arguments, threads, price, call.cost["bytes"]))
-    for label, index in (("seconds", 0), ("peak", 1)):
+    return rows
+
+
+def print_drawn(rows, priced):
+    for label, index, low, high in (("seconds", 0, 0.5, 2), ("peak", 1, 1 / 1.5, 1.5)):
         ratios = sorted(r[index] for r in rows)
         if ratios:
-            print(f"  {len(ratios)} calls, {label} measured/priced: from x{ratios[0]:.2f} to x{ratios[-1]:.2f}, "
-                  f"quartiles x{ratios[len(ratios) // 4]:.2f} x{ratios[len(ratios) // 2]:.2f} "
-                  f"x{ratios[3 * len(ratios) // 4]:.2f}")
+            outside = sum(not low <= r <= high for r in ratios)
+            print(f"  {len(ratios)} calls priced {priced}, {label} measured/priced: from x{ratios[0]:.2f} to "
+                  f"x{ratios[-1]:.2f}, quartiles x{ratios[len(ratios) // 4]:.2f} x{ratios[len(ratios) // 2]:.2f} "
+                  f"x{ratios[3 * len(ratios) // 4]:.2f}; outside {low:.2g} to {high:.2g}: {outside}")
     for seconds, peak, operation, options, arguments, threads, price, size in rows:
         if not (0.5 <= seconds <= 2 and 1 / 1.5 <= peak <= 1.5):
-            print(f"    x{seconds:5.2f} of {price:6.3f} s  x{peak:5.2f} of {size / 2 ** 20:7.1f} MiB  {operation:<15} "
-                  f"{options['option']:<10} "
+            print(f"    x{seconds:5.2f} of {price * 1e3:8.3f} ms  x{peak:5.2f} of {size / 2 ** 20:7.1f} MiB  "
+                  f"{operation:<15} {options['option']:<10} "
                   f"limit {str(options['table_limit']):<5} threads {threads or 'all':<4} {arguments}")
+
+
+def price_campaign(build, draws=120, seed=23):
+    """Settings drawn at random (the same each run) across the operations,
+    sub-cent and wide, each call in a child against its price (drawn_calls),
+    for the calls priced from 5 ms to 3 s."""
+    rows = drawn_calls(build, random.Random(seed), draws, [0.001, 0.003, 0.004, 0.01, 0.05, 0.1, 0.5, 1],
+                       [0.5, 8.6, 100, 1000, 30000], 5e-3, 3)
+    print_drawn(rows, "5 ms to 3 s")
+
+
+def small_call_campaign(build, draws=160, seed=25):
+    """Small settings drawn at random (the same each run) across the
+    operations, each call in a child against its price (drawn_calls), for
+    the calls priced from 20 us to 2 ms: what every call pays beside its
+    solve counts here."""
+    rows = drawn_calls(build, random.Random(seed), draws, [0.05, 0.1, 0.25, 0.5, 1, 2, 5],
+                       [1, 10, 50, 100, 300, 1000], 20e-6, 2e-3)
+    print_drawn(rows, "20 us to 2 ms")
 
 
 def search_campaign(build, draws=80, seed=24):
@@ -556,6 +582,8 @@ def main():
     if args.prices:
         print("measured / priced over random settings, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
         price_campaign(args.build)
+        print("\nmeasured / priced over small settings, each in a child (goal: seconds 0.5 to 2)")
+        small_call_campaign(args.build)
         return
     if args.searches:
         print("loss_limit_for measured / priced over random settings, each in a child (goal: 0.5 to 2)")
@@ -648,8 +676,9 @@ def main():
                                     (0.7, (0.1, 100, 10), "Fibonacci")):
         answer, seconds = best_time(lambda: didired_odds.loss_limit_for(target, *amounts, option=option),
                                     args.repeat)
+        price = didired_odds.cost(*amounts, option=option, operation="loss_limit_for", target=target)["seconds"]
         print(f"  loss_limit_for {target} {option:<10} {str(amounts):<16} {seconds * 1e3:10.2f} ms   "
-              f"x{seconds / one:7.2f}   {answer}")
+              f"x{seconds / one:7.2f} of the work unit, priced {price * 1e3:8.2f} ms x{seconds / price:5.2f}   {answer}")
 
     print("\nmeasured / priced, each in a child (goal: seconds 0.5 to 2, peak 1/1.5 to 1.5)")
     for label, operation, arguments, options, priced_arguments in PRICED_CASES:
@@ -665,6 +694,8 @@ def main():
 
     print("\nmeasured / priced over random settings (processor time on one thread, time on all)")
     price_campaign(args.build)
+    print("measured / priced over small settings (the same)")
+    small_call_campaign(args.build)
 
     print("\nthe Fibonacci levels solve's reach in 1 s (base unit 1, goal:loss 1:5; goal: 30,000 units of range)")
     reach = 0

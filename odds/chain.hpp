@@ -168,6 +168,21 @@ struct Cost {
     double seconds = 0;  // the time of the solve
 };
 
+// What a call spends beside the work its price counts, in a process that
+// has made no call before (as the benchmark measures each call, in a child
+// of its own): its arguments read, its price figured, its answer built, its
+// code's first run. Measured there over calls of each operation and both
+// progressions, on one thread and on all: a call that places no bet (it
+// builds nothing, and is priced at nothing) takes 13 to 30 us; calls that
+// solve a few hundred states took 11 to 30 us beyond their solves' prices
+// (the medians of each operation, progression and count of threads).
+inline constexpr double call_seconds = 20e-6;
+// What each solve made ready spends beside its chain's work (its steps
+// tabulated again, its clocks read, its first allocations), paid by each
+// probe of a search and each chip value alike (chip values of a few
+// hundred states: about 5 us each beyond their solves' prices).
+inline constexpr double solve_seconds = 5e-6;
+
 // Whether a cost is within both bounds (a figure that is NaN is not).
 bool within_bounds(const Cost& cost);
 // Refuses a cost beyond a bound: MemoryError beyond `chain_bound` bytes,
@@ -254,10 +269,17 @@ struct Ready {
     std::optional<Expectation> done;
     std::unique_ptr<ReadySolve> solve;
 
-    Cost cost() const { return solve ? solve->cost() : Cost{}; }
-    Cost goal_cost() const { return solve ? solve->goal_cost() : Cost{}; }
-    Cost cost_on(unsigned threads) const { return solve ? solve->cost_on(threads) : Cost{}; }
-    Cost goal_cost_on(unsigned threads) const { return solve ? solve->goal_cost_on(threads) : Cost{}; }
+    // Each with the solve's own fixed part (solve_seconds).
+    Cost cost() const { return solve ? with_fixed(solve->cost()) : Cost{}; }
+    Cost goal_cost() const { return solve ? with_fixed(solve->goal_cost()) : Cost{}; }
+    Cost cost_on(unsigned threads) const { return solve ? with_fixed(solve->cost_on(threads)) : Cost{}; }
+    Cost goal_cost_on(unsigned threads) const { return solve ? with_fixed(solve->goal_cost_on(threads)) : Cost{}; }
+
+private:
+    static Cost with_fixed(Cost cost) {
+        cost.seconds += solve_seconds;
+        return cost;
+    }
 };
 
 // The engines of one progression, as one value that the callers take.

@@ -27,6 +27,12 @@ constexpr double highest_quantile = bets_quantiles[std::size(bets_quantiles) - 1
 // What any call that bets holds beside its parts (the answer, the steps'
 // tables, the allocator's own growth), measured on small settings.
 constexpr double call_bytes = 128 * 1024;
+// What the Fibonacci's parts spend beside the work their prices count, in
+// a process that has made no call before (their levels' and push's tables
+// built, their code's first run), beyond what any call spends
+// (call_seconds): medians of 25 us (all threads) and 45 us (one thread)
+// over settings of a few hundred states (the Martingale's: under 10 us).
+constexpr double fibonacci_parts_seconds = 40e-6;
 
 std::optional<Expectation> without_bets(const RunSettings& run, Progression progression) {
     switch (progression) {
@@ -91,7 +97,7 @@ public:
         Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true)
                                    : chain_ + push_.cost(mean, sd, levels_ ? fibonacci_cycle_states(*levels_) : 0);
         cost.bytes += call_bytes;
-        cost.seconds += simulated_seconds;
+        cost.seconds += simulated_seconds + (levels_ ? fibonacci_parts_seconds : 0);
         return cost;
     }
 

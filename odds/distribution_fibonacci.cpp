@@ -499,9 +499,14 @@ SpreadPlan spread_plan(const Levels& of) {
     const double blocks = std::ceil(static_cast<double>(starts) / block);
     Cost& cost = plan.cost;
     cost.states = widest;
-    cost.bytes = (widest * bytes_per_held_state * deepened_cut + bytes_per_thread) * threads + block * widest * exits_per_held_state * sizeof(Exit) +
-                 static_cast<double>(starts) * 2 * sizeof(double);
-    cost.seconds = (alone + cost.bytes * 0.5e-9) / threads * (1 + side_by_side_slowdown * (threads - 1)) +
+    // The time touches the states' memory once, not the threads' own
+    // reserve (a solve of a few hundred states was priced at 0.2 ms for
+    // that alone, and took 0.1 ms in all).
+    const double touched = widest * bytes_per_held_state * deepened_cut * threads +
+                           block * widest * exits_per_held_state * sizeof(Exit) +
+                           static_cast<double>(starts) * 2 * sizeof(double);
+    cost.bytes = touched + bytes_per_thread * threads;
+    cost.seconds = (alone + touched * 0.5e-9) / threads * (1 + side_by_side_slowdown * (threads - 1)) +
                    blocks * (threads - 1) * seconds_per_thread_start;
     return plan;
 }

@@ -71,6 +71,17 @@ struct Probe {
     std::exception_ptr failure;  // of its solve
 };
 
+// A probe weighed in a round's plan, and one that solves shared among
+// the threads there (search_cost tells the plan's whole work).
+constexpr double seconds_per_weighed_probe = 0.035e-6;
+constexpr double seconds_per_shared_probe = 0.2e-6;
+
+// What a probe that solves spends beside its solve: made ready twice (to
+// be priced, then solved), its round handed to the threads and back, its
+// answer kept. Measured in a fresh process on one thread: searches of 0.2
+// to 4 ms spent 12 to 20 us per probe beyond their solves' prices.
+constexpr double seconds_per_probe = 12e-6;
+
 class Search {
 public:
     Search(const SettingsWithLossLimit& settings, Progression progression, unsigned threads)
@@ -99,6 +110,8 @@ public:
                 costs.push_back(c);
                 on_all.push_back(cost_on_all(cents));
             }
+        planned_ += static_cast<double>(limits.size()) * seconds_per_weighed_probe +
+                    static_cast<double>(costs.size()) * seconds_per_shared_probe;
         return plan_of(costs, on_all).cost;
     }
 
@@ -180,22 +193,27 @@ public:
 
     unsigned threads() const { return threads_; }
     Progression progression() const { return progression_; }
+    // The time of the rounds weighed so far (the plan's own work).
+    double planned() const { return planned_; }
 
 private:
     std::pair<Cost, Cost> costs_of(std::int64_t cents) const {
         const auto known = costs_.find(cents);
         if (known != costs_.end()) return known->second;
         const Probe p = ready(cents);
-        const Cost alone = p.ready.goal_cost();
-        return costs_[cents] = {alone, threads_ > 1 ? p.ready.goal_cost_on(threads_) : alone};
+        if (!p.ready.solve) return costs_[cents] = {};
+        const auto with_probe = [](Cost c) {
+            c.seconds += seconds_per_probe;
+            return c;
+        };
+        const Cost alone = with_probe(p.ready.goal_cost());
+        return costs_[cents] = {alone, threads_ > 1 ? with_probe(p.ready.goal_cost_on(threads_)) : alone};
     }
 
-    // How a round's solves share the threads, its price with their starts.
+    // How a round's solves share the threads (its price with their starts).
     SharePlan plan_of(const std::vector<Cost>& costs, const std::vector<Cost>& on_all) const {
         if (costs.empty()) return {};
-        SharePlan plan = share_plan(costs, on_all[dearest_of(costs)], threads_);
-        plan.cost.seconds += (concurrent_solves(costs, threads_) - 1) * seconds_per_thread_start;
-        return plan;
+        return share_plan(costs, on_all[dearest_of(costs)], threads_);
     }
 
     const SettingsWithLossLimit& settings_;
@@ -203,6 +221,7 @@ private:
     Engines engines_;
     unsigned threads_;
     mutable std::map<std::int64_t, std::pair<Cost, Cost>> costs_;
+    mutable double planned_ = 0;
     SolveClock began_;
     double priced_ = 0;
     int probes_ = 0;
@@ -245,14 +264,20 @@ public:
     // Whether the limit is expected to reach the target.
     bool expects(std::int64_t cents) const { return chance(cents) >= target_; }
 
-    // How likely the limit is to reach the target: its simulated chance
-    // against the target, within the spread of a share of that many runs
-    // and the margin.
+    // How likely the limit is to reach the target: its chance of "Won" as
+    // the k of n runs simulated that win within it tell it (a uniform
+    // prior's posterior: mean (k + 1) / (n + 2), its spread as a normal
+    // one's), against the target, within that spread and the margin.
+    // Where no run, or every run, of a dozen wins within the limit, the
+    // chance may still be a tenth from that: the share's own spread,
+    // nothing there, would make a plan sure of the side and lay its probes
+    // along the wrong one.
     double likelihood(std::int64_t cents) const {
         if (!informed()) return 0.5;
-        const double p = chance(cents);
-        const double spread = std::sqrt(p * (1 - p) / simulated_.runs + guide_margin * guide_margin);
-        return 0.5 * std::erfc((target_ - p) / (spread * std::sqrt(2.0)));
+        const double n = simulated_.runs;
+        const double q = (chance(cents) * n + 1) / (n + 2);
+        const double spread = std::sqrt(q * (1 - q) / (n + 3) + guide_margin * guide_margin);
+        return 0.5 * std::erfc((target_ - q) / (spread * std::sqrt(2.0)));
     }
 
 private:
@@ -367,10 +392,19 @@ std::optional<Cost> beyond_bounds(const Search& search, std::int64_t high) {
 // least the search needs, and whether it is within the bounds is the same).
 enum class Pricing : std::uint8_t { whole, to_the_bound };
 
+// The plan's own work: a round on several threads weighs its candidates
+// as it grows (up to a probe per thread, each growth weighing all it
+// holds: the price of each, and how those that solve share the threads),
+// and the search plans its path three times (twice priced, once as it
+// goes). Measured in a fresh process on 15 threads: 0.035 us per probe
+// weighed, 0.2 us more per probe that solves (0.07 to 0.7 ms a search).
+constexpr double plans_per_search = 3;
+
 Cost search_cost(const Search& search, const Guide& guide, std::int64_t high, Pricing pricing = Pricing::whole) {
     struct PastTheBound {};
     Cost total;
     total.seconds = guide.seconds();
+    const double planned_before = search.planned();
     std::vector<std::int64_t> round;
     try {
         bisect(
@@ -395,6 +429,7 @@ Cost search_cost(const Search& search, const Guide& guide, std::int64_t high, Pr
             });
     } catch (const PastTheBound&) {
     }
+    total.seconds += plans_per_search * (search.planned() - planned_before);
     return total;
 }
 

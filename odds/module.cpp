@@ -328,7 +328,8 @@ Priced priced_operation(PyObject* operation) {
                  operation);
 }
 
-Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
+// The price of the operation's work alone.
+Cost work_cost(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
     if (target != Py_None && priced != Priced::loss_limit_for)
         frame::raise(PyExc_TypeError, "cost() takes a target only of loss_limit_for, not %R", target);
     switch (priced) {
@@ -349,6 +350,14 @@ Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject
         return best_base_unit_cost(request.base_unit, request);
     }
     frame::raise(PyExc_SystemError, "cost() of an operation it does not know");
+}
+
+// The price of the whole call: its work, and what the call spends beside
+// (call_seconds) where it has any to do.
+Cost cost_of(Priced priced, const Request& request, PyObject* max_loss, PyObject* target) {
+    Cost cost = work_cost(priced, request, max_loss, target);
+    if (cost.seconds > 0) cost.seconds += call_seconds;
+    return cost;
 }
 
 PyObject* cost_operation(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -522,7 +531,8 @@ PyDoc_STRVAR(cost_doc,
              "--\n\n"
              "What an operation of these settings would cost, figured without building a chain:\n"
              "a dict of \"states\" (the states held at once), \"bytes\" (the memory at its largest,\n"
-             "beyond the interpreter's own) and \"seconds\" (the time on the developer's machine).\n"
+             "beyond the interpreter's own) and \"seconds\" (the time of the whole call on the\n"
+             "developer's machine, in a process that has made no call before).\n"
              "Each operation refuses a cost beyond 1 GiB or 10 s before it starts. operation\n"
              "names the one priced, its arguments in its own order:\n"
              "- \"odds\" (the default) and \"distribution\": the arguments as those take them\n"

@@ -26,7 +26,10 @@ unsigned solve_threads() {
         const long n = std::strtol(text, &end, 10);
         if (end != text && *end == '\0' && n >= 1 && n <= 256) return static_cast<unsigned>(n);
     }
-    return std::max(1u, std::thread::hardware_concurrency());
+    // Read once: the system answers it from a file, some 9 us a time, and
+    // a call asks several times.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
 }
 
 ReleasedInterpreter::ReleasedInterpreter() : main_thread_(_PyOS_IsMainThread() != 0), outer_(released_here) {
@@ -94,7 +97,8 @@ Cost side_by_side(const std::vector<Cost>& costs, unsigned threads) {
         seconds += sorted[k].seconds;
         longest = std::max(longest, sorted[k].seconds);
     }
-    total.seconds = std::max(longest, seconds / at_once) * (1 + side_by_side_slowdown * (at_once - 1));
+    total.seconds = std::max(longest, seconds / at_once) * (1 + side_by_side_slowdown * (at_once - 1)) +
+                    (at_once - 1) * seconds_per_thread_start;
     return total;
 }
 

@@ -106,7 +106,8 @@ unsigned concurrent_solves(const std::vector<Cost>& costs, unsigned threads);
 inline constexpr double side_by_side_slowdown = 0.03;
 // Their cost when solved side by side on up to `threads` threads: the
 // memory of the largest held at once, the time of the longest or of an
-// even share of all, whichever is more, each slowed by the others beside.
+// even share of all, whichever is more, each slowed by the others beside,
+// and the start of the threads beside this one.
 Cost side_by_side(const std::vector<Cost>& costs, unsigned threads);
 
 // How independent solves share the threads: side by side, or the dearest

@@ -31,8 +31,10 @@ def test_no_more_solves_are_priced_at_once_than_the_threads_allowed(monkeypatch,
     chips = [0.5, 0.51, 0.52, 0.53]  # chains of about the same size
     together = didired_odds.cost(chips, *SETTINGS, option="Martingale", operation="best_base_unit")
     alone = [didired_odds.cost(chip, *SETTINGS, option="Martingale")["seconds"] for chip in chips]
-    # The work of the four, on `threads` cores at most.
-    assert together["seconds"] >= sum(alone) / threads * (1 - 1e-9)
+    # The work of the four, on `threads` cores at most. Each priced alone
+    # also pays what its own call spends beside its solve (well under
+    # 0.1 ms), which the four together pay once.
+    assert together["seconds"] >= (sum(alone) - (len(chips) - 1) * 1e-4) / threads * (1 - 1e-9)
 
 
 # The price is the plain build's: the sanitizers' shadow, red zones and
