@@ -13,10 +13,10 @@
 #include <chrono>
 #include <cmath>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -52,6 +52,12 @@ constexpr double sweep_share = 0.55;  // a sweep over values in the cache, of th
 // thread before wrote, from that thread's cache (measured on 15 cores:
 // 2.0 to 2.4 times its time alone among 8 to 15).
 constexpr double pipeline_slowdown = 0.15;
+// Beyond this many threads the pipelined sweeps go no faster on an idle
+// machine (0.24 to 0.28 of one thread's time on 8 and on 15), and on a busy
+// one each thread more is one more where the others may find themselves
+// waiting for a thread the system has set aside (on 15 threads, with as
+// many busy processes beside, 1.3 to 1.7 times the time on 8).
+constexpr unsigned pipeline_most = 8;
 // The cycles that end lower a run meets across `states` balances: one per
 // balance where cycles lose on the whole.
 double lower_cycles_across(double states, double chance_lower, double mean_gain) {
@@ -126,13 +132,9 @@ public:
     // cycles reach, which is the pipeline's lag.
     Cost cost_on(unsigned threads) const override {
         Cost cost = this->cost();
-        const unsigned on = gaining_ ? 1 : pipeline_threads(threads, states(), reach_bound() + 1.0);
-        if (on <= 1) return cost;
-        const double first = cost.bytes * seconds_per_byte;
-        const double sweep = (cost.seconds - first) / sweeps_expected(states(), chance_lower_, mean_gain_);
-        const double rest = cost.seconds - first - sweep;
-        cost.seconds = first + sweep + rest / on * (1 + pipeline_slowdown * (on - 1)) +
-                       on * seconds_per_thread_start;
+        if (gaining_) return cost;
+        const double serial = swept_seconds(1);
+        cost.seconds += swept_seconds(pipeline_on(threads, reach_bound() + 1)) - serial;
         return cost;
     }
 
@@ -150,7 +152,7 @@ public:
         std::int64_t reach = 0;
         if (sweep(nullptr, &reach) != Sweep::exact) {
             if (gaining_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
-            const unsigned on = pipeline_threads(threads, this->states(), static_cast<double>(reach) + 1);
+            const unsigned on = pipeline_on(threads, static_cast<double>(reach) + 1);
             if (on > 1) return pipelined(on, static_cast<std::size_t>(reach) + 1, cost_on(threads));
             converge(cost());
         }
@@ -357,6 +359,24 @@ private:
             value = next;
         }
         return how;
+    }
+
+    // The time of the sweeps after the first (where cycles lose) on `on`
+    // threads, as the cost prices them.
+    double swept_seconds(unsigned on) const {
+        const double sweep = (walked_steps() * seconds_per_walked_step + states() * seconds_per_state) * sweep_share;
+        const double rest = sweep * (sweeps_expected(states(), chance_lower_, mean_gain_) - 1);
+        if (on <= 1) return rest;
+        return rest / on * (1 + pipeline_slowdown * (on - 1)) + on * seconds_per_thread_start;
+    }
+    // The threads the sweeps after the first go fastest on by that price:
+    // up to `threads`, as many as fit the chain `lag` balances apart.
+    unsigned pipeline_on(unsigned threads, double lag) const {
+        const unsigned fit = pipeline_threads(std::min(threads, pipeline_most), states(), lag);
+        unsigned best = 1;
+        for (unsigned on = 2; on <= fit; ++on)
+            if (swept_seconds(on) < swept_seconds(best)) best = on;
+        return best;
     }
 
     // converge() with the sweeps pipelined on `threads` threads, each
