@@ -194,10 +194,9 @@ private:
     enum class Sweep { exact, looked_back };
 
     double states() const { return static_cast<double>(run_.goal_cents - low_); }
-    // Beyond how many cents from where it began a cycle may end, up or
-    // down: the most a cycle from the highest balance moves, and a cent
-    // more for each step's rounding elsewhere.
-    double reach_bound() const { return static_cast<double>(widest_net_ + static_cast<std::int64_t>(steps_.size())); }
+    // Beyond how many cents from where it began a cycle may end below the
+    // goal line, up or down (measure_nets).
+    double reach_bound() const { return static_cast<double>(reach_bound_); }
 
     // The stakes from step 0 up to the first that no balance below the goal
     // line may play, and the least balance from which a cycle plays each.
@@ -242,7 +241,12 @@ private:
             for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
                 const std::int64_t net = to.cents - at.cents;
                 least_net_ = std::min(least_net_, net);
-                widest_net_ = std::max(widest_net_, std::abs(net));
+                // A cent more or less for each step's rounding elsewhere; a
+                // rise read only where some balance that plays the step
+                // stays below the goal line.
+                const std::int64_t spread = c + 1;
+                if (need_[c] < run_.goal_cents && (net < 0 || need_[c] + net - spread < run_.goal_cents))
+                    reach_bound_ = std::max(reach_bound_, std::abs(net) + spread);
                 if (net <= 0) chance_lower_ += reach * chance;
                 mean_gain_ += reach * chance * static_cast<double>(net);
             }
@@ -487,7 +491,7 @@ private:
     bool gaining_ = true;
     std::int64_t low_ = 0;  // the lowest balance of the chain
     std::int64_t least_net_ = 0;  // the least move of a cycle that ends in a hit
-    std::int64_t widest_net_ = 0;  // the farthest a cycle that ends in a hit moves (cents), up or down
+    std::int64_t reach_bound_ = 0;  // the farthest a cycle that plays on moves (cents), up or down, or beyond
     double chance_lower_ = 0, mean_gain_ = 0;  // of a cycle from the highest balance
     double lower_per_cent_ = 0, fall_rate_ = std::numeric_limits<double>::infinity();  // measure_falls
     std::int64_t lowest_fall_ = 0;
