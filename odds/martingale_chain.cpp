@@ -50,7 +50,7 @@ constexpr double sweep_share = 0.55;  // a sweep over values in the cache, of th
 // Sweeps pipelined on several threads (sweep_pipeline.hpp) each take this
 // much longer for every other thread beside them: each reads the values the
 // thread before wrote, from that thread's cache (measured on 15 cores:
-// 2.0 to 2.4 times its time alone among 8 to 15).
+// 1.9 to 2.4 times its time alone among 8).
 constexpr double pipeline_slowdown = 0.15;
 // Beyond this many threads the pipelined sweeps go no faster on an idle
 // machine (0.24 to 0.28 of one thread's time on 8 and on 15), and on a busy
