@@ -262,11 +262,15 @@ PRICED_CASES = [
 ]
 
 
-# The Fibonacci levels solve on threads (a pipeline of cycles), beside the searches.
-THREAD_LABELS = ("Fibonacci levels on threads",)
+# The Fibonacci levels solve on threads (a pipeline of cycles) and the
+# Martingale's sweeps of cycles that lose (a pipeline of sweeps), beside the
+# searches.
+THREAD_LABELS = ("Fibonacci levels on threads", "Martingale sweeps on threads")
 THREAD_CASES = [
     ("Fibonacci levels on threads", "odds", (0.1, 12000, 200, 1000), {"option": "Fibonacci"}, None),
     ("Fibonacci levels on threads", "odds", (0.1, 24000, 400, 2000), {"option": "Fibonacci"}, None),
+    ("Martingale sweeps on threads", "odds", (0.003, 1000, 100, 500), {}, None),
+    ("Martingale sweeps on threads", "odds", (0.001, 50, 10, 300), {}, None),
 ]
 
 

@@ -6,11 +6,14 @@
 #include "chain.hpp"
 #include "game/martingale.hpp"
 #include "game/martingale_cents.hpp"
+#include "sweep_pipeline.hpp"
+#include "workers.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -44,6 +47,17 @@ constexpr double seconds_per_byte = 0.3e-9;         // the memory's first touch
 // when the time bound has passed is given up with the figures
 // (ValueError) rather than left to run on.
 constexpr double sweep_share = 0.55;  // a sweep over values in the cache, of the first pass's time
+// Sweeps pipelined on several threads (sweep_pipeline.hpp) each take this
+// much longer for every other thread beside them: each reads the values the
+// thread before wrote, from that thread's cache (measured on 15 cores:
+// 1.9 to 2.4 times its time alone among 8).
+constexpr double pipeline_slowdown = 0.15;
+// Beyond this many threads the pipelined sweeps go no faster on an idle
+// machine (0.24 to 0.28 of one thread's time on 8 and on 15), and on a busy
+// one each thread more is one more where the others may find themselves
+// waiting for a thread the system has set aside (on 15 threads, with as
+// many busy processes beside, 1.3 to 1.7 times the time on 8).
+constexpr unsigned pipeline_most = 8;
 // The cycles that end lower a run meets across `states` balances: one per
 // balance where cycles lose on the whole.
 double lower_cycles_across(double states, double chance_lower, double mean_gain) {
@@ -109,7 +123,22 @@ public:
     std::int64_t lowest_fall() const { return lowest_fall_; }
 
     // Every component is solved: the Martingale's chain is one pass.
-    Expectation solve(bool) override {
+    Expectation solve(bool) override { return solve_on(1); }
+    Expectation solve_goal_on(unsigned threads) override { return solve_on(threads); }
+    Cost goal_cost_on(unsigned threads) const override { return cost_on(threads); }
+
+    // Where cycles lose, the sweeps after the first pipelined on up to
+    // `threads` threads (sweep_pipeline.hpp): the first finds how far the
+    // cycles reach, which is the pipeline's lag.
+    Cost cost_on(unsigned threads) const override {
+        Cost cost = this->cost();
+        if (gaining_) return cost;
+        const double serial = swept_seconds(1);
+        cost.seconds += swept_seconds(pipeline_on(threads, reach_bound() + 1)) - serial;
+        return cost;
+    }
+
+    Expectation solve_on(unsigned threads) {
         // The values set out a block at a time, on the clock: touching a
         // large chain's memory takes a while.
         const auto states = static_cast<std::size_t>(run_.goal_cents - low_);
@@ -120,8 +149,11 @@ public:
             values_.insert(values_.end(), std::min(block, states - done), Expectation{});
             clock_.tick();
         }
-        if (sweep() != Sweep::exact) {
+        std::int64_t reach = 0;
+        if (sweep(nullptr, &reach) != Sweep::exact) {
             if (gaining_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle that gains ended lower");
+            const unsigned on = pipeline_on(threads, static_cast<double>(reach) + 1);
+            if (on > 1) return pipelined(on, static_cast<std::size_t>(reach) + 1, cost_on(threads));
             converge(cost());
         }
         return values_[static_cast<std::size_t>(start_ - low_)];
@@ -160,6 +192,11 @@ public:
 
 private:
     enum class Sweep { exact, looked_back };
+
+    double states() const { return static_cast<double>(run_.goal_cents - low_); }
+    // Beyond how many cents from where it began a cycle may end below the
+    // goal line, up or down (measure_nets).
+    double reach_bound() const { return static_cast<double>(reach_bound_); }
 
     // The stakes from step 0 up to the first that no balance below the goal
     // line may play, and the least balance from which a cycle plays each.
@@ -204,6 +241,12 @@ private:
             for (const auto& [to, chance] : {std::pair{number, number_chance}, std::pair{six_line, six_line_chance}}) {
                 const std::int64_t net = to.cents - at.cents;
                 least_net_ = std::min(least_net_, net);
+                // A cent more or less for each step's rounding elsewhere; a
+                // rise read only where some balance that plays the step
+                // stays below the goal line.
+                const std::int64_t spread = c + 1;
+                if (need_[c] < run_.goal_cents && (net < 0 || need_[c] + net - spread < run_.goal_cents))
+                    reach_bound_ = std::max(reach_bound_, std::abs(net) + spread);
                 if (net <= 0) chance_lower_ += reach * chance;
                 mean_gain_ += reach * chance * static_cast<double>(net);
             }
@@ -297,12 +340,22 @@ private:
     // gains, each balance reads only balances above it, already solved: the
     // pass is exact. `moved` tells whether some value changed by more than
     // a few units in its last place.
-    Sweep sweep(bool* moved = nullptr) {
+    // With `reach`, the farthest (cents) a cycle ends from where it began.
+    Sweep sweep(bool* moved = nullptr, std::int64_t* reach = nullptr) {
+        return sweep_part(0, static_cast<std::size_t>(run_.goal_cents - low_), moved, clock_, reach);
+    }
+
+    // The part of a pass from position `begin` (the goal line's balance
+    // below it, 0) to `end`, counted down the balances.
+    Sweep sweep_part(std::size_t begin, std::size_t end, bool* moved, SignalClock& clock,
+                     std::int64_t* reach = nullptr) {
         Sweep how = Sweep::exact;
-        for (std::int64_t b = run_.goal_cents - 1; b >= low_; --b) {
-            clock_.tick();
+        for (std::int64_t b = run_.goal_cents - 1 - static_cast<std::int64_t>(begin),
+                          last = run_.goal_cents - static_cast<std::int64_t>(end);
+             b >= last; --b) {
+            clock.tick();
             Expectation next;
-            if (cycle_from(b, next) == Sweep::looked_back) how = Sweep::looked_back;
+            if (cycle_from(b, next, reach) == Sweep::looked_back) how = Sweep::looked_back;
             Expectation& value = values_[static_cast<std::size_t>(b - low_)];
             if (moved && !*moved)
                 for (std::size_t k = 0; k < Expectation::size; ++k)
@@ -312,6 +365,49 @@ private:
         return how;
     }
 
+    // The time of the sweeps after the first (where cycles lose) on `on`
+    // threads, as the cost prices them.
+    double swept_seconds(unsigned on) const {
+        const double sweep = (walked_steps() * seconds_per_walked_step + states() * seconds_per_state) * sweep_share;
+        const double rest = sweep * (sweeps_expected(states(), chance_lower_, mean_gain_) - 1);
+        if (on <= 1) return rest;
+        return rest / on * (1 + pipeline_slowdown * (on - 1)) + on * seconds_per_thread_start;
+    }
+    // The threads the sweeps after the first go fastest on by that price:
+    // up to `threads`, as many as fit the chain `lag` balances apart.
+    unsigned pipeline_on(unsigned threads, double lag) const {
+        const unsigned fit = pipeline_threads(std::min(threads, pipeline_most), states(), lag);
+        unsigned best = 1;
+        for (unsigned on = 2; on <= fit; ++on)
+            if (swept_seconds(on) < swept_seconds(best)) best = on;
+        return best;
+    }
+
+    // converge() with the sweeps pipelined on `threads` threads, each
+    // `lag` balances behind the one before (the reach of the cycles and
+    // one): the same sweeps, each balance from the same values, so the
+    // same answer to the last bit. Each sweep keeps its value at the start,
+    // which the sweeps begun after the last may overwrite.
+    Expectation pipelined(unsigned threads, std::size_t lag, const Cost& cost) {
+        const std::size_t ring = sweeps_in_flight(threads) + 1;
+        std::vector<Expectation> at_start(ring);
+        const auto positions = static_cast<std::size_t>(run_.goal_cents - low_);
+        const auto start = static_cast<std::size_t>(run_.goal_cents - 1 - start_);
+        const long last = pipelined_sweeps(
+            threads, positions, lag, 2,
+            [&](SweepStage& stage, long s, std::size_t begin, std::size_t end) {
+                sweep_part(begin, end, &stage.moved, stage.clock);
+                if (begin <= start && start < end)
+                    at_start[static_cast<std::size_t>(s) % ring] = values_[static_cast<std::size_t>(start_ - low_)];
+            },
+            [&](SweepStage& stage, long s) {
+                if (!stage.moved) return true;
+                give_up_past_deadline(s, stage.began, cost);
+                return false;
+            });
+        return at_start[static_cast<std::size_t>(last) % ring];
+    }
+
     // Gauss-Seidel: sweeps until no value moves, within the time bound.
     void converge(const Cost& cost) {
         const SolveClock began;
@@ -319,19 +415,23 @@ private:
             bool moved = false;
             sweep(&moved);
             if (!moved) return;
-            const std::chrono::duration<double> spent = began.spent();
-            if (spent.count() > sweep_deadline) {
-                char figures[160];
-                std::snprintf(figures, sizeof figures,
-                              "%ld sweeps over about %.3g states in %.3g s (priced at %.3g s)", pass, cost.states,
-                              spent.count(), cost.seconds);
-                refuse_in_solve(PyExc_ValueError,
-                                "the chain of these settings did not settle within the bound of %s: %s; its cycles "
-                                "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
-                                "range of balances",
-                                time_bound_text, figures);
-            }
+            give_up_past_deadline(pass, began, cost);
         }
+    }
+
+    // A solve that has not settled after `passes` sweeps when the time
+    // bound has passed is given up with the figures.
+    static void give_up_past_deadline(long passes, const SolveClock& began, const Cost& cost) {
+        const std::chrono::duration<double> spent = began.spent();
+        if (spent.count() <= sweep_deadline) return;
+        char figures[160];
+        std::snprintf(figures, sizeof figures, "%ld sweeps over about %.3g states in %.3g s (priced at %.3g s)",
+                      passes, cost.states, spent.count(), cost.seconds);
+        refuse_in_solve(PyExc_ValueError,
+                        "the chain of these settings did not settle within the bound of %s: %s; its cycles "
+                        "can lose (a base unit of a fraction of a cent); raise the base unit or narrow the "
+                        "range of balances",
+                        time_bound_text, figures);
     }
 
     // A cycle that starts at balance b, step 0: misses walk down one path
@@ -364,7 +464,7 @@ private:
 
     // The expectation of a cycle that starts at balance b, from the values
     // above it.
-    Sweep cycle_from(std::int64_t b, Expectation& out) {
+    Sweep cycle_from(std::int64_t b, Expectation& out, std::int64_t* reach = nullptr) {
         Sweep how = Sweep::exact;
         Expectation sum;
         double stay = 0;  // the chance of a cycle that ends where it began
@@ -374,6 +474,7 @@ private:
                 return;
             }
             if (to < low_) refuse_in_solve(PyExc_SystemError, "odds: a Martingale cycle ended below the chain");
+            if (reach) *reach = std::max(*reach, to < b ? b - to : to - b);
             if (to < b) how = Sweep::looked_back;
             sum.add_scaled(weight, values_[static_cast<std::size_t>(to - low_)]);
         }, sum);
@@ -390,6 +491,7 @@ private:
     bool gaining_ = true;
     std::int64_t low_ = 0;  // the lowest balance of the chain
     std::int64_t least_net_ = 0;  // the least move of a cycle that ends in a hit
+    std::int64_t reach_bound_ = 0;  // the farthest a cycle that plays on moves (cents), up or down, or beyond
     double chance_lower_ = 0, mean_gain_ = 0;  // of a cycle from the highest balance
     double lower_per_cent_ = 0, fall_rate_ = std::numeric_limits<double>::infinity();  // measure_falls
     std::int64_t lowest_fall_ = 0;

@@ -112,6 +112,22 @@ ODDS = [
     ((1, 41244, 100, 41244), {"option": "Fibonacci"}),
     ((0.003, 10, 1, 2), {"option": "Fibonacci"}),
     ((0.1, 1000, 100, 500), {}),
+    # Martingale cycles that lose: the sweeps in a pipeline of threads, as
+    # many as fit the chain a cycle's reach apart (all of them; a few; more
+    # than a block of balances each), with and without a table limit.
+    ((0.003, 50, 5, 20), {}),
+    ((0.002, 30, 3, 20), {}),
+    ((0.007, 600, 50, 300), {"table_limit": 0.5}),
+    # Sweeps that stop before every last bit of the answer has settled: a
+    # balance updated from a value of the wrong sweep shows in the answer.
+    ((0.001, 5, 1, 3), {}),
+    ((0.0015, 20, 3, 16), {}),
+    ((0.0015, 20, 10, 6), {"table_limit": 1}),
+    ((0.0015, 10, 5, 3), {"table_limit": 0.5}),
+    ((0.001, 30, 2, 15), {"table_limit": 1}),
+    ((0.003, 10, 5, 5), {"table_limit": 0.5}),
+    ((0.003, 5, 5, 1.5), {}),
+    ((0.007, 100, 0.5, 50), {}),
 ]
 
 
@@ -128,8 +144,21 @@ DISTRIBUTIONS = [
 ]
 
 
+# Searches and chip values whose solves have Martingale cycles that lose:
+# the dearest alone in a pipeline of threads, and the others side by side.
+SWEPT_SEARCHES = [
+    ("best_base_unit", ([0.003, 0.005, 0.007, 0.01], 200, 20, 100), {}),
+    ("best_base_unit", ([0.002, 0.003, 0.001], 30, 3, 20), {"table_limit": 0.5}),
+    # The dearest chosen, its odds those of sweeps whose last bits are unsettled.
+    ("best_base_unit", ([0.001, 0.03], 5, 1, 3), {}),
+    ("loss_limit_for", (0.6, 0.003, 50, 5), {}),
+    ("loss_limit_for", (0.4, 0.002, 30, 3), {"table_limit": 0.5}),
+]
+
+
 @pytest.mark.parametrize("operation, amounts, options",
-                         [("odds", *case) for case in ODDS] + [("distribution", *case) for case in DISTRIBUTIONS])
+                         [("odds", *case) for case in ODDS] + [("distribution", *case) for case in DISTRIBUTIONS]
+                         + SWEPT_SEARCHES)
 def test_the_answer_on_threads_is_the_one_thread_answer(monkeypatch, operation, amounts, options):
     solve = getattr(didired_odds, operation)
     monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
@@ -137,6 +166,26 @@ def test_the_answer_on_threads_is_the_one_thread_answer(monkeypatch, operation, 
     for threads in (2, 3, 4, 8, 15):
         monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
         assert repr(solve(*amounts, **options)) == repr(alone), threads
+
+
+# Limits of the whole balance: the dearest probe of its round, alone on
+# every thread.
+@pytest.mark.parametrize("amounts, max_loss, options", [
+    ((0.003, 5, 5), 5, {}),
+    ((0.0015, 10, 5), 10, {"table_limit": 0.5}),
+])
+def test_a_search_on_threads_for_a_chance_of_sweeps_meets_it_where_one_thread_does(threads, monkeypatch, amounts,
+                                                                                  max_loss, options):
+    # A target of one limit's chance to the last bit (and the next double
+    # above it): a probe whose chance differs by a bit either way moves the
+    # answer. The chances and the one-thread answers on one thread.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
+    chance = didired_odds.odds(*amounts, max_loss, **options)["Won"]
+    targets = [chance, math.nextafter(chance, 1)]
+    alone = [didired_odds.loss_limit_for(target, *amounts, **options) for target in targets]
+    assert alone[0] <= max_loss and alone[1] != alone[0]
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", str(threads))
+    assert [didired_odds.loss_limit_for(target, *amounts, **options) for target in targets] == alone
 
 
 @pytest.mark.parametrize("call", [
@@ -179,6 +228,7 @@ LONG = {
     "distribution's cycle starts on threads": "lambda: didired_odds.distribution(0.02, 1000, 10, 900, "
                                                "option='Fibonacci')",
     "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
+    "odds by sweeps in a pipeline of threads": "lambda: didired_odds.odds(0.001, 50, 10, 300)",
 }
 
 

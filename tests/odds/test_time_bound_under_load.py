@@ -34,7 +34,9 @@ def answered(operation, answer):
 @pytest.mark.skipif(bool(os.environ.get("DIDIRED_PRELOAD")),
                     reason="under the sanitizers the bound is twenty times wider: minutes of waiting to pass it")
 @pytest.mark.parametrize("operation, amounts", SWEPT.values(), ids=SWEPT.keys())
-def test_a_solve_that_waits_for_its_processor_is_not_given_up(operation, amounts):
+def test_a_solve_that_waits_for_its_processor_is_not_given_up(monkeypatch, operation, amounts):
+    # Priced on the one thread the solve is given.
+    monkeypatch.setenv("DIDIRED_ODDS_THREADS", "1")
     price = didired_odds.cost(*amounts, operation=operation)["seconds"]
     assert 1 < price < 5
     # Pinned with the solve to one processor, n busy processes leave it a
