@@ -772,10 +772,6 @@ private:
     // cents between two starts) by a path at least as likely as a mass the
     // push keeps (deep below the start, at larger stakes, none is), the
     // likeliest paths walked first.
-    double reached_states() {
-        if (!reached_states_) reached_states_ = fibonacci_reached_states();
-        return *reached_states_;
-    }
     double fibonacci_reached_states() const {
         auto cycle_states = [&](std::int64_t start) {
             double states = 1;
@@ -828,6 +824,12 @@ private:
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride)
             states += share * cycle_states(at) * static_cast<double>(stride);
         return std::max(1.0, states);
+    }
+
+    // The same, walked once: a price may be asked at several means.
+    double reached_states() {
+        if (!reached_states_) reached_states_ = fibonacci_reached_states();
+        return *reached_states_;
     }
 
     // The lattice of these amounts, when every move is whole cents and its
