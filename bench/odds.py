@@ -117,7 +117,8 @@ def refusal(build):
 
 
 # The slowest refusals found over random settings of every operation: (operation,
-# arguments, options, threads, what it took at 52b8f0b). Each is timed in a child
+# arguments, options, threads, what it took before: at 52b8f0b, or at the commit
+# named). Each is timed in a child
 # of its own from the call to the refusal, nothing priced before it in that
 # child (a price figured first would leave its walks known to the call).
 SLOW_REFUSALS = (
@@ -132,6 +133,11 @@ SLOW_REFUSALS = (
     ("distribution", (0.02, 100000, 10000, 20000), {"option": "Fibonacci", "table_limit": 7}, None, "23 ms"),
     ("distribution", (0.001, 300, 30, 15), {"option": "Fibonacci"}, 1, "12-14 ms"),
     ("distribution", (0.002, 1000, 10, 50), {"option": "Fibonacci", "table_limit": 7}, 1, "11-12 ms"),
+    # Searches whose first guide prices them within the bounds and whose
+    # second, four times as long, beyond them (the refinement is what tells).
+    ("loss_limit_for", (0.7, 0.004, 8.6, 2), {"option": "Fibonacci", "table_limit": 1}, 1, "18 ms at 7709cf0"),
+    ("loss_limit_for", (0.7, 0.004, 8.6, 2), {"option": "Fibonacci", "table_limit": 7}, None, "25 ms at 7709cf0"),
+    ("loss_limit_for", (0.7, 0.009, 10, 2), {"option": "Fibonacci", "table_limit": 7}, None, "21 ms at 7709cf0"),
 )
 
 REFUSAL_CHILD = r"""

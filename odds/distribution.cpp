@@ -88,17 +88,23 @@ public:
     // moments (where the spread is the push of the run to its end, that
     // push's alone), with the simulated runs' own time (up to 7 ms, which
     // the call spends pricing itself).
-    // A part beyond the bounds is the price (nothing more is figured).
+    // A part beyond the bounds is the price (nothing more is figured); so
+    // is the push's price at the least mean the runs simulated so far
+    // leave, once that is beyond them (the runs stop there).
     Cost cost() {
         if (odds_ && !within_bounds(*odds_)) return *odds_;
         if (levels_ && !pushed_to_end_) chain_ = fibonacci_spread_cost(*levels_);
         if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
-        const auto [mean, sd, simulated_seconds] = push_.simulated_moments();
-        Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true)
-                                   : chain_ + push_.cost(mean, sd, levels_ ? fibonacci_cycle_states(*levels_) : 0);
-        cost.bytes += call_bytes;
-        cost.seconds += simulated_seconds + (levels_ ? fibonacci_parts_seconds : 0);
-        return cost;
+        const double cycle_states = levels_ && !pushed_to_end_ ? fibonacci_cycle_states(*levels_) : 0;
+        const auto price = [&](double mean, double sd, double simulated_seconds) {
+            Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true) : chain_ + push_.cost(mean, sd, cycle_states);
+            cost.bytes += call_bytes;
+            cost.seconds += simulated_seconds + (levels_ ? fibonacci_parts_seconds : 0);
+            return cost;
+        };
+        const auto [mean, sd, simulated_seconds] =
+            push_.simulated_moments([&](double least_mean) { return !within_bounds(price(least_mean, 0, 0)); });
+        return price(mean, sd, simulated_seconds);
     }
 
     // Within the price, which the caller has required within the bounds.

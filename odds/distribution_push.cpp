@@ -41,6 +41,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -514,7 +515,7 @@ public:
                 // many starts live as balances, but never more states in a
                 // round than its cycles reach, which soon hold their share
                 // of the mass left.
-                held = std::min(held, fibonacci_reached_states());
+                held = std::min(held, reached_states());
                 priced_work_ = std::min(priced_work_ * std::min(balances, 1 + band_per_root_bet * std::sqrt(rounds)),
                                         rounds * held * reached_share_live);
             }
@@ -536,15 +537,28 @@ public:
     // arithmetic, the same runs at every call (a fixed seed). At most
     // `simulated_bets` bets are simulated; runs cut there count as ending
     // there (the price is then low, and the push is given up past it).
-    BetsPush::SimulatedMoments simulated_moments() {
+    // Whatever the runs still to come, their mean is at least the bets so
+    // far over `simulated_runs`; each time the bets double, `past_bounds`
+    // is asked of that least mean, and where it says so the runs stop there
+    // with it (and no spread) as their moments. That is a price only where
+    // the push's price never falls as its rounds grow (not the Fibonacci's
+    // cycle starts, whose threads gain only past a width of the runs'
+    // band): elsewhere the runs are never stopped.
+    BetsPush::SimulatedMoments simulated_moments(const std::function<bool(double least_mean)>& past_bounds) {
+        const bool stops = past_bounds && !(lattice_ && fibonacci());
         std::mt19937_64 generator(0x5eed);
         std::uniform_int_distribution<int> result(0, wheel_size - 1);
         const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
-        double bets = 0, total = 0, square = 0, runs = 0;
+        double bets = 0, total = 0, square = 0, runs = 0, asked = simulated_runs;
         while (runs < simulated_runs && bets < simulated_bets) {
             State s{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0};
             double n = 0;
             while (bets < simulated_bets && plays(s)) {
+                if (stops && bets >= asked) [[unlikely]] {
+                    if (past_bounds(bets / simulated_runs))
+                        return {bets / simulated_runs, 0, bets * seconds_per_simulated_bet};
+                    asked *= 2;
+                }
                 clock_.tick();
                 const int r = result(generator);
                 s = next_state(s, r < numbers ? Outcome::number_hit : r < hits ? Outcome::six_line_hit : Outcome::miss);
@@ -810,6 +824,12 @@ private:
         for (std::int64_t at = run_.start_cents; at < run_.goal_cents; at += stride)
             states += share * cycle_states(at) * static_cast<double>(stride);
         return std::max(1.0, states);
+    }
+
+    // The same, walked once: a price may be asked at several means.
+    double reached_states() {
+        if (!reached_states_) reached_states_ = fibonacci_reached_states();
+        return *reached_states_;
     }
 
     // The lattice of these amounts, when every move is whole cents and its
@@ -1745,6 +1765,7 @@ private:
     DoubleMoney money_;
     unsigned threads_;  // what the Fibonacci's push may use
     double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
+    std::optional<double> reached_states_;      // fibonacci_reached_states(), once figured
     double most_work_ = 0;
     Cost priced_;
     std::vector<Step> steps_;
@@ -1764,7 +1785,9 @@ Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
     return walk_->cost(mean, sd, cycle_states, to_end);
 }
 
-BetsPush::SimulatedMoments BetsPush::simulated_moments() { return walk_->simulated_moments(); }
+BetsPush::SimulatedMoments BetsPush::simulated_moments(const std::function<bool(double least_mean)>& past_bounds) {
+    return walk_->simulated_moments(past_bounds);
+}
 
 SimulatedLimits BetsPush::simulated_limits(double seconds) { return walk_->simulated_limits(seconds); }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -123,11 +124,15 @@ public:
     Cost cost(double mean, double sd, double cycle_states = 0, bool to_end = false);
     // The bets' mean and standard deviation of a few hundred runs simulated
     // the same way at every call: what the push is priced by before the
-    // chain is solved; and the time they took (a price's own part).
+    // chain is solved; and the time they took (a price's own part). Where
+    // `past_bounds` says of a mean that the runs' mean cannot fall below
+    // (none while they run) that its price is beyond the bounds, the runs
+    // stop there: that mean, with no spread, is their moments, and its
+    // price (never above the whole runs' price) is the refusal's.
     struct SimulatedMoments {
         double mean, sd, seconds;
     };
-    SimulatedMoments simulated_moments();
+    SimulatedMoments simulated_moments(const std::function<bool(double least_mean)>& past_bounds = {});
     // The loss limits of up to a few thousand runs simulated the same way
     // at every call, for about `seconds` at most (fewer runs where they are
     // long; 14 ms at most), under this run's loss limit: what a search for

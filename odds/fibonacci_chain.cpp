@@ -65,7 +65,9 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <queue>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -300,6 +302,52 @@ private:
 
     std::size_t slots_ = 16;
     std::vector<std::int64_t> keys_;
+};
+
+// The places in a walk's own list of the states it has found, by their
+// keys (key_of), which the list holds: a table of places probed in turn,
+// as StateSet's, grown by doubling.
+class StateIndex {
+public:
+    StateIndex() : places_(slots_, empty) {}
+
+    // The place of the key in `listed` (whose entries have a `key`), and
+    // whether it was not there (it then goes at `place`).
+    template <class Listed>
+    std::pair<std::uint32_t, bool> insert(std::int64_t key, std::uint32_t place, const Listed& listed) {
+        if (2 * (used_ + 1) > slots_) grow(listed);
+        for (std::size_t at = slot_of(key);; at = (at + 1) & (slots_ - 1)) {
+            if (places_[at] == empty) {
+                places_[at] = place;
+                ++used_;
+                return {place, true};
+            }
+            if (listed[places_[at]].key == key) return {places_[at], false};
+        }
+    }
+
+private:
+    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+
+    std::size_t slot_of(std::int64_t key) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
+               (slots_ - 1);
+    }
+    template <class Listed>
+    void grow(const Listed& listed) {
+        std::vector<std::uint32_t> places(2 * slots_, empty);
+        places.swap(places_);
+        slots_ *= 2;
+        for (const std::uint32_t place : places) {
+            if (place == empty) continue;
+            std::size_t at = slot_of(listed[place].key);
+            while (places_[at] != empty) at = (at + 1) & (slots_ - 1);
+            places_[at] = place;
+        }
+    }
+
+    std::size_t slots_ = std::size_t{1} << 14, used_ = 0;
+    std::vector<std::uint32_t> places_;
 };
 
 // The states of cycles that start ever higher (cycle_states() of each), in
@@ -867,7 +915,8 @@ private:
     // answers as it did.
     std::optional<Reach> reach_of(std::int64_t cycle, std::size_t most) const {
         if (const KnownReach* known = known_reach(cycle, most)) return known->reach;
-        KnownReach taken{cycle, most, {}, -std::numeric_limits<double>::infinity(),
+        if (const auto answered = reach_at_every_floor(cycle, most)) return *answered;
+        KnownReach taken{cycle, most, {}, run_.loss_floor, -std::numeric_limits<double>::infinity(),
                          std::numeric_limits<double>::infinity(), std::nullopt};
         std::size_t steps_read = 1;
         // playable(), bounding the floors that answer the same.
@@ -915,13 +964,21 @@ private:
         return known.back().reach;
     }
 
+    // Whether two steps are the same to every walk (the stake, the credits
+    // and whether the table limit lets it be played).
+    static bool same_step(const Step& x, const Step& y) {
+        return x.stake == y.stake && x.number_credit == y.number_credit && x.six_line_credit == y.six_line_credit &&
+               x.limit.within == y.limit.within;
+    }
+
     // A walk taken before, with what it read: its cycle, its bound, the
-    // steps it read (every step up to the deepest) and the floors under
-    // which each of its tests of a state answers as it did.
+    // steps it read (every step up to the deepest), its floor and the
+    // floors under which each of its tests of a state answers as it did.
     struct KnownReach {
         std::int64_t cycle;
         std::size_t most;
         std::vector<Step> steps;
+        double floor;  // the one it was taken at
         double floor_above, floor_at_most;
         std::optional<Reach> reach;
     };
@@ -933,16 +990,177 @@ private:
     }
 
     const KnownReach* known_reach(std::int64_t cycle, std::size_t most) const {
-        const auto same_step = [](const Step& x, const Step& y) {
-            return x.stake == y.stake && x.number_credit == y.number_credit &&
-                   x.six_line_credit == y.six_line_credit && x.limit.within == y.limit.within;
-        };
         for (const KnownReach& k : known_reaches())
             if (k.cycle == cycle && k.most == most && k.floor_above < run_.loss_floor &&
                 run_.loss_floor <= k.floor_at_most && k.steps.size() <= steps_.size() &&
                 std::equal(k.steps.begin(), k.steps.end(), steps_.begin(), same_step))
                 return &k;
         return nullptr;
+    }
+
+    // The walk of reach_of for every loss floor at once, for the probes of
+    // a search (which differ in their floor alone, and each would walk the
+    // cycle anew where its floor lets other states play). A state plays at
+    // a floor where its balance less its stake is at least the floor; the
+    // walk at floor F holds the states that some path from the start
+    // reaches playing every state on it, those whose path floor (the
+    // highest over their paths of the least balance less stake on the
+    // path) is at least F. So the states are taken in falling order of
+    // their path floor, each found by the highest (a widest-path search),
+    // only as far down as the floors asked of it so far, and at most one
+    // more than the walk's bound: at floor F the walk holds the states
+    // taken down to F, and more than its bound where the last one taken is
+    // still at F or above. The walk reads each step up to the last of the
+    // steps it is taken with; a state taken at that last step has moves it
+    // did not follow, so floors up to its path floor are not answered (the
+    // steps of the loosest probe walked before are taken). Nor are floors
+    // below the loosest of those probes' (`least`): the states whose path
+    // floor lies below it are never taken.
+    class FloorWalk {
+    public:
+        FloorWalk(std::int64_t cycle, std::size_t most, std::vector<Step> steps, double least)
+            : cycle_(cycle), most_(most), steps_(std::move(steps)), least_(least), start_floor_(floor_of(cycle, 0)) {
+            taken_.reserve(most + 1);
+            found_.reserve(3 * most + 1);
+            found_.push_back({start_floor_, key_of(cycle, 0)});
+            index_.insert(found_[0].key, 0, found_);
+            if (start_floor_ >= least_) open_.emplace(start_floor_, 0);
+        }
+
+        // What reach_of answers at this floor for a run of these steps, if
+        // the walk answers it.
+        std::optional<std::optional<Reach>> reach(std::int64_t cycle, std::size_t most, double floor,
+                                                  const std::vector<Step>& steps) {
+            const std::size_t common = std::min(steps.size(), steps_.size());
+            if (cycle != cycle_ || most != most_ || !(floor >= least_) ||
+                !std::equal(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(common), steps_.begin(),
+                            same_step))
+                return std::nullopt;
+            if (!(start_floor_ >= floor)) return Reach{1, 0};  // the start does not play
+            take_down_to(floor);
+            if (taken_.size() > most_ && taken_[most_].floor >= floor) return std::optional<Reach>{};
+            if (!(floor > unfollowed_)) return std::nullopt;
+            std::int64_t lowest = cycle_;
+            double states = 0;
+            for (const State& t : taken_) {
+                if (!(t.floor >= floor)) break;
+                ++states;
+                if (step_of(t.key) == 0) lowest = std::min(lowest, cents_of_key(t.key));
+            }
+            return Reach{states, cycle_ - lowest};
+        }
+
+    private:
+        struct State {
+            double floor;  // its path floor (the highest found so far, while it is not taken)
+            std::int64_t key;
+        };
+        static constexpr double taken = std::numeric_limits<double>::infinity();  // a found state's floor once taken
+        static std::int64_t cents_of_key(std::int64_t key) { return key >> 7; }
+        static unsigned step_of(std::int64_t key) { return static_cast<unsigned>(key & 127); }
+
+        double floor_of(std::int64_t cents, unsigned step) const {
+            const Step& s = steps_[step];
+            return s.limit.within ? value_of(cents) - s.stake : -std::numeric_limits<double>::infinity();
+        }
+
+        // Takes every state whose path floor is at least `floor`, or up
+        // to one past the bound. A state found at the path floor of the
+        // state it is found from (by a hit, which raises the balance and
+        // lowers the stake) is at the highest floor left, and is taken
+        // next without the heap.
+        void take_down_to(double floor) {
+            while (taken_.size() <= most_) {
+                std::uint32_t at;
+                double path_floor;
+                if (!level_.empty()) {
+                    at = level_.back();
+                    level_.pop_back();
+                    path_floor = found_[at].floor;
+                } else {
+                    if (open_.empty() || !(open_.top().first >= floor)) break;
+                    std::tie(path_floor, at) = open_.top();
+                    open_.pop();
+                }
+                if (!(path_floor == found_[at].floor) || path_floor == taken) continue;  // taken, or found higher
+                found_[at].floor = taken;
+                const std::int64_t cents = cents_of_key(found_[at].key);
+                const unsigned step = step_of(found_[at].key);
+                taken_.push_back({path_floor, found_[at].key});
+                if (taken_.size() > most_) break;  // the one past the bound: its floor is all that is read
+                if (step + 1 >= steps_.size()) {
+                    unfollowed_ = std::max(unfollowed_, path_floor);
+                    continue;
+                }
+                const Step& s = steps_[step];
+                const double debited = round2(value_of(cents) - s.stake);
+                const unsigned back = step > 0 ? step - 1 : 0;
+                for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
+                                                  std::pair{cents_of(round2(debited + s.six_line_credit)), back},
+                                                  std::pair{cents_of(debited), step + 1}}) {
+                    if (to >= cycle_) continue;
+                    const double path = std::min(path_floor, floor_of(to, to_step));
+                    if (!(path >= least_)) continue;
+                    const std::int64_t key = key_of(to, to_step);
+                    const auto [place, added] = index_.insert(key, static_cast<std::uint32_t>(found_.size()), found_);
+                    if (added) found_.push_back({path, key});
+                    else if (!(path > found_[place].floor)) continue;  // found as high before, or taken
+                    else found_[place].floor = path;
+                    if (path == path_floor) level_.push_back(place);
+                    else open_.emplace(path, place);
+                }
+            }
+        }
+
+        std::int64_t cycle_;
+        std::size_t most_;
+        std::vector<Step> steps_;
+        double least_;
+        double start_floor_;        // the start's balance less its stake
+        std::vector<State> taken_;  // in falling order of path floor, the start first
+        double unfollowed_ = -std::numeric_limits<double>::infinity();  // the highest floor of a state not followed
+        std::vector<State> found_;  // each state found
+        StateIndex index_;          // of found_
+        std::priority_queue<std::pair<double, std::uint32_t>> open_;  // found_'s states not yet taken
+        std::vector<std::uint32_t> level_;  // those of them at the floor of the last taken
+    };
+
+    // What reach_of answers, from a walk for every floor taken before on
+    // this thread where one answers this floor; after a walk of reach_of
+    // of this cycle at another floor, such a walk is taken.
+    std::optional<std::optional<Reach>> reach_at_every_floor(std::int64_t cycle, std::size_t most) const {
+        const double floor = run_.loss_floor;
+        auto& walks = floor_walks();
+        for (FloorWalk& w : walks)
+            if (const auto answered = w.reach(cycle, most, floor, steps_)) return answered;
+        // Walked before at other floors (a search, not a call and its
+        // price; walked down to a floor, this walk takes two or three times
+        // as long as reach_of's): the steps of the walk that read the most
+        // of them (the loosest floor's), or this run's own.
+        const std::vector<Step>* steps = &steps_;
+        std::size_t walked = 0;
+        double least = floor;
+        for (const KnownReach& k : known_reaches()) {
+            const std::size_t common = std::min(k.steps.size(), steps_.size());
+            if (k.cycle == cycle && k.most == most &&
+                std::equal(k.steps.begin(), k.steps.begin() + static_cast<std::ptrdiff_t>(common), steps_.begin(),
+                           same_step)) {
+                ++walked;
+                least = std::min(least, k.floor);
+                if (k.steps.size() > steps->size()) steps = &k.steps;
+            }
+        }
+        if (walked < walks_before_every_floor) return std::nullopt;
+        if (walks.size() == floor_walks_kept) walks.erase(walks.begin());
+        walks.emplace_back(cycle, most, *steps, least);
+        return walks.back().reach(cycle, most, floor, steps_);
+    }
+
+    static constexpr std::size_t walks_before_every_floor = 1;
+    static constexpr std::size_t floor_walks_kept = 4;
+    static std::vector<FloorWalk>& floor_walks() {
+        thread_local std::vector<FloorWalk> walks;
+        return walks;
     }
 
     // Every cycle start from the start to the goal line (a sample of them

@@ -25,7 +25,9 @@
 //   chain's solves from the odds' own cost, the push by a random walk's
 //   band over the bets of a few hundred runs simulated with the run's own
 //   arithmetic (a fixed seed: the same price at every call); beyond the
-//   bounds it is refused with those figures. Once the chain has given the
+//   bounds it is refused with those figures (where the push's price at
+//   the least mean the runs simulated so far leave is beyond them already,
+//   the runs stop there and that is the price). Once the chain has given the
 //   bets' own mean and spread, they set how far the push may run before it
 //   is given up. Amounts without the Fibonacci's lattice (a fraction of a
 //   cent) push the run to its end, its states held densely where they fit.

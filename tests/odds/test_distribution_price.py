@@ -56,6 +56,10 @@ LIMIT = st.one_of(st.none(), st.sampled_from([0, 0.5, 1, 2, 5, 100]), st.floats(
 # Its push on threads that waited by yielding alone: on a machine with more
 # threads than cores their waiting counted as work, past the time bound.
 @example(0.05, 1.9, 283.8550892343131, 283.8550892343131, "Fibonacci", 1)
+# Pushed to its end and refused by the least mean of the runs simulated so
+# far (they stop there): the refusal names the price cost() gives.
+@example(0.001, 300, 30, 15, "Fibonacci", None)
+@example(0.002, 1000, 10, 50, "Fibonacci", 7)
 def test_the_distribution_answers_only_within_its_price(base_unit, initial_balance, goal, max_loss, option,
                                                         table_limit):
     arguments = (base_unit, initial_balance, goal, max_loss)

@@ -2,10 +2,13 @@
 each operation answers only within its price and refuses what its price
 refuses, on any value."""
 
+import ast
 import decimal
 import math
 import os
 import re
+import subprocess
+import sys
 import time
 
 import pytest
@@ -13,6 +16,7 @@ from hypothesis import example, given, settings
 from hypothesis import strategies as st
 
 import didired_odds
+from standin_host.project_paths import BUILD_DIR
 
 KEYS = {"states", "bytes", "seconds"}
 FIGURES = re.compile(r"about (\S+) states, (\S+) bytes and (\S+) s, beyond the bound of (1 GiB|10 s)")
@@ -87,6 +91,40 @@ def test_a_search_beyond_its_price_is_refused_before_its_first_probe(amounts, op
     figures = FIGURES.search(str(refusal.value))
     assert float(figures[3]) == pytest.approx(cost["seconds"], rel=1e-2) or float(figures[2]) == pytest.approx(
         cost["bytes"], rel=1e-2)
+
+
+PRICES_IN_TURN = r"""
+import sys
+sys.path.insert(0, sys.argv[1])
+import didired_odds
+amounts, options, limits = eval(sys.argv[2]), eval(sys.argv[3]), eval(sys.argv[4])
+print(repr([didired_odds.cost(*amounts, max_loss, **options) for max_loss in limits]))
+"""
+
+
+def prices_in_turn(amounts, options, limits):
+    child = subprocess.run([sys.executable, "-c", PRICES_IN_TURN, str(BUILD_DIR), repr(amounts), repr(options),
+                            repr(limits)], capture_output=True, text=True, check=True, timeout=120)
+    return ast.literal_eval(child.stdout)
+
+
+# A Fibonacci of a fraction of a cent is priced by a walk of its top cycle,
+# which its loss floor bounds; one process pricing many loss limits in turn
+# (a search's probes) walks the cycle for every floor at once. Each price
+# is the one a process that prices that limit alone gives, whatever came
+# before: looser floors and tighter ones in any order, a table limit, walks
+# past the bound of the states walked.
+@pytest.mark.parametrize("amounts, options, limits", [
+    ((0.002, 20, 20), {"table_limit": 100}, [10, 20, 0.5, 15, 19.99, 5, 0.01, 12.47, 12.45]),
+    ((0.004, 50, 0.25), {}, [37.5, 50, 43.75, 49.81, 0.3, 49.71, 25]),
+    ((0.004, 50, 0.25), {}, [50, 0.3, 25, 45, 49.9, 10, 49.5]),
+    ((0.001, 50, 5.0), {}, [25, 50, 12.5, 6.25, 37.5, 3.13, 1.56]),
+    ((0.003, 8.6, 0.43), {"table_limit": 100}, [4.3, 8.6, 2.15, 0.43, 6.45, 0.05]),
+])
+def test_a_price_is_the_same_after_the_prices_of_other_loss_limits(amounts, options, limits):
+    options = {"option": "Fibonacci", **options}
+    alone = [prices_in_turn(amounts, options, [max_loss])[0] for max_loss in limits]
+    assert prices_in_turn(amounts, options, limits) == alone
 
 
 def test_the_probes_are_priced_by_their_own_ranges():
