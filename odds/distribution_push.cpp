@@ -33,6 +33,7 @@
 #include "game/martingale.hpp"
 #include "game/round2.hpp"
 #include "game/wheel.hpp"
+#include "round_team.hpp"
 #include "workers.hpp"
 
 #include <algorithm>
@@ -41,6 +42,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -302,6 +305,104 @@ double wide_sum_of(const double* x, std::int64_t n) {
     return value_of(sum);
 }
 
+// What a band of the climb's round sends to its ends after a miss: its
+// cells [lo, end), the first at `from`, each weighed `weight`; a hit from
+// its cell i lands on the round's cell i + gain.
+struct ClimbCut {
+    const double* from;
+    std::int64_t lo, end, gain;
+    double weight;
+};
+
+// The climb's round in parts of about `climb_part` cells each (a few of
+// its blocks), side by side on a team's threads where it has one: each
+// part is the pass over its own cells, and what a part would read of its
+// neighbour's cells while that one takes B from its A in place is left to
+// the end: the hits of the cells beside each boundary (those that read A
+// across it) and then B of the cells either side of it within `pad`. Every
+// cell gets the same adds as in one pass over the round. The sums of the
+// round's ends (the deepest step's, and each cut's, into `cut_sums`) are
+// taken by part, each part's cells in their order, and the parts' sums in
+// theirs: a band's cell by the part its hits land in, and the parts are
+// those of the round's cells, the same whatever the threads (and each
+// part's cells stay with its thread from round to round). Returns the
+// deepest step's sum.
+constexpr std::int64_t climb_part = 2048;
+double climb_in_parts(const ClimbKernels& climber, const ClimbRound& whole, const std::vector<ClimbCut>& cuts,
+                      RoundTeam* team, std::vector<ClimbRound>& parts, std::vector<Lanes>& lanes,
+                      std::vector<double>& cut_sums) {
+    const std::int64_t from = whole.lo - whole.pad, to = whole.hi + whole.pad + 1;
+    // Fewer than 2^20 parts (RoundTeam), each wide enough that the cells
+    // left to the end around its boundaries stay apart.
+    const std::int64_t cells = std::max(climb_part, (to - from) >> 19);
+    const std::int64_t count = 4 * whole.pad < cells ? std::max<std::int64_t>(1, (to - from) / cells) : 1;
+    auto boundary = [&](std::int64_t k) { return k == count ? to : from + k * cells; };
+    // Of the cells of a band whose hits land `gain` on, those of part k
+    // (all below the parts' cells in the first, all above in the last).
+    auto slice_lo = [&](std::int64_t k, std::int64_t lo, std::int64_t gain) {
+        return k > 0 ? std::max(lo, boundary(k) - gain) : lo;
+    };
+    auto slice_end = [&](std::int64_t k, std::int64_t end, std::int64_t gain) {
+        return k + 1 < count ? std::min(end, boundary(k + 1) - gain) : end;
+    };
+    const std::size_t sums = 1 + cuts.size();  // each part's: the deepest step's, then the cuts'
+    parts.assign(static_cast<std::size_t>(count), whole);
+    lanes.assign(static_cast<std::size_t>(count) * sums, Lanes{});
+    const std::int64_t pad = whole.pad, apart = whole.apart;
+    for (std::int64_t k = 0; k < count; ++k) {
+        ClimbRound& part = parts[static_cast<std::size_t>(k)];
+        const std::int64_t lo = boundary(k), end = boundary(k + 1);
+        part.lo = lo + pad;
+        part.hi = end - 1 - pad;
+        if (k > 0) {
+            part.in_lo = std::max(whole.in_lo, lo + (apart < 0 ? pad : 0));
+            part.late_lo = std::max(whole.late_lo, lo + pad);
+        }
+        if (k + 1 < count) part.late_hi = std::min(whole.late_hi, end - pad);
+        if (whole.d_lo <= whole.d_hi) {
+            part.d_lo = slice_lo(k, whole.d_lo, whole.d_gain);
+            part.d_hi = slice_end(k, whole.d_hi + 1, whole.d_gain) - 1;
+            if (part.d_lo <= part.d_hi) part.deepest = whole.deepest + (part.d_lo - whole.d_lo);
+        }
+        lanes[static_cast<std::size_t>(k) * sums] = lanes_for(part.d_lo <= part.d_hi ? part.d_hi - part.d_lo + 1 : 0);
+    }
+    const std::function<void(std::size_t)> pass = [&](std::size_t k) {
+        const auto at = static_cast<std::int64_t>(k);
+        Lanes* own = lanes.data() + k * sums;
+        climber.pass(parts[k], own[0]);
+        for (std::size_t c = 0; c < cuts.size(); ++c) {
+            const ClimbCut& cut = cuts[c];
+            const std::int64_t lo = slice_lo(at, cut.lo, cut.gain), end = slice_end(at, cut.end, cut.gain);
+            own[1 + c] = lanes_for(std::max<std::int64_t>(0, end - lo));
+            if (lo < end) climber.add(own[1 + c], cut.from + (lo - cut.lo), end - lo);
+        }
+    };
+    if (team && count > 1) {
+        team->parts(static_cast<std::size_t>(count), pass);
+    } else {
+        for (std::size_t k = 0; k < parts.size(); ++k) pass(k);
+    }
+    const std::int64_t taken_to = std::max(whole.late_lo, std::min(whole.late_hi, whole.hi + 1));
+    for (std::int64_t k = 1; k < count; ++k) {
+        const std::int64_t at = boundary(k);
+        // The hits that read A across the boundary, as the pass adds them.
+        const std::int64_t hits_lo = std::max(whole.in_lo, apart > 0 ? at - apart : at);
+        const std::int64_t hits_end = std::min(whole.in_hi + 1, apart > 0 ? at : at + pad);
+        for (std::int64_t j = hits_lo; j < hits_end; ++j)
+            whole.out.data[j - whole.out.base] = number_chance * whole.sums.data[j - whole.sums.base] +
+                                                 six_line_chance * whole.sums.data[j + apart - whole.sums.base];
+        if (const std::int64_t a = std::max(whole.late_lo, at - pad), b = std::min(taken_to, at + pad); a < b)
+            climber.take(whole, a, b);
+    }
+    cut_sums.assign(cuts.size(), 0.0);
+    double deepest = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        deepest += value_of(lanes[k * sums]);
+        for (std::size_t c = 0; c < cuts.size(); ++c) cut_sums[c] += value_of(lanes[k * sums + 1 + c]);
+    }
+    return deepest;
+}
+
 // The cells the Martingale's push gathers at a time; its bands keep as
 // many cells of 0 on either side.
 constexpr std::int64_t gather_block = 16;
@@ -370,6 +471,10 @@ constexpr double most_deviations = 10;
 // than it works).
 constexpr std::size_t cycle_block = 16;
 constexpr unsigned most_cycle_threads = 8;
+// The climb takes threads where its price on them is this long or longer
+// (each thread's start, and a team spinning between rounds).
+constexpr double least_climb_seconds_on_threads = 0.02;
+constexpr double climb_thread_gain = 1.0;
 constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
 // Threads are taken where the runs' band holds this many starts a thread;
 // each thread's share of the band is pushed in this many groups of
@@ -872,6 +977,12 @@ private:
                                                                           : 1.0;
     }
 
+    // The threads the climb takes: all where its price is long enough for
+    // the team's start and its waits to be gained back.
+    unsigned climb_threads() const {
+        return priced_.seconds * climb_thread_gain >= least_climb_seconds_on_threads ? threads_ : 1u;
+    }
+
     // Whether the Martingale's push is by bands over its lattice (their
     // memory is the runs' band, priced as such).
     bool pushes_bands() const { return lattice_ && !fibonacci(); }
@@ -978,6 +1089,11 @@ private:
         std::vector<ClimbRound::Taken> taken;
         const ClimbKernels& climber = climb_kernels();
         std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
+        std::vector<ClimbRound> parts;
+        std::vector<Lanes> parts_ends;
+        std::vector<ClimbCut> cuts;  // the round's bands that end whole or in part after a miss
+        std::vector<double> cut_sums;
+        auto push_rounds = [&](RoundTeam* team) {
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -989,6 +1105,7 @@ private:
             if (climb) {
                 const std::size_t deepest = depth - 2;  // the deepest step that plays
                 Band& zero = band_of(round - 1, 0);
+                cuts.clear();
                 for (std::size_t c = 0; c < depth; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo > band.hi) continue;
@@ -1000,7 +1117,8 @@ private:
                     if (band.lo < in_lo) {
                         const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
                         work += static_cast<double>(n);
-                        if (c < deepest) ends.add(reach[c] * miss_chance * wide_sum_of(band.at(band.lo), n));
+                        const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
+                        if (c < deepest) cuts.push_back(ClimbCut{band.at(band.lo), band.lo, band.lo + n, gain, reach[c] * miss_chance});
                     }
                 }
                 if (!any) break;
@@ -1018,7 +1136,10 @@ private:
                     lo = std::min(lo, sums_lo + climb->rise);
                     hi = std::max(hi, sums_hi + climb->rise);
                 }
-                if (lo > hi) break;  // nothing but negligible masses plays on
+                if (lo > hi) {  // nothing but negligible masses plays on
+                    for (const ClimbCut& cut : cuts) ends.add(cut.weight * wide_sum_of(cut.from, cut.end - cut.lo));
+                    break;
+                }
                 const std::int64_t base = lo - pad;  // the cell at next_sums[0]
                 // Every cell of it is written below, each once.
                 const auto cells = static_cast<std::size_t>(hi - lo + 1 + 2 * pad);
@@ -1087,9 +1208,12 @@ private:
                     ends_deepest ? deepest_band.hi : 0,
                     climb->first_gain + static_cast<std::int64_t>(deepest) * climb->rise,
                 };
-                Lanes deepest_ends = lanes_for(ends_deepest ? deepest_band.hi - deepest_band.lo + 1 : 0);
-                const std::int64_t taken_to = climber.pass(pass, deepest_ends);
-                if (ends_deepest) ends.add(reach[deepest] * miss_chance * value_of(deepest_ends));
+                const double deepest_ends = climb_in_parts(climber, pass, cuts, team, parts, parts_ends, cut_sums);
+                for (std::size_t k = 0; k < cuts.size(); ++k) ends.add(cuts[k].weight * cut_sums[k]);
+                // Where the pass's B ended (B is taken in it from late_lo on, a
+                // block's worth of cells behind its A).
+                const std::int64_t taken_to = std::max(late_lo, std::min(late_hi, hi + 1));
+                if (ends_deepest) ends.add(reach[deepest] * miss_chance * deepest_ends);
                 for (std::size_t c = deepest + 1; c < depth; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo <= band.hi)
@@ -1199,6 +1323,11 @@ private:
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
+        };
+        if (const unsigned threads = climb ? climb_threads() : 1; threads > 1)
+            RoundTeam::run(threads, [&](RoundTeam& team) { push_rounds(&team); });
+        else
+            push_rounds(nullptr);
         return bets;
     }
 
