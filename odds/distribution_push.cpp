@@ -446,14 +446,24 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 // square root of a bet, in standard deviations of a bet's move, is
 // measured with a margin of a half.
 constexpr double band_per_root_bet = 12;
-double rounds_work(double rounds, double balances, double depth, double spread_per_bet) {
+// `round(band, work)` is told each round's band and work (the rounds past
+// the chain's width at once).
+template <class Round>
+double rounds_work(double rounds, double balances, double depth, double spread_per_bet, Round round) {
     double work = 0;
     for (double n = 0; n < rounds; ++n) {
         const double band = 1 + band_per_root_bet * std::sqrt(n + 1) * spread_per_bet;
-        if (band >= balances) return work + (rounds - n) * balances * depth;
+        if (band >= balances) {
+            round(balances, (rounds - n) * balances * depth);
+            return work + (rounds - n) * balances * depth;
+        }
+        round(band, band * depth);
         work += band * depth;
     }
     return work;
+}
+double rounds_work(double rounds, double balances, double depth, double spread_per_bet) {
+    return rounds_work(rounds, balances, depth, spread_per_bet, [](double, double) {});
 }
 
 // The bets a push for the highest quantile is priced at: that quantile lies
@@ -471,10 +481,17 @@ constexpr double most_deviations = 10;
 // than it works).
 constexpr std::size_t cycle_block = 16;
 constexpr unsigned most_cycle_threads = 8;
-// The climb takes threads where its price on them is this long or longer
-// (each thread's start, and a team spinning between rounds).
-constexpr double least_climb_seconds_on_threads = 0.02;
-constexpr double climb_thread_gain = 1.0;
+// The climb takes a team of threads (RoundTeam) where its price on one is
+// this long or longer, and at most this many: its rounds wait on the
+// latest of them, and on a machine shared with other work more of them
+// gain nothing. What a round's parts gain on them: of each thread beside
+// the first, this share of its time (as their processors' caches and the
+// memory's bandwidth are shared), and each round's hand-offs cost this
+// much (measured on the developer's machine, shared with other work).
+constexpr double least_climb_seconds_on_threads = 0.05;
+constexpr unsigned most_climb_threads = 4;
+constexpr double climb_thread_gain = 0.5;
+constexpr double seconds_per_team_round = 1.5e-6;
 constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
 // Threads are taken where the runs' band holds this many starts a thread;
 // each thread's share of the band is pushed in this many groups of
@@ -596,9 +613,25 @@ public:
             cost.bytes = band * (depth + 2) * bytes_per_band_cell;
             if (climb_of(*lattice_)) {
                 // A round's passes over the band: the landing sums, step 0,
-                // the deepest step's and the sums' own trim.
+                // the deepest step's and the sums' own trim; on threads, each
+                // round's parts shared among them, and the round's hand-offs.
                 priced_work_ = rounds_work(pushed, balances, climb_passes, per_bet);
-                cost.seconds = priced_work_ * seconds_per_climb_cell * climb_kernels().seconds_per_cell_factor;
+                const double per_cell = seconds_per_climb_cell * climb_kernels().seconds_per_cell_factor;
+                cost.seconds = priced_work_ * per_cell;
+                const unsigned threads = std::min(threads_, most_climb_threads);
+                climb_threads_ = 1;
+                if (threads > 1 && cost.seconds + pushed * seconds_per_band_round >= least_climb_seconds_on_threads) {
+                    double on_threads = 0;
+                    rounds_work(pushed, balances, climb_passes, per_bet, [&](double cells, double work) {
+                        on_threads += work / climb_speedup(cells, threads);
+                    });
+                    const double seconds = on_threads * per_cell + pushed * seconds_per_team_round +
+                                           threads * seconds_per_thread_start;
+                    if (seconds < cost.seconds) {
+                        climb_threads_ = threads;
+                        cost.seconds = seconds;
+                    }
+                }
             } else {
                 priced_work_ = rounds_work(pushed, balances, depth, per_bet);
                 cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
@@ -979,8 +1012,15 @@ private:
 
     // The threads the climb takes: all where its price is long enough for
     // the team's start and its waits to be gained back.
-    unsigned climb_threads() const {
-        return priced_.seconds * climb_thread_gain >= least_climb_seconds_on_threads ? threads_ : 1u;
+    unsigned climb_threads() const { return climb_threads_; }
+    // What the climb's round gains on `threads` where its band holds these
+    // cells: its parts shared among them, the round as long as the
+    // thread given the most.
+    static double climb_speedup(double band, unsigned threads) {
+        const double parts = std::max(1.0, std::floor(band / static_cast<double>(climb_part)));
+        const double given = std::min(parts, static_cast<double>(threads));
+        const double even = parts / std::ceil(parts / given);
+        return 1 + climb_thread_gain * (even - 1);
     }
 
     // Whether the Martingale's push is by bands over its lattice (their
@@ -1873,6 +1913,7 @@ private:
     Progression progression_;
     DoubleMoney money_;
     unsigned threads_;  // what the Fibonacci's push may use
+    unsigned climb_threads_ = 1;  // what the Martingale's climb takes, as priced
     double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
     double most_work_ = 0;
     Cost priced_;
