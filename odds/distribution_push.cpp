@@ -26,6 +26,7 @@
 // once, and no more than three times the states of the round before.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
+#include "climb_parts.hpp"
 #include "climb_pass.hpp"
 #include "distribution_spread.hpp"
 #include "game/double_money.hpp"
@@ -292,115 +293,11 @@ double sum_of(const double* x, std::int64_t n) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
 }
 
-// The sum's lanes (climb_pass.hpp) for n terms, none added yet.
-Lanes lanes_for(std::int64_t n) { return Lanes{{}, 0, n - n % 8, 0}; }
-
-// The figure of the lanes: sum_of() of them, plus the rest.
-double value_of(const Lanes& sum) { return sum_of(sum.lanes, 8) + sum.rest; }
-
 // sum_of(x, n), on the wider vectors where there are (the same figure).
 double wide_sum_of(const double* x, std::int64_t n) {
     Lanes sum = lanes_for(n);
     climb_kernels().add(sum, x, n);
     return value_of(sum);
-}
-
-// What a band of the climb's round sends to its ends after a miss: its
-// cells [lo, end), the first at `from`, each weighed `weight`; a hit from
-// its cell i lands on the round's cell i + gain.
-struct ClimbCut {
-    const double* from;
-    std::int64_t lo, end, gain;
-    double weight;
-};
-
-// The climb's round in parts of about `climb_part` cells each (a few of
-// its blocks), side by side on a team's threads where it has one: each
-// part is the pass over its own cells, and what a part would read of its
-// neighbour's cells while that one takes B from its A in place is left to
-// the end: the hits of the cells beside each boundary (those that read A
-// across it) and then B of the cells either side of it within `pad`. Every
-// cell gets the same adds as in one pass over the round. The sums of the
-// round's ends (the deepest step's, and each cut's, into `cut_sums`) are
-// taken by part, each part's cells in their order, and the parts' sums in
-// theirs: a band's cell by the part its hits land in, and the parts are
-// those of the round's cells, the same whatever the threads (and each
-// part's cells stay with its thread from round to round). Returns the
-// deepest step's sum.
-constexpr std::int64_t climb_part = 2048;
-double climb_in_parts(const ClimbKernels& climber, const ClimbRound& whole, const std::vector<ClimbCut>& cuts,
-                      RoundTeam* team, std::vector<ClimbRound>& parts, std::vector<Lanes>& lanes,
-                      std::vector<double>& cut_sums) {
-    const std::int64_t from = whole.lo - whole.pad, to = whole.hi + whole.pad + 1;
-    // Fewer than 2^20 parts (RoundTeam), each wide enough that the cells
-    // left to the end around its boundaries stay apart.
-    const std::int64_t cells = std::max(climb_part, (to - from) >> 19);
-    const std::int64_t count = 4 * whole.pad < cells ? std::max<std::int64_t>(1, (to - from) / cells) : 1;
-    auto boundary = [&](std::int64_t k) { return k == count ? to : from + k * cells; };
-    // Of the cells of a band whose hits land `gain` on, those of part k
-    // (all below the parts' cells in the first, all above in the last).
-    auto slice_lo = [&](std::int64_t k, std::int64_t lo, std::int64_t gain) {
-        return k > 0 ? std::max(lo, boundary(k) - gain) : lo;
-    };
-    auto slice_end = [&](std::int64_t k, std::int64_t end, std::int64_t gain) {
-        return k + 1 < count ? std::min(end, boundary(k + 1) - gain) : end;
-    };
-    const std::size_t sums = 1 + cuts.size();  // each part's: the deepest step's, then the cuts'
-    parts.assign(static_cast<std::size_t>(count), whole);
-    lanes.assign(static_cast<std::size_t>(count) * sums, Lanes{});
-    const std::int64_t pad = whole.pad, apart = whole.apart;
-    for (std::int64_t k = 0; k < count; ++k) {
-        ClimbRound& part = parts[static_cast<std::size_t>(k)];
-        const std::int64_t lo = boundary(k), end = boundary(k + 1);
-        part.lo = lo + pad;
-        part.hi = end - 1 - pad;
-        if (k > 0) {
-            part.in_lo = std::max(whole.in_lo, lo + (apart < 0 ? pad : 0));
-            part.late_lo = std::max(whole.late_lo, lo + pad);
-        }
-        if (k + 1 < count) part.late_hi = std::min(whole.late_hi, end - pad);
-        if (whole.d_lo <= whole.d_hi) {
-            part.d_lo = slice_lo(k, whole.d_lo, whole.d_gain);
-            part.d_hi = slice_end(k, whole.d_hi + 1, whole.d_gain) - 1;
-            if (part.d_lo <= part.d_hi) part.deepest = whole.deepest + (part.d_lo - whole.d_lo);
-        }
-        lanes[static_cast<std::size_t>(k) * sums] = lanes_for(part.d_lo <= part.d_hi ? part.d_hi - part.d_lo + 1 : 0);
-    }
-    const std::function<void(std::size_t)> pass = [&](std::size_t k) {
-        const auto at = static_cast<std::int64_t>(k);
-        Lanes* own = lanes.data() + k * sums;
-        climber.pass(parts[k], own[0]);
-        for (std::size_t c = 0; c < cuts.size(); ++c) {
-            const ClimbCut& cut = cuts[c];
-            const std::int64_t lo = slice_lo(at, cut.lo, cut.gain), end = slice_end(at, cut.end, cut.gain);
-            own[1 + c] = lanes_for(std::max<std::int64_t>(0, end - lo));
-            if (lo < end) climber.add(own[1 + c], cut.from + (lo - cut.lo), end - lo);
-        }
-    };
-    if (team && count > 1) {
-        team->parts(static_cast<std::size_t>(count), pass);
-    } else {
-        for (std::size_t k = 0; k < parts.size(); ++k) pass(k);
-    }
-    const std::int64_t taken_to = std::max(whole.late_lo, std::min(whole.late_hi, whole.hi + 1));
-    for (std::int64_t k = 1; k < count; ++k) {
-        const std::int64_t at = boundary(k);
-        // The hits that read A across the boundary, as the pass adds them.
-        const std::int64_t hits_lo = std::max(whole.in_lo, apart > 0 ? at - apart : at);
-        const std::int64_t hits_end = std::min(whole.in_hi + 1, apart > 0 ? at : at + pad);
-        for (std::int64_t j = hits_lo; j < hits_end; ++j)
-            whole.out.data[j - whole.out.base] = number_chance * whole.sums.data[j - whole.sums.base] +
-                                                 six_line_chance * whole.sums.data[j + apart - whole.sums.base];
-        if (const std::int64_t a = std::max(whole.late_lo, at - pad), b = std::min(taken_to, at + pad); a < b)
-            climber.take(whole, a, b);
-    }
-    cut_sums.assign(cuts.size(), 0.0);
-    double deepest = 0;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        deepest += value_of(lanes[k * sums]);
-        for (std::size_t c = 0; c < cuts.size(); ++c) cut_sums[c] += value_of(lanes[k * sums + 1 + c]);
-    }
-    return deepest;
 }
 
 // The cells the Martingale's push gathers at a time; its bands keep as
@@ -1133,7 +1030,12 @@ private:
         std::vector<Lanes> parts_ends;
         std::vector<ClimbCut> cuts;  // the round's bands that end whole or in part after a miss
         std::vector<double> cut_sums;
+        PartsRunner run_parts;  // in their order on this thread, unless a team runs them
         auto push_rounds = [&](RoundTeam* team) {
+            if (team)
+                run_parts = [team](std::size_t count, const std::function<void(std::size_t)>& part) {
+                    team->parts(count, part);
+                };
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -1248,7 +1150,7 @@ private:
                     ends_deepest ? deepest_band.hi : 0,
                     climb->first_gain + static_cast<std::int64_t>(deepest) * climb->rise,
                 };
-                const double deepest_ends = climb_in_parts(climber, pass, cuts, team, parts, parts_ends, cut_sums);
+                const double deepest_ends = climb_in_parts(climber, pass, cuts, run_parts, parts, parts_ends, cut_sums);
                 for (std::size_t k = 0; k < cuts.size(); ++k) ends.add(cuts[k].weight * cut_sums[k]);
                 // Where the pass's B ended (B is taken in it from late_lo on, a
                 // block's worth of cells behind its A).
