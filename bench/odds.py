@@ -260,11 +260,15 @@ PRICED_CASES = [
 ]
 
 
-# The Fibonacci levels solve on threads (a pipeline of cycles), beside the searches.
-THREAD_LABELS = ("Fibonacci levels on threads",)
+# The Fibonacci levels solve on threads (a pipeline of cycles), and the
+# distribution of a wide Martingale (its climb's rounds in parts on a team
+# of threads), beside the searches.
+THREAD_LABELS = ("Fibonacci levels on threads", "Martingale climb on threads")
 THREAD_CASES = [
     ("Fibonacci levels on threads", "odds", (0.1, 12000, 200, 1000), {"option": "Fibonacci"}, None),
     ("Fibonacci levels on threads", "odds", (0.1, 24000, 400, 2000), {"option": "Fibonacci"}, None),
+    ("Martingale climb on threads", "distribution", (0.01, 40000, 8000, 20000), {}, None),
+    ("Martingale climb on threads", "distribution", (0.01, 100000, 20000, 50000), {}, None),
 ]
 
 
