@@ -3,7 +3,7 @@ of the runs' band, side by side on a team of C++ threads where its price
 says they gain: the whole answer is the one-thread answer to the last bit
 on any number of threads (DIDIRED_ODDS_THREADS), for bands of many parts,
 for runs that end at the loss floor (the band's cells below the floor end)
-and under a table limit. The answer shows the push in its bets' quantiles
+and under a table limit; Ctrl-C ends it within the climb. The answer shows the push in its bets' quantiles
 alone, so the parts are also run on random rounds against one pass over
 the whole round, in any order and on threads, bit for bit
 (tests/native/climb_parts_check.cpp)."""
@@ -14,6 +14,7 @@ import subprocess
 import didired_odds
 import pytest
 
+from interrupted_child import assert_answered_within_the_call
 from processor_paths import runs_avx2
 from standin_host.project_paths import BUILD_DIR
 
@@ -69,3 +70,9 @@ def test_the_parts_write_one_pass_s_bits_in_any_order(build, seed):
     assert len(said) == 300
     differing = [(k, line) for k, line in enumerate(said) if line != "same"]
     assert not differing, f"rounds of seed {seed}: {differing[:5]}"
+
+
+def test_ctrl_c_ends_the_climb_on_threads():
+    # A third into the call is within the climb's rounds.
+    assert_answered_within_the_call("lambda: didired_odds.distribution(0.01, 40000, 8000, 20000)",
+                                    DIDIRED_ODDS_THREADS="4")
