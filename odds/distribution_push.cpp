@@ -43,7 +43,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -907,8 +906,7 @@ private:
                                                                           : 1.0;
     }
 
-    // The threads the climb takes: all where its price is long enough for
-    // the team's start and its waits to be gained back.
+    // The threads the climb takes, as its price chose them (cost()).
     unsigned climb_threads() const { return climb_threads_; }
     // What the climb's round gains on `threads` where its band holds these
     // cells: its parts shared among them, the round as long as the
