@@ -49,8 +49,9 @@ private:
     // next part of it not taken, in one word: 24 bits, 20 and 20 (a thread
     // that waited past a round takes no part of the next by mistake).
     unsigned threads_;
-    struct alignas(64) Stretch {  // each in a cache line of its own
+    struct Stretch {  // each a cache line's width apart from the next
         std::atomic<std::uint64_t> word{0};
+        char apart[64 - sizeof(std::atomic<std::uint64_t>)];
     };
     std::unique_ptr<Stretch[]> stretches_;
     std::atomic<std::size_t> ended_{0};
