@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include <cstdio>
-#include <cstdlib>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
