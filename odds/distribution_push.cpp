@@ -514,7 +514,10 @@ public:
                 priced_work_ = rounds_work(pushed, balances, climb_passes, per_bet);
                 const double per_cell = seconds_per_climb_cell * climb_kernels().seconds_per_cell_factor;
                 cost.seconds = priced_work_ * per_cell;
-                const unsigned threads = std::min(threads_, most_climb_threads);
+                // (No more than the machine's cores: a thread that waits for
+                // its processor holds up every round.)
+                const unsigned threads =
+                    std::min({threads_, most_climb_threads, std::max(1u, std::thread::hardware_concurrency())});
                 climb_threads_ = 1;
                 if (threads > 1 && cost.seconds + pushed * seconds_per_band_round >= least_climb_seconds_on_threads) {
                     double on_threads = 0;

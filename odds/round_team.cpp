@@ -83,12 +83,17 @@ void RoundTeam::parts(std::size_t count, const std::function<void(std::size_t)>&
     // (asleep, or their processor taken by another process): past half as
     // long again as this one took for its own, and a margin.
     const auto late = began + (std::chrono::steady_clock::now() - began) * 3 / 2 + lateness_margin;
+    // Then it waits for the parts others hold, giving its processor away
+    // where one of them may be waiting for it.
+    bool taken_over = false;
     for (unsigned spins = 1; ended_.load(std::memory_order_acquire) < count; ++spins) {
-        if (spins % spins_per_look == 0 && std::chrono::steady_clock::now() > late) {
+        if (spins % spins_per_look == 0 && !taken_over && std::chrono::steady_clock::now() > late) {
             for (unsigned t = 1; t < threads_; ++t) take(t, round_);
+            taken_over = true;
             spins = 0;
         }
-        pause();
+        if (taken_over && spins > spins_before_yield) std::this_thread::yield();
+        else pause();
     }
 }
 

@@ -34,6 +34,7 @@ def answer(monkeypatch, threads, amounts, limit):
     return repr(didired_odds.distribution(*amounts, option="Martingale", table_limit=limit))
 
 
+@pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="the climb takes no more threads than the machine's cores")
 @pytest.mark.parametrize("name", WIDE_BANDS)
 def test_the_climb_is_priced_faster_on_threads(monkeypatch, name):
     # Otherwise the team is never taken, and the answers below say nothing
