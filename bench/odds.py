@@ -268,15 +268,18 @@ PRICED_CASES = [
 ]
 
 
-# The Fibonacci levels solve on threads (a pipeline of cycles) and the
-# Martingale's sweeps of cycles that lose (a pipeline of sweeps), beside the
-# searches.
-THREAD_LABELS = ("Fibonacci levels on threads", "Martingale sweeps on threads")
+# The Fibonacci levels solve on threads (a pipeline of cycles), the
+# Martingale's sweeps of cycles that lose (a pipeline of sweeps) and the
+# distribution of a wide Martingale (its climb's rounds in parts on a team of
+# threads), beside the searches.
+THREAD_LABELS = ("Fibonacci levels on threads", "Martingale sweeps on threads", "Martingale climb on threads")
 THREAD_CASES = [
     ("Fibonacci levels on threads", "odds", (0.1, 12000, 200, 1000), {"option": "Fibonacci"}, None),
     ("Fibonacci levels on threads", "odds", (0.1, 24000, 400, 2000), {"option": "Fibonacci"}, None),
     ("Martingale sweeps on threads", "odds", (0.003, 1000, 100, 500), {}, None),
     ("Martingale sweeps on threads", "odds", (0.001, 50, 10, 300), {}, None),
+    ("Martingale climb on threads", "distribution", (0.01, 40000, 8000, 20000), {}, None),
+    ("Martingale climb on threads", "distribution", (0.01, 100000, 20000, 50000), {}, None),
 ]
 
 

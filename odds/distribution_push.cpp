@@ -26,6 +26,7 @@
 // once, and no more than three times the states of the round before.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
+#include "climb_parts.hpp"
 #include "climb_pass.hpp"
 #include "distribution_spread.hpp"
 #include "game/double_money.hpp"
@@ -33,6 +34,7 @@
 #include "game/martingale.hpp"
 #include "game/round2.hpp"
 #include "game/wheel.hpp"
+#include "round_team.hpp"
 #include "workers.hpp"
 
 #include <algorithm>
@@ -290,12 +292,6 @@ double sum_of(const double* x, std::int64_t n) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) + rest;
 }
 
-// The sum's lanes (climb_pass.hpp) for n terms, none added yet.
-Lanes lanes_for(std::int64_t n) { return Lanes{{}, 0, n - n % 8, 0}; }
-
-// The figure of the lanes: sum_of() of them, plus the rest.
-double value_of(const Lanes& sum) { return sum_of(sum.lanes, 8) + sum.rest; }
-
 // sum_of(x, n), on the wider vectors where there are (the same figure).
 double wide_sum_of(const double* x, std::int64_t n) {
     Lanes sum = lanes_for(n);
@@ -346,14 +342,24 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 // square root of a bet, in standard deviations of a bet's move, is
 // measured with a margin of a half.
 constexpr double band_per_root_bet = 12;
-double rounds_work(double rounds, double balances, double depth, double spread_per_bet) {
+// `round(band, work)` is told each round's band and work (the rounds past
+// the chain's width at once).
+template <class Round>
+double rounds_work(double rounds, double balances, double depth, double spread_per_bet, Round round) {
     double work = 0;
     for (double n = 0; n < rounds; ++n) {
         const double band = 1 + band_per_root_bet * std::sqrt(n + 1) * spread_per_bet;
-        if (band >= balances) return work + (rounds - n) * balances * depth;
+        if (band >= balances) {
+            round(balances, (rounds - n) * balances * depth);
+            return work + (rounds - n) * balances * depth;
+        }
+        round(band, band * depth);
         work += band * depth;
     }
     return work;
+}
+double rounds_work(double rounds, double balances, double depth, double spread_per_bet) {
+    return rounds_work(rounds, balances, depth, spread_per_bet, [](double, double) {});
 }
 
 // The bets a push for the highest quantile is priced at: that quantile lies
@@ -371,6 +377,17 @@ constexpr double most_deviations = 10;
 // than it works).
 constexpr std::size_t cycle_block = 16;
 constexpr unsigned most_cycle_threads = 8;
+// The climb takes a team of threads (RoundTeam) where its price on one is
+// this long or longer, and at most this many: its rounds wait on the
+// latest of them, and on a machine shared with other work more of them
+// gain nothing. What a round's parts gain on them: of each thread beside
+// the first, this share of its time (as their processors' caches and the
+// memory's bandwidth are shared), and each round's hand-offs cost this
+// much (measured on the developer's machine, shared with other work).
+constexpr double least_climb_seconds_on_threads = 0.05;
+constexpr unsigned most_climb_threads = 4;
+constexpr double climb_thread_gain = 0.5;
+constexpr double seconds_per_team_round = 1.5e-6;
 constexpr double cycle_thread_gain = 0.35;  // of each thread the push takes
 // Threads are taken where the runs' band holds this many starts a thread;
 // each thread's share of the band is pushed in this many groups of
@@ -492,9 +509,28 @@ public:
             cost.bytes = band * (depth + 2) * bytes_per_band_cell;
             if (climb_of(*lattice_)) {
                 // A round's passes over the band: the landing sums, step 0,
-                // the deepest step's and the sums' own trim.
+                // the deepest step's and the sums' own trim; on threads, each
+                // round's parts shared among them, and the round's hand-offs.
                 priced_work_ = rounds_work(pushed, balances, climb_passes, per_bet);
-                cost.seconds = priced_work_ * seconds_per_climb_cell * climb_kernels().seconds_per_cell_factor;
+                const double per_cell = seconds_per_climb_cell * climb_kernels().seconds_per_cell_factor;
+                cost.seconds = priced_work_ * per_cell;
+                // (No more than the machine's cores: a thread that waits for
+                // its processor holds up every round.)
+                const unsigned threads =
+                    std::min({threads_, most_climb_threads, std::max(1u, std::thread::hardware_concurrency())});
+                climb_threads_ = 1;
+                if (threads > 1 && cost.seconds + pushed * seconds_per_band_round >= least_climb_seconds_on_threads) {
+                    double on_threads = 0;
+                    rounds_work(pushed, balances, climb_passes, per_bet, [&](double cells, double work) {
+                        on_threads += work / climb_speedup(cells, threads);
+                    });
+                    const double seconds = on_threads * per_cell + pushed * seconds_per_team_round +
+                                           threads * seconds_per_thread_start;
+                    if (seconds < cost.seconds) {
+                        climb_threads_ = threads;
+                        cost.seconds = seconds;
+                    }
+                }
             } else {
                 priced_work_ = rounds_work(pushed, balances, depth, per_bet);
                 cost.seconds = priced_work_ * (lattice_->apart ? seconds_per_band_cell : seconds_per_band_cell_by_hit);
@@ -892,6 +928,18 @@ private:
                                                                           : 1.0;
     }
 
+    // The threads the climb takes, as its price chose them (cost()).
+    unsigned climb_threads() const { return climb_threads_; }
+    // What the climb's round gains on `threads` where its band holds these
+    // cells: its parts shared among them, the round as long as the
+    // thread given the most.
+    static double climb_speedup(double band, unsigned threads) {
+        const double parts = std::max(1.0, std::floor(band / static_cast<double>(climb_part)));
+        const double given = std::min(parts, static_cast<double>(threads));
+        const double even = parts / std::ceil(parts / given);
+        return 1 + climb_thread_gain * (even - 1);
+    }
+
     // Whether the Martingale's push is by bands over its lattice (their
     // memory is the runs' band, priced as such).
     bool pushes_bands() const { return lattice_ && !fibonacci(); }
@@ -998,6 +1046,16 @@ private:
         std::vector<ClimbRound::Taken> taken;
         const ClimbKernels& climber = climb_kernels();
         std::int64_t sums_lo = 0, sums_hi = -1, sums_base = 0;  // sums[i - sums_base] for cell i
+        std::vector<ClimbRound> parts;
+        std::vector<Lanes> parts_ends;
+        std::vector<ClimbCut> cuts;  // the round's bands that end whole or in part after a miss
+        std::vector<double> cut_sums;
+        PartsRunner run_parts;  // in their order on this thread, unless a team runs them
+        auto push_rounds = [&](RoundTeam* team) {
+            if (team)
+                run_parts = [team](std::size_t count, const std::function<void(std::size_t)>& part) {
+                    team->parts(count, part);
+                };
         for (std::size_t round = 1; ended_mass.value() < until; ++round) {
             check_round(round, work);
             bets.emplace_back();
@@ -1009,6 +1067,7 @@ private:
             if (climb) {
                 const std::size_t deepest = depth - 2;  // the deepest step that plays
                 Band& zero = band_of(round - 1, 0);
+                cuts.clear();
                 for (std::size_t c = 0; c < depth; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo > band.hi) continue;
@@ -1020,7 +1079,8 @@ private:
                     if (band.lo < in_lo) {
                         const std::int64_t n = std::min(band.hi + 1, in_lo) - band.lo;
                         work += static_cast<double>(n);
-                        if (c < deepest) ends.add(reach[c] * miss_chance * wide_sum_of(band.at(band.lo), n));
+                        const std::int64_t gain = climb->first_gain + static_cast<std::int64_t>(c) * climb->rise;
+                        if (c < deepest) cuts.push_back(ClimbCut{band.at(band.lo), band.lo, band.lo + n, gain, reach[c] * miss_chance});
                     }
                 }
                 if (!any) break;
@@ -1038,7 +1098,10 @@ private:
                     lo = std::min(lo, sums_lo + climb->rise);
                     hi = std::max(hi, sums_hi + climb->rise);
                 }
-                if (lo > hi) break;  // nothing but negligible masses plays on
+                if (lo > hi) {  // nothing but negligible masses plays on
+                    for (const ClimbCut& cut : cuts) ends.add(cut.weight * wide_sum_of(cut.from, cut.end - cut.lo));
+                    break;
+                }
                 const std::int64_t base = lo - pad;  // the cell at next_sums[0]
                 // Every cell of it is written below, each once.
                 const auto cells = static_cast<std::size_t>(hi - lo + 1 + 2 * pad);
@@ -1107,9 +1170,12 @@ private:
                     ends_deepest ? deepest_band.hi : 0,
                     climb->first_gain + static_cast<std::int64_t>(deepest) * climb->rise,
                 };
-                Lanes deepest_ends = lanes_for(ends_deepest ? deepest_band.hi - deepest_band.lo + 1 : 0);
-                const std::int64_t taken_to = climber.pass(pass, deepest_ends);
-                if (ends_deepest) ends.add(reach[deepest] * miss_chance * value_of(deepest_ends));
+                const double deepest_ends = climb_in_parts(climber, pass, cuts, run_parts, parts, parts_ends, cut_sums);
+                for (std::size_t k = 0; k < cuts.size(); ++k) ends.add(cuts[k].weight * cut_sums[k]);
+                // Where the pass's B ended (B is taken in it from late_lo on, a
+                // block's worth of cells behind its A).
+                const std::int64_t taken_to = std::max(late_lo, std::min(late_hi, hi + 1));
+                if (ends_deepest) ends.add(reach[deepest] * miss_chance * deepest_ends);
                 for (std::size_t c = deepest + 1; c < depth; ++c) {
                     Band& band = band_of(round - 1, c);
                     if (band.lo <= band.hi)
@@ -1219,6 +1285,11 @@ private:
             spent.lo = spent.written_lo = std::numeric_limits<std::int64_t>::max();
             spent.hi = spent.written_hi = std::numeric_limits<std::int64_t>::min();
         }
+        };
+        if (const unsigned threads = climb ? climb_threads() : 1; threads > 1)
+            RoundTeam::run(threads, [&](RoundTeam& team) { push_rounds(&team); });
+        else
+            push_rounds(nullptr);
         return bets;
     }
 
@@ -1764,6 +1835,7 @@ private:
     Progression progression_;
     DoubleMoney money_;
     unsigned threads_;  // what the Fibonacci's push may use
+    unsigned climb_threads_ = 1;  // what the Martingale's climb takes, as priced
     double priced_work_ = 0, most_rounds_ = 0;  // of the push for a quantile
     std::optional<double> reached_states_;      // fibonacci_reached_states(), once figured
     double most_work_ = 0;
