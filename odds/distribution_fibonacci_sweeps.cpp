@@ -44,7 +44,7 @@ namespace {
 // to whole calls of 10 ms to 3 s, one thread), the memory a thread's cycle
 // holds per state (its nodes, edges, index, both solves), and the least of
 // the work (alone) that a thread is taken for.
-constexpr double seconds_per_odds_second = 0.6;
+constexpr double seconds_per_odds_second = 0.5;
 constexpr double bytes_per_swept_state = 160;
 constexpr double least_seconds_per_thread = 2e-3;
 // The cycle starts solved side by side before this thread takes them up,

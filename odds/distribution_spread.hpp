@@ -40,9 +40,6 @@ struct Spread {
     // The states a cycle visits with a chance of 1e-30 or more, on average
     // over the cycle starts solved (the Fibonacci's).
     double cycle_states = 0;
-    // The chance of ending after each number of bets, where the spread was
-    // gathered by pushing the run to its end; empty otherwise.
-    std::vector<double> bets;
 
     // The bets' mean and variance from the sums, over the run's chance, of
     // the bets and of their squares.
