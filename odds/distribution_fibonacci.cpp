@@ -374,11 +374,9 @@ struct SpreadPlan {
 };
 
 SpreadPlan spread_plan(const Levels& of) {
+    // On the lattice (amounts without one are swept: SweptSpread::plan).
     SpreadPlan plan;
-    // Without the lattice the spread is a push on one thread: the odds'
-    // one-thread solve.
     plan.cost = fibonacci_ready(of.run).cost();
-    if (!of.lattice) return plan;
     // The states each cycle's solves hold, from the first cut up, summed
     // over the cycle starts (far fewer than the odds' levels to the floor).
     const FibonacciLattice& l = *of.lattice;
