@@ -77,7 +77,6 @@ public:
                 // levels far below each cycle's start), which is figured
                 // only then: it sums the states of every cycle start.
                 odds_ = fibonacci_cost(run);
-                pushed_to_end_ = fibonacci_pushes_to_end(*levels_);
                 return;
         }
         PyErr_SetString(PyExc_SystemError, "distribution: a run that bets has no chain");
@@ -85,19 +84,18 @@ public:
     }
 
     // The whole price: the spread's, and the push's by the bets' simulated
-    // moments (where the spread is the push of the run to its end, that
-    // push's alone), with the simulated runs' own time (up to 7 ms, which
-    // the call spends pricing itself).
+    // moments, with the simulated runs' own time (up to 7 ms, which the
+    // call spends pricing itself).
     // A part beyond the bounds is the price (nothing more is figured); so
     // is the push's price at the least mean the runs simulated so far
     // leave, once that is beyond them (the runs stop there).
     Cost cost() {
         if (odds_ && !within_bounds(*odds_)) return *odds_;
-        if (levels_ && !pushed_to_end_) chain_ = fibonacci_spread_cost(*levels_);
-        if (!pushed_to_end_ && !within_bounds(chain_)) return chain_;
-        const double cycle_states = levels_ && !pushed_to_end_ ? fibonacci_cycle_states(*levels_) : 0;
+        if (levels_) chain_ = fibonacci_spread_cost(*levels_);
+        if (!within_bounds(chain_)) return chain_;
+        const double cycle_states = levels_ ? fibonacci_cycle_states(*levels_) : 0;
         const auto price = [&](double mean, double sd, double simulated_seconds) {
-            Cost cost = pushed_to_end_ ? push_.cost(mean, sd, 0, true) : chain_ + push_.cost(mean, sd, cycle_states);
+            Cost cost = chain_ + push_.cost(mean, sd, cycle_states);
             cost.bytes += call_bytes;
             cost.seconds += simulated_seconds + (levels_ ? fibonacci_parts_seconds : 0);
             return cost;
@@ -127,7 +125,6 @@ private:
     std::unique_ptr<FibonacciLevels> levels_;
     std::optional<Cost> odds_;
     Cost chain_;
-    bool pushed_to_end_ = false;
 };
 
 double standard_deviation(const std::vector<std::pair<double, double>>& values) {
@@ -204,7 +201,6 @@ frame::Ref distribution_of(const RunSettings& run, Progression progression) {
     const Cost priced = parts.cost();
     require_within_bounds(priced);
     const Spread spread = parts.spread(priced);
-    if (!spread.bets.empty()) return as_dict(run, spread, spread.bets);
     return as_dict(run, spread, parts.push(spread, priced));
 }
 

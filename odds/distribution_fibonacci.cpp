@@ -35,8 +35,9 @@
 // solved it, and they are summed in the order of the starts, so the spread
 // is the same to the last bit on any number of threads.
 //
-// Amounts without the lattice (a fraction of a cent) push the run's mass
-// to its end (distribution_push.cpp); only small chains are taken so.
+// Amounts without the lattice (a fraction of a cent) solve each cycle by
+// sweeps over its states instead (distribution_fibonacci_sweeps.cpp), taken
+// up the cycle starts the same way.
 #include "../frame/ref.hpp"
 #include "distribution_spread.hpp"
 #include "workers.hpp"
@@ -91,27 +92,19 @@ class Levels final : public FibonacciLevels {
 public:
     Levels(const RunSettings& settings, std::optional<FibonacciLattice> layout)
         : run(settings), lattice(std::move(layout)), threads(solve_threads()) {
-        // Without the lattice the run is pushed to its end; its steps are
-        // tabulated here, with the interpreter (the table limit's test).
-        if (!lattice) push.emplace(run, Progression::fibonacci);
+        // Without the lattice the cycles are solved by sweeps; their steps
+        // are tabulated here, with the interpreter (the table limit's test).
+        if (!lattice) swept.emplace(run);
     }
     const RunSettings& run;
     std::optional<FibonacciLattice> lattice;
-    std::optional<BetsPush> push;
+    std::optional<SweptSpread> swept;
     unsigned threads;  // what the cycles' solves may use
     // What they take, as their price says (fibonacci_spread_cost).
     unsigned spread_threads = 1;
 };
 
-// Where a cycle ends: a stop of the run (its outcome), a hit to the goal
-// line or above (won), or a hit above L below the goal line (the next
-// cycle starts there), or back at L.
-struct Exit {
-    std::int64_t cents;
-    std::size_t outcome;  // as CycleEnd's: plays_on where a cycle starts
-    double chance;        // per arrival at the cycle's start
-    double bets;          // the bets before the exit, summed over its chance
-};
+using Exit = CycleExit;
 
 class CycleSolve {
 public:
@@ -309,12 +302,6 @@ private:
     std::vector<Pending> pending_;
 };
 
-// A cycle's solve as a block leaves it for this thread to take up.
-struct SolvedCycle {
-    std::vector<Exit> exits;
-    double visits = 0, before = 0, states = 0;
-};
-
 // The cycles' solves the threads share: one each, with its own clock,
 // taken by an item while it solves and given back after.
 class CycleSolves {
@@ -357,94 +344,10 @@ private:
 
 // The spread over the cycle starts, from the run's start up.
 Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, unsigned threads, const Cost& priced) {
-    const SolveClock began;
-    const std::int64_t d = l.delta;
-    const auto starts = static_cast<std::size_t>((run.goal_cents - 1 - run.start_cents) / d + 1);
     threads = std::max(1u, threads);
     CycleSolves solves(run, l, threads);
-    const std::size_t block = std::min(starts, block_starts_per_thread * threads);
-    std::vector<SolvedCycle> solved_block(block);
-    std::vector<double> arrived(starts, 0.0), before(starts, 0.0);
-    arrived[0] = 1;
-    Spread spread;
-    FinalBalances finals;
-    Sum bets, square;
-    std::size_t solved = 0;
-    double states = 0;
-    for (std::size_t first = 0; first < starts; first += block) {
-        const std::size_t count = std::min(block, starts - first);
-        run_items(count, threads, [&](std::size_t i) {
-            solves.solve(run.start_cents + static_cast<std::int64_t>(first + i) * d, solved_block[i]);
-        });
-        for (std::size_t k = first; k < first + count; ++k) {
-            const double r = arrived[k];
-            if (r == 0) continue;
-            const std::int64_t L = run.start_cents + static_cast<std::int64_t>(k) * d;
-            const SolvedCycle& cycle = solved_block[k - first];
-            ++solved;
-            states += cycle.states;
-            double stay = 0, stay_bets = 0;
-            for (const Exit& e : cycle.exits)
-                if (e.cents == L) {
-                    stay += e.chance;
-                    stay_bets += e.bets;
-                }
-            const double keep = 1.0 / (1.0 - stay);
-            const double passes = r * keep;
-            const double passes_before = before[k] * keep + r * stay_bets * keep * keep;
-            bets.add(passes * cycle.visits);
-            square.add(passes * cycle.visits + 2 * (passes * cycle.before + passes_before * cycle.visits));
-            for (const Exit& e : cycle.exits) {
-                if (e.cents == L) continue;
-                const double mass = passes * e.chance;
-                const double mass_before = passes * e.bets + passes_before * e.chance;
-                if (e.outcome != CycleEnd::plays_on) {
-                    finals.add(e.cents, mass);
-                    spread.chance[e.outcome].add(mass);
-                    spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
-                    continue;
-                }
-                const auto to = static_cast<std::size_t>((e.cents - run.start_cents) / d);
-                if ((e.cents - run.start_cents) % d != 0 || to <= k || to >= starts) {
-                    refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
-                }
-                arrived[to] += mass;
-                before[to] += mass_before;
-            }
-        }
-        const std::chrono::duration<double> spent = began.spent();
-        if (spent.count() > sweep_deadline) {
-            char figures[160];
-            std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)",
-                          first + count, starts, spent.count(), priced.seconds);
-            refuse_in_solve(PyExc_ValueError,
-                            "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
-                            "range of balances (goal and max_loss) or raise the base unit",
-                            time_bound_text, figures);
-        }
-    }
-    finals.put_into(spread);
-    spread.take_bets_moments(bets, square);
-    spread.cycle_states = solved > 0 ? states / static_cast<double>(solved) : 0;
-    return spread;
-}
-
-// Without the lattice: the run's mass pushed to its end.
-Spread spread_by_push(BetsPush& push, const Cost& priced) {
-    Spread spread;
-    spread.bets = push.push(1.0, priced, &spread);
-    double total = 0, mean = 0;
-    for (std::size_t n = 0; n < spread.bets.size(); ++n) {
-        total += spread.bets[n];
-        mean += static_cast<double>(n) * spread.bets[n];
-    }
-    mean /= total;
-    double square = 0;
-    for (std::size_t n = 0; n < spread.bets.size(); ++n)
-        square += (static_cast<double>(n) - mean) * (static_cast<double>(n) - mean) * spread.bets[n];
-    spread.bets_mean = mean;
-    spread.bets_variance = square / total;
-    return spread;
+    return spread_over_cycles(run, l.delta, threads, [&](std::int64_t L, SolvedCycle& into) { solves.solve(L, into); },
+                              priced);
 }
 
 // The states the cycles' solves hold from the first cut up: summed over
@@ -471,11 +374,9 @@ struct SpreadPlan {
 };
 
 SpreadPlan spread_plan(const Levels& of) {
+    // On the lattice (amounts without one are swept: SweptSpread::plan).
     SpreadPlan plan;
-    // Without the lattice the spread is a push on one thread: the odds'
-    // one-thread solve.
     plan.cost = fibonacci_ready(of.run).cost();
-    if (!of.lattice) return plan;
     // The states each cycle's solves hold, from the first cut up, summed
     // over the cycle starts (far fewer than the odds' levels to the floor).
     const FibonacciLattice& l = *of.lattice;
@@ -513,6 +414,78 @@ SpreadPlan spread_plan(const Levels& of) {
 
 }  // namespace
 
+Spread spread_over_cycles(const RunSettings& run, std::int64_t d, unsigned threads,
+                          const std::function<void(std::int64_t, SolvedCycle&)>& solve, const Cost& priced) {
+    const SolveClock began;
+    const auto starts = static_cast<std::size_t>((run.goal_cents - 1 - run.start_cents) / d + 1);
+    threads = std::max(1u, threads);
+    const std::size_t block = std::min(starts, block_starts_per_thread * threads);
+    std::vector<SolvedCycle> solved_block(block);
+    std::vector<double> arrived(starts, 0.0), before(starts, 0.0);
+    arrived[0] = 1;
+    Spread spread;
+    FinalBalances finals;
+    Sum bets, square;
+    std::size_t solved = 0;
+    double states = 0;
+    for (std::size_t first = 0; first < starts; first += block) {
+        const std::size_t count = std::min(block, starts - first);
+        run_items(count, threads, [&](std::size_t i) {
+            solve(run.start_cents + static_cast<std::int64_t>(first + i) * d, solved_block[i]);
+        });
+        for (std::size_t k = first; k < first + count; ++k) {
+            const double r = arrived[k];
+            if (r == 0) continue;
+            const std::int64_t L = run.start_cents + static_cast<std::int64_t>(k) * d;
+            const SolvedCycle& cycle = solved_block[k - first];
+            ++solved;
+            states += cycle.states;
+            double stay = 0, stay_bets = 0;
+            for (const CycleExit& e : cycle.exits)
+                if (e.cents == L) {
+                    stay += e.chance;
+                    stay_bets += e.bets;
+                }
+            const double keep = 1.0 / (1.0 - stay);
+            const double passes = r * keep;
+            const double passes_before = before[k] * keep + r * stay_bets * keep * keep;
+            bets.add(passes * cycle.visits);
+            square.add(passes * cycle.visits + 2 * (passes * cycle.before + passes_before * cycle.visits));
+            for (const CycleExit& e : cycle.exits) {
+                if (e.cents == L) continue;
+                const double mass = passes * e.chance;
+                const double mass_before = passes * e.bets + passes_before * e.chance;
+                if (e.outcome != CycleEnd::plays_on) {
+                    finals.add(e.cents, mass);
+                    spread.chance[e.outcome].add(mass);
+                    spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
+                    continue;
+                }
+                const auto to = static_cast<std::size_t>((e.cents - run.start_cents) / d);
+                if ((e.cents - run.start_cents) % d != 0 || to <= k || to >= starts) {
+                    refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle ended off its lattice");
+                }
+                arrived[to] += mass;
+                before[to] += mass_before;
+            }
+        }
+        const std::chrono::duration<double> spent = began.spent();
+        if (spent.count() > sweep_deadline) {
+            char figures[160];
+            std::snprintf(figures, sizeof figures, "%zu of %zu cycle starts in %.3g s (priced at %.3g s)",
+                          first + count, starts, spent.count(), priced.seconds);
+            refuse_in_solve(PyExc_ValueError,
+                            "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
+                            "range of balances (goal and max_loss) or raise the base unit",
+                            time_bound_text, figures);
+        }
+    }
+    finals.put_into(spread);
+    spread.take_bets_moments(bets, square);
+    spread.cycle_states = solved > 0 ? states / static_cast<double>(solved) : 0;
+    return spread;
+}
+
 std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
     if (fibonacci_without_bets(run)) return nullptr;
     return std::make_unique<Levels>(run, fibonacci_lattice(run));
@@ -520,12 +493,15 @@ std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run) {
 
 Cost fibonacci_spread_cost(FibonacciLevels& levels) {
     Levels& of = static_cast<Levels&>(levels);
+    if (of.swept) {
+        const SweptSpreadPlan swept = of.swept->plan(of.threads);
+        of.spread_threads = swept.threads;
+        return swept.cost;
+    }
     const SpreadPlan plan = spread_plan(of);
     of.spread_threads = plan.threads;
     return plan.cost;
 }
-
-bool fibonacci_pushes_to_end(FibonacciLevels& levels) { return !static_cast<Levels&>(levels).lattice; }
 
 double fibonacci_cycle_states(FibonacciLevels& levels) {
     const Levels& of = static_cast<Levels&>(levels);
@@ -542,7 +518,7 @@ double fibonacci_cycle_states(FibonacciLevels& levels) {
 
 Spread fibonacci_spread(const RunSettings& run, FibonacciLevels& levels, const Cost& priced) {
     Levels& of = static_cast<Levels&>(levels);
-    return of.lattice ? spread_by_levels(run, *of.lattice, of.spread_threads, priced) : spread_by_push(*of.push, priced);
+    return of.lattice ? spread_by_levels(run, *of.lattice, of.spread_threads, priced) : of.swept->spread(of.spread_threads, priced);
 }
 
 }  // namespace didired::odds

@@ -102,9 +102,10 @@ constexpr double reach_least_chance = negligible;
 constexpr double reached_share_live = 1;
 // The Fibonacci's states at a fraction of a cent are held densely up to
 // this size of the two rounds' tables, and a state pushed from there takes
-// this long (measured: 40 to 52 ns).
+// this long (read row by row: measured 20 to 24 ns on tables of 3 to 90 MB;
+// the price's rounds lie well past the highest quantile's).
 constexpr double dense_states_bound = 256.0 * (1 << 20);
-constexpr double seconds_per_dense_state = 45e-9;
+constexpr double seconds_per_dense_state = 20e-9;
 constexpr double seconds_per_byte = 0.5e-9;          // the memory's first touch
 constexpr double bytes_per_cell = 2 * sizeof(double) + 2 * sizeof(std::uint64_t);
 constexpr double bytes_per_band_cell = sizeof(double);  // a band's cell, kept for as many rounds as steps
@@ -211,10 +212,12 @@ private:
 // amounts of a fraction of a cent, whose moves are not on a lattice. Below
 // the goal line a state's balance lies at or below its cycle's start; at
 // or above it (won) a hit has just started a cycle there, at step 0: those
-// states have a cell by balance alone. The cells are listed in the order
-// they first receive mass, and each adds its masses in the order they
-// come, as MassTable does: the same sums in the same order, without its
-// probes.
+// states have a cell by balance alone. The cells of one cycle start and
+// step make a row by balance; each row keeps the band of its cells that
+// hold mass, and the states are read row by row, each band from its lowest
+// balance up: the memory in order, a state's moves landing in rows near
+// its own (a miss and a held hit stay in its cycle), rather than wherever
+// the cells first received mass.
 class DenseMasses {
 public:
     // Balances from `lowest` up, cycle starts from `first_start` up, both
@@ -222,45 +225,68 @@ public:
     DenseMasses(std::int64_t lowest, std::int64_t first_start, std::int64_t goal, std::size_t steps, std::int64_t above)
         : lowest_(lowest), first_start_(first_start), goal_(goal), above_(above), steps_(steps),
           balances_(static_cast<std::size_t>(goal - lowest)),
-          below_(static_cast<std::size_t>(goal - first_start) * steps * balances_),
-          mass_(below_ + static_cast<std::size_t>(above), 0.0) {}
+          rows_(static_cast<std::size_t>(goal - first_start) * steps),
+          below_(rows_ * balances_),
+          mass_(below_ + static_cast<std::size_t>(above), 0.0), bands_(rows_ + 1) {}
 
     void add(const State& s, double mass) {
         const std::size_t cell = cell_of(s);
-        if (mass_[cell] == 0) used_.push_back(cell);
+        if (mass_[cell] == 0) {
+            ++held_;
+            const std::size_t row = cell < below_ ? cell / balances_ : rows_;
+            const std::size_t at = cell - first_of(row);
+            Band& band = bands_[row];
+            band.lo = std::min(band.lo, at);
+            band.hi = std::max(band.hi, at);
+        }
         mass_[cell] += mass;
     }
 
     void clear() {
-        for (std::size_t cell : used_) mass_[cell] = 0;
-        used_.clear();
+        for (std::size_t row = 0; row <= rows_; ++row) {
+            Band& band = bands_[row];
+            if (band.lo > band.hi) continue;
+            const std::size_t first = first_of(row);
+            std::fill(mass_.begin() + static_cast<std::ptrdiff_t>(first + band.lo),
+                      mass_.begin() + static_cast<std::ptrdiff_t>(first + band.hi + 1), 0.0);
+            band = Band{};
+        }
+        held_ = 0;
     }
 
-    std::size_t size() const { return used_.size(); }
-    double bytes() const {
-        return static_cast<double>(mass_.size() * sizeof(double) + used_.capacity() * sizeof(std::size_t));
-    }
+    std::size_t size() const { return held_; }
+    double bytes() const { return static_cast<double>(mass_.size() * sizeof(double) + bands_.size() * sizeof(Band)); }
     // What a table of these ranges holds, in bytes.
     static double bytes_of(double balances, double starts, double steps, double above) {
-        return (balances * starts * steps + above) * sizeof(double);
+        return (balances * starts * steps + above) * sizeof(double) + starts * steps * sizeof(Band);
     }
 
     template <class F>
     void for_each(F&& f) const {
-        for (std::size_t cell : used_) {
-            if (cell >= below_) {
-                const std::int64_t won = goal_ + static_cast<std::int64_t>(cell - below_);
-                f(State{won, won, 0}, mass_[cell]);
-                continue;
-            }
-            const std::size_t row = cell / balances_;
-            f(State{lowest_ + static_cast<std::int64_t>(cell % balances_),
-                    first_start_ + static_cast<std::int64_t>(row / steps_), static_cast<unsigned>(row % steps_)},
-              mass_[cell]);
+        for (std::size_t row = 0; row < rows_; ++row) {
+            const Band& band = bands_[row];
+            if (band.lo > band.hi) continue;
+            const std::size_t first = first_of(row);
+            const std::int64_t last = first_start_ + static_cast<std::int64_t>(row / steps_);
+            const auto step = static_cast<unsigned>(row % steps_);
+            for (std::size_t at = band.lo; at <= band.hi; ++at)
+                if (const double mass = mass_[first + at]; mass != 0)
+                    f(State{lowest_ + static_cast<std::int64_t>(at), last, step}, mass);
         }
+        const Band& won = bands_[rows_];
+        for (std::size_t at = won.lo; at <= won.hi && won.lo <= won.hi; ++at)
+            if (const double mass = mass_[below_ + at]; mass != 0) {
+                const std::int64_t balance = goal_ + static_cast<std::int64_t>(at);
+                f(State{balance, balance, 0}, mass);
+            }
     }
 
 private:
+    // The cells of a row that may hold mass; none where lo > hi.
+    struct Band {
+        std::size_t lo = std::numeric_limits<std::size_t>::max(), hi = 0;
+    };
+    std::size_t first_of(std::size_t row) const { return row < rows_ ? row * balances_ : below_; }
     std::size_t cell_of(const State& s) const {
         if (s.balance >= goal_) {
             if (s.last != s.balance || s.step != 0 || s.balance - goal_ >= above_) beyond();
@@ -275,9 +301,10 @@ private:
     }
 
     std::int64_t lowest_, first_start_, goal_, above_;
-    std::size_t steps_, balances_, below_;
+    std::size_t steps_, balances_, rows_, below_;
     std::vector<double> mass_;
-    std::vector<std::size_t> used_;
+    std::vector<Band> bands_;  // by row; the won cells last
+    std::size_t held_ = 0;     // the cells that hold mass
 };
 
 // The sum of x[0 .. n - 1] in eight running sums (the adds of a long

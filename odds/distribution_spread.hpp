@@ -40,9 +40,6 @@ struct Spread {
     // The states a cycle visits with a chance of 1e-30 or more, on average
     // over the cycle starts solved (the Fibonacci's).
     double cycle_states = 0;
-    // The chance of ending after each number of bets, where the spread was
-    // gathered by pushing the run to its end; empty otherwise.
-    std::vector<double> bets;
 
     // The bets' mean and variance from the sums, over the run's chance, of
     // the bets and of their squares.
@@ -74,6 +71,55 @@ Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, doubl
 // `spacing` cents.
 Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing);
 
+// Where a Fibonacci cycle ends: a stop of the run (its outcome), a hit to
+// the goal line or above (won), or a hit above its start L below the goal
+// line (the next cycle starts there), or back at L.
+struct CycleExit {
+    std::int64_t cents;
+    std::size_t outcome;  // as CycleEnd's: plays_on where a cycle starts
+    double chance;        // per arrival at the cycle's start
+    double bets;          // the bets before the exit, summed over its chance
+};
+// A cycle's solve: its exits, the expected visits of its states from one
+// arrival at its start and the bets placed before them, each summed, and
+// the states visited with a chance of 1e-30 or more.
+struct SolvedCycle {
+    std::vector<CycleExit> exits;
+    double visits = 0, before = 0, states = 0;
+};
+// The Fibonacci's spread over its cycle starts `spacing` cents apart, from
+// the run's start up to the goal line (distribution_fibonacci.cpp): each
+// start's cycle solved by `solve` (which depends on the start alone), in
+// blocks on `threads` at once, then taken up in the order of the starts
+// (the same figures on any number of threads); given up past the time
+// bound, naming `priced`.
+Spread spread_over_cycles(const RunSettings& run, std::int64_t spacing, unsigned threads,
+                          const std::function<void(std::int64_t, SolvedCycle&)>& solve, const Cost& priced);
+
+// The Fibonacci's cycles at amounts without a lattice (a fraction of a
+// cent), each solved by sweeps over its states as the odds find them
+// (distribution_fibonacci_sweeps.cpp); its steps tabulated on construction,
+// with the interpreter (the table limit's test).
+struct SweptSpreadPlan {
+    Cost cost;
+    unsigned threads = 1;  // the cycles solved side by side
+};
+class SweptSpread {
+public:
+    explicit SweptSpread(const RunSettings& run);
+    ~SweptSpread();
+    SweptSpread(const SweptSpread&) = delete;
+    SweptSpread& operator=(const SweptSpread&) = delete;
+    // With the interpreter: the price on up to `threads`, and how many it takes.
+    SweptSpreadPlan plan(unsigned threads) const;
+    Spread spread(unsigned threads, const Cost& priced) const;
+
+private:
+    struct Steps;
+    const RunSettings& run_;
+    std::unique_ptr<Steps> steps_;
+};
+
 // The Fibonacci's spread (distribution_fibonacci.cpp), over the cycles the
 // odds solve; its chain, null when the run places no bet.
 class FibonacciLevels {
@@ -84,9 +130,6 @@ std::unique_ptr<FibonacciLevels> fibonacci_levels(const RunSettings& run);
 // Its price, with the interpreter held; it sets the threads the spread's
 // solve takes, so it comes before fibonacci_spread.
 Cost fibonacci_spread_cost(FibonacciLevels& levels);
-// Whether the spread is gathered by pushing the run to its end (amounts
-// without a lattice): the bets' distribution then comes with it.
-bool fibonacci_pushes_to_end(FibonacciLevels& levels);
 // The states a cycle visits with a chance of 1e-30 or more, on average over
 // the cycle starts, as figured before the spread is solved.
 double fibonacci_cycle_states(FibonacciLevels& levels);

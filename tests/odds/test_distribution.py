@@ -34,6 +34,12 @@ CASES = {
     "Fibonacci, ends between the lines (Tied)": ((0.07, 0.3, 3.3, 1.3), "Fibonacci", None),
     "Fibonacci, a fraction of a cent": ((0.0004, 1, 0.1, 0.3), "Fibonacci", None),
     "Fibonacci, a fraction of a cent, table limit": ((0.003, 0.5, 0.2, 0.25), "Fibonacci", 0.002),
+    # Each cycle's states solved by sweeps (no lattice): every outcome but
+    # Tied; cycles of many starts up to the goal; the table limit long
+    # before a wide loss floor.
+    "Fibonacci, a fraction of a cent, won, lost and table limit": ((0.001, 1, 0.3, 0.4), "Fibonacci", 0.01),
+    "Fibonacci, a fraction of a cent, a goal of many cycles": ((0.001, 2, 0.25, 0.5), "Fibonacci", None),
+    "Fibonacci, a fraction of a cent, the table limit before the floor": ((0.005, 3, 0.3, 3), "Fibonacci", 0.02),
     # Credits of half a cent: each balance rounds its own (no lattice).
     "Martingale, credits of half a cent": ((0.00125, 2, 0.3, 1), "Martingale", None),
     "Fibonacci, credits of half a cent": ((0.00125, 1, 0.1, 0.3), "Fibonacci", None),

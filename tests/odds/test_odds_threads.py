@@ -141,6 +141,9 @@ DISTRIBUTIONS = [
     ((0.1, 1000, 100, 500), {"option": "Fibonacci"}),
     ((0.1, 1000, 10, 900), {"option": "Fibonacci"}),
     ((1, 20000, 2000, 10000), {"option": "Fibonacci", "table_limit": True}),
+    # At a fraction of a cent: each cycle solved by sweeps, in blocks.
+    ((0.0025, 20, 1, 5), {"option": "Fibonacci"}),
+    ((0.002, 50, 0.54, 10.0), {"option": "Fibonacci", "table_limit": 1}),
 ]
 
 
@@ -227,6 +230,9 @@ LONG = {
     # A third into the call is within its cycle starts' solves.
     "distribution's cycle starts on threads": "lambda: didired_odds.distribution(0.02, 1000, 10, 900, "
                                                "option='Fibonacci')",
+    # A fraction of a cent: its cycles by sweeps, then the quantiles' push.
+    "distribution at a fraction of a cent": "lambda: didired_odds.distribution(0.001, 8.6, 2.58, 4.3, "
+                                            "option='Fibonacci', table_limit=5)",
     "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
     "odds by sweeps in a pipeline of threads": "lambda: didired_odds.odds(0.001, 50, 10, 300)",
 }
