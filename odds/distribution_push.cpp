@@ -58,7 +58,6 @@
 namespace didired::odds {
 namespace {
 
-constexpr double mass_left = 1e-15;  // what a push for the spread leaves playing
 constexpr unsigned most_steps = 128;  // a state's step fits 7 bits of its key
 // A mass below this is dropped rather than pushed on: what all the pushes
 // drop together stays below 1e-20 (fewer than 1e10 masses are placed within
@@ -395,9 +394,6 @@ double rounds_work(double rounds, double balances, double depth, double spread_p
 // beyond mean + 10 sd (at most 1 / (1 + 10^2) of the chance lies there),
 // where the push is given up.
 constexpr double priced_deviations = 4;
-// A push to the run's end (all but 1e-15 of the chance) is priced this many
-// standard deviations past the mean.
-constexpr double end_deviations = 12;
 constexpr double most_deviations = 10;
 // The rounds the Fibonacci's push takes together, cycle by cycle, and
 // the most threads it takes them on (past them a start's turn waits more
@@ -496,8 +492,8 @@ public:
 
     // The push for a quantile of the bets, whose mean and standard deviation
     // are these.
-    Cost cost(double mean, double sd, double cycle_states, bool to_end) {
-        const double rounds = std::ceil(mean + (to_end ? end_deviations : priced_deviations) * sd) + 1;
+    Cost cost(double mean, double sd, double cycle_states) {
+        const double rounds = std::ceil(mean + priced_deviations * sd) + 1;
         const double depth = static_cast<double>(steps_.size() - 1);
         Cost cost;
         if (lattice_ && fibonacci()) {
@@ -529,7 +525,7 @@ public:
             // cut short weighs on their mean) are priced by their climb.
             const double climb = climb_rounds(*lattice_);
             const bool long_runs = mean * fewest_simulated_runs > simulated_bets && std::isfinite(climb);
-            const double pushed = to_end ? rounds : long_runs ? climb : std::min(rounds, climb);
+            const double pushed = long_runs ? climb : std::min(rounds, climb);
             const double band = std::min(balances, 1 + band_per_root_bet * std::sqrt(pushed) * per_bet) +
                                 2 * static_cast<double>(gather_block);
             cost.states = band * (depth + 1);
@@ -671,17 +667,16 @@ public:
         return limits;
     }
 
-    std::vector<double> push(double until, const Cost& priced, Spread* spread) {
+    std::vector<double> push(double until, const Cost& priced) {
         began_ = SolveClock();
         priced_ = priced;
-        if (spread) most_rounds_ = most_work_ = std::numeric_limits<double>::infinity();
-        else most_work_ = work_margin * priced_work_ + 1e5;
-        std::vector<Sum> ended = !lattice_ && dense_states() ? push_dense_states(until, spread)
-                                 : !lattice_                 ? push_hashed(until, spread)
-                                 : fibonacci() && !spread ? push_cycles(*lattice_, until)
-                                 : pushes_bands() && !spread ? push_bands(*lattice_, until)
-                                 : !dense()               ? push_hashed(until, spread)
-                                                          : push_lattice(*lattice_, until, spread);
+        most_work_ = work_margin * priced_work_ + 1e5;
+        std::vector<Sum> ended = !lattice_ && dense_states() ? push_dense_states(until)
+                                 : !lattice_                 ? push_hashed(until)
+                                 : fibonacci()               ? push_cycles(*lattice_, until)
+                                 : pushes_bands()            ? push_bands(*lattice_, until)
+                                 : !dense()                  ? push_hashed(until)
+                                                             : push_lattice(*lattice_, until);
         std::vector<double> chances;
         chances.reserve(ended.size());
         for (const Sum& s : ended) chances.push_back(s.value());
@@ -1568,23 +1563,16 @@ private:
         return bets;
     }
 
-    std::vector<Sum> push_lattice(const Lattice& l, double until, Spread* spread) {
+    std::vector<Sum> push_lattice(const Lattice& l, double until) {
         const std::size_t depth = l.stake.size();
         const std::vector<std::int64_t> need = needs(l);
         const std::int64_t high = l.low + static_cast<std::int64_t>(l.balances) - 1;  // the highest below the goal line
-        // With a spread, the endings by step and balance index, from low to
-        // above the goal line by the largest move, classified at the end.
-        std::int64_t rise = 0;
-        for (std::size_t c = 0; c < l.number.size(); ++c) rise = std::max({rise, l.number[c], l.six[c]});
-        const std::int64_t ended_high = high + rise;
-        const std::size_t ended_width = spread ? static_cast<std::size_t>(ended_high - l.low + 1) : 0;
-        std::vector<Sum> ended(depth * ended_width);
         std::vector<double> live(l.cells(), 0.0), next(l.cells(), 0.0);
         // The cells holding mass: (cycle start j, step c, balance index k - low), packed.
         std::vector<std::uint64_t> live_cells, next_cells;
         std::vector<Sum> bets;
         Sum ended_mass;
-        double playing = 0, work = 0;
+        double work = 0;
         std::size_t round = 0;
         // Where a bet leaves the mass: an ending, with its number of bets,
         // or a state that plays on.
@@ -1593,11 +1581,6 @@ private:
             if (k < need[c] || k > high) {
                 bets.back().add(mass);
                 ended_mass.add(mass);
-                if (!spread) return;
-                if (k >= l.low && k <= ended_high)
-                    ended[c * ended_width + static_cast<std::size_t>(k - l.low)].add(mass);
-                else
-                    end(State{run_.start_cents + k * l.delta, 0, static_cast<unsigned>(c)}, mass, *spread);
                 return;
             }
             const std::size_t offset = static_cast<std::size_t>(k - l.low);
@@ -1606,15 +1589,13 @@ private:
                 next_cells.push_back((static_cast<std::uint64_t>(j) << 40) | (static_cast<std::uint64_t>(c) << 32) |
                                      offset);
             next[cell] += mass;
-            playing += mass;
         };
         bets.emplace_back();
         place(0, 0, 0, 1.0);
-        while (!next_cells.empty() && !settled(ended_mass, playing, until, spread)) {
+        while (!next_cells.empty() && ended_mass.value() < until) {
             std::swap(live, next);
             std::swap(live_cells, next_cells);
             next_cells.clear();
-            playing = 0;
             ++round;
             work += static_cast<double>(live_cells.size());
             check_round(round, work);
@@ -1642,30 +1623,21 @@ private:
                 }
             }
         }
-        if (spread)
-            for (std::size_t c = 0; c < depth; ++c)
-                for (std::size_t i = 0; i < ended_width; ++i)
-                    if (const double mass = ended[c * ended_width + i].value(); mass > 0)
-                        end(State{run_.start_cents + (l.low + static_cast<std::int64_t>(i)) * l.delta, 0,
-                                  static_cast<unsigned>(c)},
-                            mass, *spread);
         return bets;
     }
 
     // ---- any amounts: the states hashed ----------------------------------
 
     // The rounds of a push over a table of states (MassTable, DenseMasses):
-    // each round's states that `moved` does not move on end there (counted,
-    // and handed to the spread); `before_round(round, live, next)` checks a
-    // round before its states are read.
+    // each round's states that `moved` does not move on end there
+    // (counted); `before_round(round, live, next)` checks a round before its
+    // states are read.
     template <class Table, class BeforeRound, class Moved>
-    std::vector<Sum> push_rounds(Table& live, Table& next, double until, Spread* spread, BeforeRound before_round,
-                                 Moved moved) {
+    std::vector<Sum> push_rounds(Table& live, Table& next, double until, BeforeRound before_round, Moved moved) {
         std::vector<Sum> bets;
         Sum ended_mass;
         double work = 0;
         for (std::size_t round = 0;; ++round) {
-            double playing = 0;
             std::swap(live, next);
             next.clear();
             work += static_cast<double>(live.size());
@@ -1677,21 +1649,19 @@ private:
                 if (!moved(s, mass, next)) {
                     bets.back().add(mass);
                     ended_mass.add(mass);
-                    if (spread) end(s, mass, *spread);
                     return;
                 }
-                playing += mass;
             });
-            if (next.size() == 0 || settled(ended_mass, playing, until, spread)) break;
+            if (next.size() == 0 || ended_mass.value() >= until) break;
         }
         return bets;
     }
 
-    std::vector<Sum> push_hashed(double until, Spread* spread) {
+    std::vector<Sum> push_hashed(double until) {
         MassTable live, next;
         next.add(State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0}, 1.0);
         return push_rounds(
-            live, next, until, spread,
+            live, next, until,
             [&](std::size_t round, const MassTable& now, const MassTable& after) {
                 if (now.bytes() + after.bytes() > static_cast<double>(chain_bound)) refuse_memory(round, now.size());
             },
@@ -1706,7 +1676,7 @@ private:
     // held densely (DenseMasses): push_hashed's rounds, with each state's
     // test and moves below the goal line read from tables by step and
     // balance, made once by the same arithmetic (next_state, plays).
-    std::vector<Sum> push_dense_states(double until, Spread* spread) {
+    std::vector<Sum> push_dense_states(double until) {
         DenseMasses live = dense_states_table(), next = dense_states_table();
         const std::int64_t low = lowest(), goal = run_.goal_cents;
         const auto balances = static_cast<std::size_t>(goal - low);
@@ -1730,7 +1700,7 @@ private:
             }
         next.add(State{run_.start_cents, run_.start_cents, 0}, 1.0);
         return push_rounds(
-            live, next, until, spread, [](std::size_t, const DenseMasses&, const DenseMasses&) {},
+            live, next, until, [](std::size_t, const DenseMasses&, const DenseMasses&) {},
             [&](const State& s, double mass, DenseMasses& to) {
                 const Moves* m =
                     s.balance < goal ? &moves[s.step * balances + static_cast<std::size_t>(s.balance - low)] : nullptr;
@@ -1747,13 +1717,6 @@ private:
                         to.add(at >= s.last ? State{at, at, 0} : State{at, s.last, back}, x);
                 return true;
             });
-    }
-
-    // Whether the push has what it was asked for: with a spread, all but
-    // mass_left still playing (the mass placed in the round's states, not
-    // one less the ended, whose rounding errors add up).
-    static bool settled(const Sum& ended_mass, double playing, double until, const Spread* spread) {
-        return spread ? playing < mass_left : ended_mass.value() >= until;
     }
 
     void tabulate_steps() {
@@ -1793,17 +1756,6 @@ private:
     bool plays(const State& s) const {
         const Step& step = steps_[s.step];
         return value_of(s.balance) < run_.goal_line && affordable(s.balance, step) && step.limit.within;
-    }
-
-    // An ending's mass, in the spread's final balances and outcomes.
-    void end(const State& s, double mass, Spread& spread) {
-        const Step& step = steps_[s.step];
-        const Expectation e = ending(run_, s.balance, step.stake, step.limit.above);
-        std::size_t outcome = 0;
-        while (outcome < 3 && e.v[outcome] != 1) ++outcome;
-        spread.chance[outcome].add(mass);
-        spread.net[outcome].add(mass * e.v[Expectation::gain]);
-        finals_.add(s.balance, mass);
     }
 
     // The state after one spin of this result.
@@ -1869,7 +1821,6 @@ private:
     Cost priced_;
     std::vector<Step> steps_;
     std::optional<Lattice> lattice_;
-    FinalBalances finals_;
     SolveClock began_;
     SignalClock clock_;
 
@@ -1880,9 +1831,7 @@ BetsPush::BetsPush(const RunSettings& run, Progression progression)
     : walk_(std::make_unique<Walk>(run, progression)) {}
 BetsPush::~BetsPush() = default;
 
-Cost BetsPush::cost(double mean, double sd, double cycle_states, bool to_end) {
-    return walk_->cost(mean, sd, cycle_states, to_end);
-}
+Cost BetsPush::cost(double mean, double sd, double cycle_states) { return walk_->cost(mean, sd, cycle_states); }
 
 BetsPush::SimulatedMoments BetsPush::simulated_moments(const std::function<bool(double least_mean)>& past_bounds) {
     return walk_->simulated_moments(past_bounds);
@@ -1892,10 +1841,6 @@ SimulatedLimits BetsPush::simulated_limits(double seconds) { return walk_->simul
 
 std::int64_t BetsPush::spacing() const { return walk_->lattice_ ? walk_->lattice_->delta : 1; }
 
-std::vector<double> BetsPush::push(double until, const Cost& priced, Spread* spread) {
-    std::vector<double> chances = walk_->push(until, priced, spread);
-    if (spread) walk_->finals_.put_into(*spread);
-    return chances;
-}
+std::vector<double> BetsPush::push(double until, const Cost& priced) { return walk_->push(until, priced); }
 
 }  // namespace didired::odds

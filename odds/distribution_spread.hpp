@@ -163,8 +163,7 @@ public:
     // The push for a quantile of the bets, whose mean and standard
     // deviation are these; the push is given up past that price (a few
     // times its work, or beyond any number of bets the quantile can lie at).
-    // With `to_end`, the push to the run's end (all but 1e-15 of it).
-    Cost cost(double mean, double sd, double cycle_states = 0, bool to_end = false);
+    Cost cost(double mean, double sd, double cycle_states = 0);
     // The bets' mean and standard deviation of a few hundred runs simulated
     // the same way at every call: what the push is priced by before the
     // chain is solved; and the time they took (a price's own part). Where
@@ -184,7 +183,7 @@ public:
     // The cents every move of the balance is a multiple of (1 where the
     // amounts have no lattice).
     std::int64_t spacing() const;
-    std::vector<double> push(double until, const Cost& priced, Spread* spread = nullptr);
+    std::vector<double> push(double until, const Cost& priced);
 
 private:
     class Walk;

@@ -16,7 +16,8 @@
 //   bets before). The bets' quantiles by pushing the run's mass forward one
 //   bet at a time over bands of balances (distribution_push.cpp), until 99 %
 //   of it has ended: the Martingale's bands over the runs' own spread of
-//   balances, its hits gathered a block of cells at a time; the Fibonacci's
+//   balances, its hits gathered a block of cells at a time, each round in
+//   parts on a team of threads where that is priced faster; the Fibonacci's
 //   cycle starts in blocks of rounds, a start through the block at a time
 //   (a hit never lifts mass to a lower start), on threads in groups of
 //   neighbouring starts side by side, each round of a group after the group
@@ -30,7 +31,9 @@
 //   the runs stop there and that is the price). Once the chain has given the
 //   bets' own mean and spread, they set how far the push may run before it
 //   is given up. Amounts without the Fibonacci's lattice (a fraction of a
-//   cent) push the run to its end, its states held densely where they fit.
+//   cent) solve each cycle's visits by sweeps over the states its walk
+//   reaches (distribution_fibonacci_sweeps.cpp), and push the bets' states,
+//   held densely where they fit, for the quantiles alone.
 // - loss_limit_for (loss_limit.cpp): bisection over whole cents of the
 //   loss limit, each probe an exact odds solve; the chance never falls as
 //   the limit rises (a run that wins under a tighter limit plays the same
