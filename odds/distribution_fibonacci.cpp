@@ -46,7 +46,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -302,52 +301,25 @@ private:
     std::vector<Pending> pending_;
 };
 
-// The cycles' solves the threads share: one each, with its own clock,
-// taken by an item while it solves and given back after.
-class CycleSolves {
-public:
-    CycleSolves(const RunSettings& run, const FibonacciLattice& l, unsigned threads) {
-        for (unsigned k = 0; k < threads; ++k) solves_.push_back(std::make_unique<Held>(run, l));
-        for (auto& held : solves_) free_.push_back(held.get());
-    }
-    void solve(std::int64_t L, SolvedCycle& into) {
-        Held* held = take();
-        struct GivenBack {
-            CycleSolves& to;
-            Held* held;
-            ~GivenBack() { to.give_back(held); }
-        } given_back{*this, held};
-        held->cycle.solve(L, into.exits, into.visits, into.before, into.states);
-    }
-
-private:
-    struct Held {
-        Held(const RunSettings& run, const FibonacciLattice& l) : cycle(run, l, clock) {}
-        SignalClock clock;
-        CycleSolve cycle;
-    };
-    // run_items runs at most `threads` items at once: one is always free.
-    Held* take() {
-        const std::lock_guard lock(mutex_);
-        Held* held = free_.back();
-        free_.pop_back();
-        return held;
-    }
-    void give_back(Held* held) {
-        const std::lock_guard lock(mutex_);
-        free_.push_back(held);
-    }
-    std::vector<std::unique_ptr<Held>> solves_;
-    std::vector<Held*> free_;
-    std::mutex mutex_;
+// A cycle's solve with its own clock, one for each thread.
+struct HeldCycleSolve {
+    HeldCycleSolve(const RunSettings& run, const FibonacciLattice& l) : cycle(run, l, clock) {}
+    SignalClock clock;
+    CycleSolve cycle;
 };
 
 // The spread over the cycle starts, from the run's start up.
 Spread spread_by_levels(const RunSettings& run, const FibonacciLattice& l, unsigned threads, const Cost& priced) {
     threads = std::max(1u, threads);
-    CycleSolves solves(run, l, threads);
-    return spread_over_cycles(run, l.delta, threads, [&](std::int64_t L, SolvedCycle& into) { solves.solve(L, into); },
-                              priced);
+    HeldPerItem<HeldCycleSolve> solves(threads, [&] { return std::make_unique<HeldCycleSolve>(run, l); });
+    return spread_over_cycles(
+        run, l.delta, threads,
+        [&](std::int64_t L, SolvedCycle& into) {
+            solves.with([&](HeldCycleSolve& held) {
+                held.cycle.solve(L, into.exits, into.visits, into.before, into.states);
+            });
+        },
+        priced);
 }
 
 // The states the cycles' solves hold from the first cut up: summed over

@@ -31,7 +31,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -259,41 +258,6 @@ private:
     std::vector<double> keep_, source_, visits_, before_;
 };
 
-// The threads' cycles: one each, taken by an item while it solves.
-class SweptCycles {
-public:
-    SweptCycles(const RunSettings& run, const std::vector<Step>& steps, const SolveClock& began, const Cost& priced,
-                unsigned threads) {
-        for (unsigned k = 0; k < threads; ++k) held_.push_back(std::make_unique<SweptCycle>(run, steps, began, priced));
-        for (auto& cycle : held_) free_.push_back(cycle.get());
-    }
-    void solve(std::int64_t L, SolvedCycle& into) {
-        SweptCycle* cycle = take();
-        struct GivenBack {
-            SweptCycles& to;
-            SweptCycle* cycle;
-            ~GivenBack() { to.give_back(cycle); }
-        } given_back{*this, cycle};
-        cycle->solve(L, into);
-    }
-
-private:
-    // run_items runs at most `threads` items at once: one is always free.
-    SweptCycle* take() {
-        const std::lock_guard lock(mutex_);
-        SweptCycle* cycle = free_.back();
-        free_.pop_back();
-        return cycle;
-    }
-    void give_back(SweptCycle* cycle) {
-        const std::lock_guard lock(mutex_);
-        free_.push_back(cycle);
-    }
-    std::vector<std::unique_ptr<SweptCycle>> held_;
-    std::vector<SweptCycle*> free_;
-    std::mutex mutex_;
-};
-
 }  // namespace
 
 struct SweptSpread::Steps {
@@ -329,9 +293,12 @@ SweptSpreadPlan SweptSpread::plan(unsigned threads) const {
 Spread SweptSpread::spread(unsigned threads, const Cost& priced) const {
     const SolveClock began;
     threads = std::max(1u, threads);
-    SweptCycles cycles(run_, steps_->steps, began, priced, threads);
-    return spread_over_cycles(run_, 1, threads, [&](std::int64_t L, SolvedCycle& into) { cycles.solve(L, into); },
-                              priced);
+    HeldPerItem<SweptCycle> cycles(
+        threads, [&] { return std::make_unique<SweptCycle>(run_, steps_->steps, began, priced); });
+    return spread_over_cycles(
+        run_, 1, threads,
+        [&](std::int64_t L, SolvedCycle& into) { cycles.with([&](SweptCycle& cycle) { cycle.solve(L, into); }); },
+        priced);
 }
 
 }  // namespace didired::odds

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -132,5 +134,44 @@ std::size_t dearest_of(const std::vector<Cost>& costs);
 // caller's (check_signals in an item of another thread asks whether the
 // work was called off).
 void run_items(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& item);
+
+// One object of `count` for each item run_items has under way on `count`
+// threads (it runs at most that many at once, so one is always free): an
+// item's own workspace and clock, taken while it works and given back
+// after, whatever thread runs it.
+template <class Held>
+class HeldPerItem {
+public:
+    template <class Make>
+    HeldPerItem(unsigned count, Make make) {
+        for (unsigned k = 0; k < count; ++k) held_.push_back(make());
+        for (auto& held : held_) free_.push_back(held.get());
+    }
+    template <class Work>
+    void with(Work work) {
+        Held* held = take();
+        struct GivenBack {
+            HeldPerItem& to;
+            Held* held;
+            ~GivenBack() { to.give_back(held); }
+        } given_back{*this, held};
+        work(*held);
+    }
+
+private:
+    Held* take() {
+        const std::lock_guard lock(mutex_);
+        Held* held = free_.back();
+        free_.pop_back();
+        return held;
+    }
+    void give_back(Held* held) {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(held);
+    }
+    std::vector<std::unique_ptr<Held>> held_;
+    std::vector<Held*> free_;
+    std::mutex mutex_;
+};
 
 }  // namespace didired::odds
