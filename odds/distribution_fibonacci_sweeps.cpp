@@ -20,9 +20,8 @@
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "distribution_spread.hpp"
-#include "game/double_money.hpp"
+#include "fibonacci_steps.hpp"
 #include "game/fibonacci.hpp"
-#include "game/round2.hpp"
 #include "solve_clock.hpp"
 #include "workers.hpp"
 
@@ -55,33 +54,18 @@ constexpr double settled_move = 1e-15;
 // A state visited at least this often counts among a cycle's states.
 constexpr double visited = 1e-30;
 
-struct Step {
-    double stake;
-    double number_credit;
-    double six_line_credit;
-    LimitTest limit;
-};
-
-bool playable(const RunSettings& run, std::int64_t cents, const Step& s) {
-    return value_of(cents) - s.stake >= run.loss_floor && s.limit.within;
-}
+using Step = FibonacciStep;
 
 // The steps of the run, by the Fibonacci's own unit on the run's doubles,
 // up to the first that no balance below the goal line may play (as the
 // odds tabulate them; the odds have refused a run that passes the table).
 std::vector<Step> tabulated_steps(const RunSettings& run) {
-    DoubleMoney money(run.base_unit);
     std::vector<Step> steps;
     for (unsigned c = 0;; ++c) {
         if (c == fibonacci::table_size)
             refuse_in_solve(PyExc_SystemError, "distribution: a losing streak beyond the Fibonacci table");
-        Step s;
-        s.stake = fibonacci::stake(money, static_cast<double>(fibonacci::multipliers[c]));
-        s.number_credit = fibonacci::number_credit(money, s.stake);
-        s.six_line_credit = fibonacci::six_line_credit(money, s.stake);
-        s.limit = limit_test(run, s.stake);
-        steps.push_back(s);
-        if (!playable(run, run.goal_cents - 1, s)) return steps;
+        steps.push_back(fibonacci_step(run, c));
+        if (!fibonacci_playable(run, run.goal_cents - 1, steps.back())) return steps;
     }
 }
 
@@ -137,19 +121,18 @@ private:
         index_.clear();
         exit_index_.clear();
         exits.clear();
-        if (!playable(run_, L, steps_[0]))
+        if (!fibonacci_playable(run_, L, steps_[0]))
             refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle starts where no bet is placed");
         node(L, 0);
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             clock_.tick();
             const std::int64_t cents = nodes_[n].cents;
             const unsigned step = nodes_[n].step;
-            const Step& s = steps_[step];
-            const double debited = round2(value_of(cents) - s.stake);
+            const FibonacciLandings lands = fibonacci_landings(cents, steps_[step]);
             const unsigned back = step > 0 ? step - 1 : 0;
-            const std::int32_t number = target(L, cents_of(round2(debited + s.number_credit)), back, exits);
-            const std::int32_t six_line = target(L, cents_of(round2(debited + s.six_line_credit)), back, exits);
-            const std::int32_t miss = target(L, cents_of(debited), step + 1, exits);
+            const std::int32_t number = target(L, lands.number_hit, back, exits);
+            const std::int32_t six_line = target(L, lands.six_line_hit, back, exits);
+            const std::int32_t miss = target(L, lands.miss, step + 1, exits);
             Node& walked = nodes_[n];
             walked.to[0] = number;
             walked.to[1] = six_line;
@@ -204,7 +187,7 @@ private:
             return exit(cents, outcome, exits);
         }
         const Step& s = steps_[step];
-        if (!playable(run_, cents, s)) {
+        if (!fibonacci_playable(run_, cents, s)) {
             const Expectation e = ending(run_, cents, s.stake, s.limit.above);
             std::size_t outcome = Expectation::won;
             while (outcome < Expectation::tied && e.v[outcome] != 1) ++outcome;

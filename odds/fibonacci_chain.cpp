@@ -48,9 +48,8 @@
 // chains are taken that way (the sweeps' number is not known before).
 #include "../frame/ref.hpp"
 #include "chain.hpp"
-#include "game/double_money.hpp"
+#include "fibonacci_steps.hpp"
 #include "game/fibonacci.hpp"
-#include "game/round2.hpp"
 #include "game/stake_refusal.hpp"
 #include "workers.hpp"
 
@@ -74,12 +73,7 @@
 namespace didired::odds {
 namespace {
 
-struct Step {
-    double stake;
-    double number_credit;
-    double six_line_credit;
-    LimitTest limit;
-};
+using Step = FibonacciStep;
 
 // A state of a cycle, as a hash key: the balance's cents and the step.
 constexpr std::int64_t key_of(std::int64_t cents, unsigned step) { return cents * 128 + step; }
@@ -524,15 +518,7 @@ private:
     // ---- the steps -------------------------------------------------------
 
     // The stake and credits of step c, by the Fibonacci's own unit on the run's doubles.
-    Step step_at(unsigned c) const {
-        DoubleMoney money(run_.base_unit);
-        Step s;
-        s.stake = fibonacci::stake(money, static_cast<double>(fibonacci::multipliers[c]));
-        s.number_credit = fibonacci::number_credit(money, s.stake);
-        s.six_line_credit = fibonacci::six_line_credit(money, s.stake);
-        s.limit = limit_test(run_, s.stake);
-        return s;
-    }
+    Step step_at(unsigned c) const { return fibonacci_step(run_, c); }
 
     void tabulate_first_step() { steps_.push_back(step_at(0)); }
 
@@ -549,10 +535,7 @@ private:
     }
 
     // The loop test at a balance below the goal line.
-    bool playable(std::int64_t cents, unsigned step) const {
-        const Step& s = steps_[step];
-        return value_of(cents) - s.stake >= run_.loss_floor && s.limit.within;
-    }
+    bool playable(std::int64_t cents, unsigned step) const { return fibonacci_playable(run_, cents, steps_[step]); }
 
     [[noreturn]] void refuse_first_stake(double stake) const {
         // The stake as the interpreter holds it: an int for an int base unit.
@@ -941,12 +924,10 @@ private:
             std::int64_t lowest = cycle;
             for (std::size_t n = 0; n < walk.size(); ++n) {
                 const auto [cents, step] = walk[n];
-                const Step& s = steps_[step];
-                const double debited = round2(value_of(cents) - s.stake);
+                const FibonacciLandings lands = fibonacci_landings(cents, steps_[step]);
                 const unsigned back = step > 0 ? step - 1 : 0;
-                for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
-                                                  std::pair{cents_of(round2(debited + s.six_line_credit)), back},
-                                                  std::pair{cents_of(debited), step + 1}}) {
+                for (const auto& [to, to_step] : {std::pair{lands.number_hit, back}, std::pair{lands.six_line_hit, back},
+                                                  std::pair{lands.miss, step + 1}}) {
                     // A state found before played at this floor, and would again.
                     if (to >= cycle || !seen.insert_if(key_of(to, to_step), [&] { return plays(to, to_step); }))
                         continue;
@@ -1092,12 +1073,10 @@ private:
                     unfollowed_ = std::max(unfollowed_, path_floor);
                     continue;
                 }
-                const Step& s = steps_[step];
-                const double debited = round2(value_of(cents) - s.stake);
+                const FibonacciLandings lands = fibonacci_landings(cents, steps_[step]);
                 const unsigned back = step > 0 ? step - 1 : 0;
-                for (const auto& [to, to_step] : {std::pair{cents_of(round2(debited + s.number_credit)), back},
-                                                  std::pair{cents_of(round2(debited + s.six_line_credit)), back},
-                                                  std::pair{cents_of(debited), step + 1}}) {
+                for (const auto& [to, to_step] : {std::pair{lands.number_hit, back}, std::pair{lands.six_line_hit, back},
+                                                  std::pair{lands.miss, step + 1}}) {
                     if (to >= cycle_) continue;
                     const double path = std::min(path_floor, floor_of(to, to_step));
                     if (!(path >= least_)) continue;
@@ -1291,14 +1270,11 @@ private:
             clock_.tick();
             const std::int64_t cents = nodes_[n].cents;
             const unsigned step = nodes_[n].step;
-            const Step& s = steps_[step];
-            const double debited = round2(value_of(cents) - s.stake);
+            const FibonacciLandings lands = fibonacci_landings(cents, steps_[step]);
             const unsigned back = step > 0 ? step - 1 : 0;
-            const std::int64_t number = cents_of(round2(debited + s.number_credit));
-            const std::int64_t six_line = cents_of(round2(debited + s.six_line_credit));
-            const std::int32_t to_number = target(cycle, number, back);
-            const std::int32_t to_six_line = target(cycle, six_line, back);
-            const std::int32_t to_miss = target(cycle, cents_of(debited), step + 1);
+            const std::int32_t to_number = target(cycle, lands.number_hit, back);
+            const std::int32_t to_six_line = target(cycle, lands.six_line_hit, back);
+            const std::int32_t to_miss = target(cycle, lands.miss, step + 1);
             Node& built = nodes_[n];
             built.to[0] = to_number;
             built.to[1] = to_six_line;
