@@ -6,6 +6,7 @@
 // its own at once, and whether the three give the same sums of ends to the
 // last bit: "same" or what differs.
 #include "odds/climb_parts.hpp"
+#include "climb_check_draws.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,18 +27,7 @@ using didired::odds::ClimbKernels;
 using didired::odds::ClimbRound;
 using didired::odds::Lanes;
 
-struct Draw {
-    std::mt19937_64 bits;
-    std::int64_t between(std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(bits);
-    }
-    double mass() { return std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(bits), -static_cast<int>(between(0, 60))); }
-    std::vector<double> masses(std::int64_t n) {
-        std::vector<double> x(static_cast<std::size_t>(std::max<std::int64_t>(0, n)));
-        for (double& v : x) v = mass();
-        return x;
-    }
-};
+using climb_check::Draw;
 
 // A round's arrays and its layout, as the push makes them.
 struct Round {
@@ -180,11 +170,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: climb_parts_check portable|avx2 SEED ROUNDS\n");
         return 2;
     }
-    const ClimbKernels* build = nullptr;
-    if (std::strcmp(argv[1], "portable") == 0) build = &didired::odds::portable_climb;
-#ifdef DIDIRED_X86_64
-    if (std::strcmp(argv[1], "avx2") == 0 && didired::simd::processor_runs_avx2()) build = &didired::odds::avx2_climb;
-#endif
+    const ClimbKernels* build = climb_check::build_named(argv[1]);
     if (!build) {
         std::fprintf(stderr, "climb_parts_check: the %s build does not run here\n", argv[1]);
         return 3;

@@ -6,6 +6,7 @@
 // same for every build; every array is exactly as wide as the round's
 // bounds read (for the sanitizers).
 #include "odds/climb_pass.hpp"
+#include "climb_check_draws.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -48,25 +49,7 @@ void mix(const Lanes& sum) {
 
 Lanes lanes_for(std::int64_t n) { return Lanes{{}, 0, n - n % 8, 0}; }
 
-struct Draw {
-    std::mt19937_64 bits;
-    std::int64_t between(std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(bits);
-    }
-    // Masses over many scales, so that the adds round.
-    double mass() { return std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(bits), -static_cast<int>(between(0, 60))); }
-    std::vector<double> masses(std::int64_t n) {
-        std::vector<double> x(static_cast<std::size_t>(n));
-        for (double& v : x) v = mass();
-        return x;
-    }
-    // A stretch of cells within [lo, hi], or none (lo > hi of it).
-    std::pair<std::int64_t, std::int64_t> stretch(std::int64_t lo, std::int64_t hi) {
-        if (between(0, 5) == 0) return {1, 0};
-        const std::int64_t a = between(lo, hi), b = between(lo, hi);
-        return {std::min(a, b), std::max(a, b)};
-    }
-};
+using climb_check::Draw;
 
 void check_round(const ClimbKernels& build, Draw& draw) {
     ClimbRound r{};
@@ -140,11 +123,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: climb_pass_check portable|avx2 SEED ROUNDS\n");
         return 2;
     }
-    const ClimbKernels* build = nullptr;
-    if (std::strcmp(argv[1], "portable") == 0) build = &didired::odds::portable_climb;
-#ifdef DIDIRED_X86_64
-    if (std::strcmp(argv[1], "avx2") == 0 && didired::simd::processor_runs_avx2()) build = &didired::odds::avx2_climb;
-#endif
+    const ClimbKernels* build = climb_check::build_named(argv[1]);
     if (!build) {
         std::fprintf(stderr, "climb_pass_check: the %s build does not run here\n", argv[1]);
         return 3;
