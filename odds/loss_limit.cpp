@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <queue>
@@ -251,10 +252,18 @@ class Guide {
 public:
     Guide() = default;
     // Its runs simulated for at most `seconds`.
-    Guide(const Search& search, std::int64_t high, double target, double seconds) : target_(target) {
-        const Probe widest = search.ready(high);
-        if (widest.ready.solve)
-            simulated_ = BetsPush(widest.run, search.progression()).simulated_limits(seconds);
+    Guide(const Search& search, std::int64_t high, double target, double seconds)
+        : target_(target), widest_(std::make_unique<Probe>(search.ready(high))) {
+        if (!widest_->ready.solve) return;
+        widest_->ready = {};  // only its settings are read again
+        runs_ = std::make_unique<BetsPush>(widest_->run, search.progression());
+        simulated_ = runs_->simulated_limits(seconds);
+    }
+
+    // Its runs simulated further, for at most `seconds` in all: the same
+    // runs as a guide given that time from the start.
+    void refine(double seconds) {
+        if (runs_) simulated_ = runs_->simulated_limits(seconds);
     }
 
     bool informed() const { return simulated_.runs > 0; }
@@ -289,6 +298,8 @@ private:
 
     SimulatedLimits simulated_;
     double target_ = 0;
+    std::unique_ptr<Probe> widest_;   // the settings its runs are simulated under
+    std::unique_ptr<BetsPush> runs_;  // they go on from where they stopped
 };
 
 // The probes of one round, beside `first` (the ends, in the first round,
@@ -462,7 +473,8 @@ Guide guide_of(const Search& search, std::int64_t high, double target) {
     // the bound.
     const Cost priced = search_cost(search, guide, high, Pricing::to_the_bound);
     if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
-    return Guide(search, high, target, std::min(guide_again_seconds, guide_share * priced.seconds));
+    guide.refine(std::min(guide_again_seconds, guide_share * priced.seconds));
+    return guide;
 }
 
 }  // namespace
