@@ -466,12 +466,56 @@ constexpr double guide_first_seconds = 3.5e-3;
 constexpr double guide_again_seconds = 14e-3;
 constexpr double guide_again_least_seconds = 0.3;
 
-Guide guide_of(const Search& search, std::int64_t high, double target) {
+// Of two prices of the same search, the one to go by: within the bounds
+// before beyond them, then the fewer seconds.
+bool cheaper(const Cost& x, const Cost& y) {
+    if (within_bounds(x) != within_bounds(y)) return within_bounds(x);
+    return x.seconds < y.seconds;
+}
+
+// A search on several threads and the one-thread search it can fall back
+// to (the same path and answer): a round of several probes is chosen for
+// the pace the guide's chances expect of it, and along the path where the
+// guide places the answers it can take longer than a probe at a time, so
+// the search goes by the cheaper of the two plans.
+class Plans {
+public:
+    Plans(const SettingsWithLossLimit& settings, Progression progression, unsigned threads)
+        : all_(settings, progression, threads) {
+        if (threads > 1) one_.emplace(settings, progression, 1);
+    }
+
+    const Search& all() const { return all_; }
+
+    // What the search costs at least on the cheaper plan, where both are
+    // beyond a bound.
+    std::optional<Cost> beyond(std::int64_t high) const {
+        std::optional<Cost> least = beyond_bounds(all_, high);
+        if (least && one_) least = beyond_bounds(*one_, high);
+        return least;
+    }
+
+    // The price on the cheaper plan, and that plan.
+    std::pair<Cost, Search*> priced(const Guide& guide, std::int64_t high, Pricing pricing) {
+        const Cost on_all = search_cost(all_, guide, high, pricing);
+        if (!one_) return {on_all, &all_};
+        const Cost on_one = search_cost(*one_, guide, high, pricing);
+        if (cheaper(on_one, on_all)) return {on_one, &*one_};
+        return {on_all, &all_};
+    }
+
+private:
+    Search all_;
+    std::optional<Search> one_;
+};
+
+Guide guide_of(Plans& plans, std::int64_t high, double target) {
+    const Search& search = plans.all();
     const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
     Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
     // Whether it is within the bounds needs no more than the rounds up to
     // the bound.
-    const Cost priced = search_cost(search, guide, high, Pricing::to_the_bound);
+    const Cost priced = plans.priced(guide, high, Pricing::to_the_bound).first;
     if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
     guide.refine(std::min(guide_again_seconds, guide_share * priced.seconds));
     return guide;
@@ -487,10 +531,10 @@ Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Pr
     const double initial_balance = settings(none.get()).initial_balance;  // the other arguments checked here
     const std::int64_t high = highest_cents(initial_balance);
     if (high < 0) return {};
-    const Search search(settings, progression, threads);
-    if (const std::optional<Cost> beyond = beyond_bounds(search, high)) return *beyond;
-    if (!targeted) return search_cost(search, Guide(), high);
-    return search_cost(search, guide_of(search, high, wanted), high);
+    Plans plans(settings, progression, threads);
+    if (const std::optional<Cost> beyond = plans.beyond(high)) return *beyond;
+    if (!targeted) return plans.priced(Guide(), high, Pricing::whole).first;
+    return plans.priced(guide_of(plans, high, wanted), high, Pricing::whole).first;
 }
 
 frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& settings, Progression progression,
@@ -500,10 +544,12 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     const double initial_balance = settings(none.get()).initial_balance;  // the other arguments checked here
     const std::int64_t high = highest_cents(initial_balance);
     if (high < 0) return frame::Ref::borrow(Py_None);
-    Search search(settings, progression, threads);
-    if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
-    const Guide guide = guide_of(search, high, target);
-    require_search_within_bounds(search_cost(search, guide, high, Pricing::to_the_bound));
+    Plans plans(settings, progression, threads);
+    if (const std::optional<Cost> beyond = plans.beyond(high)) require_within_bounds(*beyond);
+    const Guide guide = guide_of(plans, high, target);
+    const auto [least_cost, chosen] = plans.priced(guide, high, Pricing::to_the_bound);
+    require_search_within_bounds(least_cost);
+    Search& search = *chosen;
 
     std::map<std::int64_t, Probe> answers;
     const std::optional<std::int64_t> least = bisect(
