@@ -486,6 +486,8 @@ public:
     }
 
     const Search& all() const { return all_; }
+    // The search on one thread.
+    const Search& one() const { return one_ ? *one_ : all_; }
 
     // What the search costs at least on the cheaper plan, where both are
     // beyond a bound.
@@ -509,13 +511,15 @@ private:
     std::optional<Search> one_;
 };
 
-Guide guide_of(Plans& plans, std::int64_t high, double target) {
-    const Search& search = plans.all();
+// The guide is the same on any number of threads: how long its runs are
+// is told by the search on one thread.
+Guide guide_of(const Plans& plans, std::int64_t high, double target) {
+    const Search& search = plans.one();
     const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
     Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
     // Whether it is within the bounds needs no more than the rounds up to
     // the bound.
-    const Cost priced = plans.priced(guide, high, Pricing::to_the_bound).first;
+    const Cost priced = search_cost(search, guide, high, Pricing::to_the_bound);
     if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
     guide.refine(std::min(guide_again_seconds, guide_share * priced.seconds));
     return guide;
