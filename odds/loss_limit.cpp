@@ -13,7 +13,8 @@
 // next, the probes that those runs find most likely next on its path, as
 // many as the round's price says go fastest; the bisection then walks
 // through those answers as far as they reach. Its path, and so its answer,
-// is the one-thread bisection's.
+// is the one-thread bisection's; where the one-thread bisection is priced
+// cheaper along the guide's path, the search goes by that.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "distribution_spread.hpp"
@@ -461,7 +462,8 @@ void require_search_within_bounds(const Cost& least) {
 // search's dearest price; where the search they price takes long, four
 // times as many, so that a long search is planned and priced more closely
 // (a refusal still comes within a few ms: only a search priced within the
-// bound by the first runs is priced again).
+// bound by the first runs is priced again, its runs going on from the
+// first ones).
 constexpr double guide_first_seconds = 3.5e-3;
 constexpr double guide_again_seconds = 14e-3;
 constexpr double guide_again_least_seconds = 0.3;
@@ -511,15 +513,17 @@ private:
     std::optional<Search> one_;
 };
 
-// The guide is the same on any number of threads: how long its runs are
-// is told by the search on one thread.
-Guide guide_of(const Plans& plans, std::int64_t high, double target) {
+// How long the guide's runs are is told by the price of the plan the
+// search goes by: so a search on several threads priced within the bounds
+// on one thread is within them, and one priced at guide_again_least_seconds
+// or more is guided as on one thread (and priced no dearer).
+Guide guide_of(Plans& plans, std::int64_t high, double target) {
     const Search& search = plans.one();
     const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
     Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
     // Whether it is within the bounds needs no more than the rounds up to
     // the bound.
-    const Cost priced = search_cost(search, guide, high, Pricing::to_the_bound);
+    const Cost priced = plans.priced(guide, high, Pricing::to_the_bound).first;
     if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
     guide.refine(std::min(guide_again_seconds, guide_share * priced.seconds));
     return guide;
