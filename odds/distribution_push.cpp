@@ -462,6 +462,8 @@ constexpr double simulated_bets = 200000;
 constexpr double limit_runs = 4096;
 constexpr double limit_bets = 400000;
 constexpr double seconds_per_simulated_bet = 35e-9;
+// The most states whose moves the simulated runs keep (about 5 MB).
+constexpr double most_limit_moves = 131072;
 constexpr double fewest_simulated_runs = 16;  // whose mean prices the Martingale's climb
 
 }  // namespace
@@ -634,37 +636,58 @@ public:
 
     // The least loss limit each simulated run needs to reach the goal line
     // (distribution_spread.hpp), from runs simulated as simulated_moments()
-    // simulates them, under this run's own loss limit.
+    // simulates them, under this run's own loss limit, for `seconds` in all:
+    // a later call goes on with the runs where the last one stopped, so its
+    // runs are those one call for the whole time simulates.
     SimulatedLimits simulated_limits(double seconds) {
         const double most_bets = std::min(limit_bets, std::floor(seconds / seconds_per_simulated_bet));
-        std::mt19937_64 generator(0x1055);
-        std::uniform_int_distribution<int> result(0, wheel_size - 1);
+        if (!limit_runs_) limit_runs_.emplace(run_.start_cents, fibonacci());
+        LimitRuns& at = *limit_runs_;
         const int numbers = results_of(Outcome::number_hit), hits = numbers + results_of(Outcome::six_line_hit);
-        SimulatedLimits limits;
-        double bets = 0;
+        SimulatedLimits& limits = at.limits;
+        std::int64_t bets = at.bets;
+        const auto budget = static_cast<std::int64_t>(most_bets);
+        const BetMoves* table = limit_moves(budget);
+        const std::int64_t low = lowest(), goal = run_.goal_cents;
+        const std::size_t balances = static_cast<std::size_t>(std::max<std::int64_t>(0, goal - low));
+        auto stop = [&] {
+            at.bets = bets;
+            std::sort(limits.winning.begin(), limits.winning.end());
+            limits.seconds = static_cast<double>(bets) * seconds_per_simulated_bet;
+            return limits;
+        };
         while (limits.runs < limit_runs) {
-            State s{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0};
-            // The most that any of its bets takes the balance below the start.
-            double below = 0;
-            while (plays(s)) {
-                if (bets >= most_bets) {
-                    std::sort(limits.winning.begin(), limits.winning.end());
-                    limits.seconds = bets * seconds_per_simulated_bet;
-                    return limits;  // this run cut, not counted
+            State& s = at.s;
+            for (;;) {
+                // The moves of this state: from the table where it holds
+                // them, as next_state() makes them.
+                BetMoves direct;
+                const BetMoves* m = nullptr;
+                if (table && s.balance >= low && s.balance < goal) {
+                    BetMoves& known = limit_moves_[s.step * balances + static_cast<std::size_t>(s.balance - low)];
+                    if (!known.known) known = moves_of(s);
+                    m = &known;
+                } else {
+                    direct = moves_of(s);
+                    m = &direct;
                 }
+                if (!m->plays) break;
+                if (bets >= budget) return stop();  // this run cut, not counted yet
                 clock_.tick();
-                below = std::max(below, run_.initial_balance - (value_of(s.balance) - steps_[s.step].stake));
-                const int r = result(generator);
-                s = next_state(s, r < numbers ? Outcome::number_hit : r < hits ? Outcome::six_line_hit : Outcome::miss);
+                at.below = std::max(at.below, run_.initial_balance - m->spent);
+                const int r = at.result(at.generator);
+                const std::int64_t to = r < numbers ? m->number : r < hits ? m->six : m->miss;
+                s = r < hits ? after_hit(s, to) : State{to, s.last, s.step + 1};
                 ++bets;
             }
             ++limits.runs;
             if (value_of(s.balance) >= run_.goal_line)
-                limits.winning.push_back(std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(below * 100 - 1e-6))));
+                limits.winning.push_back(
+                    std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(at.below * 100 - 1e-6))));
+            s = State{run_.start_cents, fibonacci() ? run_.start_cents : 0, 0};
+            at.below = 0;
         }
-        std::sort(limits.winning.begin(), limits.winning.end());
-        limits.seconds = bets * seconds_per_simulated_bet;
-        return limits;
+        return stop();
     }
 
     std::vector<double> push(double until, const Cost& priced) {
@@ -1758,6 +1781,59 @@ private:
         return value_of(s.balance) < run_.goal_line && affordable(s.balance, step) && step.limit.within;
     }
 
+    // A state's moves as next_state() makes them: whether it plays, what
+    // its bet leaves of the balance (before rounding), and the balances
+    // after a miss and after each hit.
+    struct BetMoves {
+        std::int64_t miss = 0, number = 0, six = 0;
+        double spent = 0;
+        bool plays = false;
+        bool known = false;
+    };
+    BetMoves moves_of(const State& s) const {
+        BetMoves m;
+        m.known = true;
+        m.plays = plays(s);
+        if (!m.plays) return m;
+        m.spent = value_of(s.balance) - steps_[s.step].stake;
+        m.miss = next_state(s, Outcome::miss).balance;
+        m.number = next_state(s, Outcome::number_hit).balance;
+        m.six = next_state(s, Outcome::six_line_hit).balance;
+        return m;
+    }
+
+    // The state after a hit that brings the balance to `to`, as next_state()
+    // makes it.
+    State after_hit(const State& s, std::int64_t to) const {
+        if (!fibonacci()) return State{to, 0, 0};
+        if (to >= s.last) return State{to, to, 0};
+        return State{to, s.last, s.step > 0 ? s.step - 1 : 0};
+    }
+
+    // The table of the simulated runs' moves by step and balance below the
+    // goal line, each figured as a run first reaches it; none where it
+    // would hold more states than the runs have bets to reach (or than a
+    // few MB), where each bet figures its own.
+    const BetMoves* limit_moves(std::int64_t budget) {
+        if (!limit_moves_.empty()) return limit_moves_.data();
+        const double balances = static_cast<double>(run_.goal_cents - lowest());
+        const double cells = balances * static_cast<double>(steps_.size());
+        if (!(balances > 0) || !(cells <= std::min(most_limit_moves, static_cast<double>(budget)))) return nullptr;
+        limit_moves_.resize(static_cast<std::size_t>(cells));
+        return limit_moves_.data();
+    }
+
+    // Where the simulated runs for the loss limits stopped, to go on from.
+    struct LimitRuns {
+        LimitRuns(std::int64_t start, bool fibonacci) : s{start, fibonacci ? start : 0, 0} {}
+        std::mt19937_64 generator{0x1055};
+        std::uniform_int_distribution<int> result{0, wheel_size - 1};
+        State s;
+        double below = 0;  // the most any bet of the run took the balance below the start
+        std::int64_t bets = 0;
+        SimulatedLimits limits;
+    };
+
     // The state after one spin of this result.
     State next_state(const State& s, Outcome outcome) const {
         const Step& step = steps_[s.step];
@@ -1823,6 +1899,8 @@ private:
     std::optional<Lattice> lattice_;
     SolveClock began_;
     SignalClock clock_;
+    std::optional<LimitRuns> limit_runs_;
+    std::vector<BetMoves> limit_moves_;
 
     friend class BetsPush;
 };

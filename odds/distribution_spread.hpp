@@ -178,7 +178,8 @@ public:
     // The loss limits of up to a few thousand runs simulated the same way
     // at every call, for about `seconds` at most (fewer runs where they are
     // long; 14 ms at most), under this run's loss limit: what a search for
-    // the least loss limit is priced and planned by.
+    // the least loss limit is priced and planned by. A later call goes on
+    // from where the last one stopped, `seconds` then the time of them all.
     SimulatedLimits simulated_limits(double seconds);
     // The cents every move of the balance is a multiple of (1 where the
     // amounts have no lattice).

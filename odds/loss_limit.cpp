@@ -13,7 +13,8 @@
 // next, the probes that those runs find most likely next on its path, as
 // many as the round's price says go fastest; the bisection then walks
 // through those answers as far as they reach. Its path, and so its answer,
-// is the one-thread bisection's.
+// is the one-thread bisection's; where the one-thread bisection is priced
+// cheaper along the guide's path, the search goes by that.
 #include "../frame/ref.hpp"
 #include "chain.hpp"
 #include "distribution_spread.hpp"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <queue>
@@ -251,10 +253,18 @@ class Guide {
 public:
     Guide() = default;
     // Its runs simulated for at most `seconds`.
-    Guide(const Search& search, std::int64_t high, double target, double seconds) : target_(target) {
-        const Probe widest = search.ready(high);
-        if (widest.ready.solve)
-            simulated_ = BetsPush(widest.run, search.progression()).simulated_limits(seconds);
+    Guide(const Search& search, std::int64_t high, double target, double seconds)
+        : target_(target), widest_(std::make_unique<Probe>(search.ready(high))) {
+        if (!widest_->ready.solve) return;
+        widest_->ready = {};  // only its settings are read again
+        runs_ = std::make_unique<BetsPush>(widest_->run, search.progression());
+        simulated_ = runs_->simulated_limits(seconds);
+    }
+
+    // Its runs simulated further, for at most `seconds` in all: the same
+    // runs as a guide given that time from the start.
+    void refine(double seconds) {
+        if (runs_) simulated_ = runs_->simulated_limits(seconds);
     }
 
     bool informed() const { return simulated_.runs > 0; }
@@ -289,6 +299,8 @@ private:
 
     SimulatedLimits simulated_;
     double target_ = 0;
+    std::unique_ptr<Probe> widest_;   // the settings its runs are simulated under
+    std::unique_ptr<BetsPush> runs_;  // they go on from where they stopped
 };
 
 // The probes of one round, beside `first` (the ends, in the first round,
@@ -450,19 +462,71 @@ void require_search_within_bounds(const Cost& least) {
 // search's dearest price; where the search they price takes long, four
 // times as many, so that a long search is planned and priced more closely
 // (a refusal still comes within a few ms: only a search priced within the
-// bound by the first runs is priced again).
+// bound by the first runs is priced again, its runs going on from the
+// first ones).
 constexpr double guide_first_seconds = 3.5e-3;
 constexpr double guide_again_seconds = 14e-3;
 constexpr double guide_again_least_seconds = 0.3;
 
-Guide guide_of(const Search& search, std::int64_t high, double target) {
+// Of two prices of the same search, the one to go by: within the bounds
+// before beyond them, then the fewer seconds.
+bool cheaper(const Cost& x, const Cost& y) {
+    if (within_bounds(x) != within_bounds(y)) return within_bounds(x);
+    return x.seconds < y.seconds;
+}
+
+// A search on several threads and the one-thread search it can fall back
+// to (the same path and answer): a round of several probes is chosen for
+// the pace the guide's chances expect of it, and along the path where the
+// guide places the answers it can take longer than a probe at a time, so
+// the search goes by the cheaper of the two plans.
+class Plans {
+public:
+    Plans(const SettingsWithLossLimit& settings, Progression progression, unsigned threads)
+        : all_(settings, progression, threads) {
+        if (threads > 1) one_.emplace(settings, progression, 1);
+    }
+
+    const Search& all() const { return all_; }
+    // The search on one thread.
+    const Search& one() const { return one_ ? *one_ : all_; }
+
+    // What the search costs at least on the cheaper plan, where both are
+    // beyond a bound.
+    std::optional<Cost> beyond(std::int64_t high) const {
+        std::optional<Cost> least = beyond_bounds(all_, high);
+        if (least && one_) least = beyond_bounds(*one_, high);
+        return least;
+    }
+
+    // The price on the cheaper plan, and that plan.
+    std::pair<Cost, Search*> priced(const Guide& guide, std::int64_t high, Pricing pricing) {
+        const Cost on_all = search_cost(all_, guide, high, pricing);
+        if (!one_) return {on_all, &all_};
+        const Cost on_one = search_cost(*one_, guide, high, pricing);
+        if (cheaper(on_one, on_all)) return {on_one, &*one_};
+        return {on_all, &all_};
+    }
+
+private:
+    Search all_;
+    std::optional<Search> one_;
+};
+
+// How long the guide's runs are is told by the price of the plan the
+// search goes by: so a search on several threads priced within the bounds
+// on one thread is within them, and one priced at guide_again_least_seconds
+// or more is guided as on one thread (and priced no dearer).
+Guide guide_of(Plans& plans, std::int64_t high, double target) {
+    const Search& search = plans.one();
     const double dearest = (levels_left(0, high) + 2) * search.cost(high).seconds;
     Guide guide(search, high, target, std::min(guide_first_seconds, guide_share * dearest));
     // Whether it is within the bounds needs no more than the rounds up to
     // the bound.
-    const Cost priced = search_cost(search, guide, high, Pricing::to_the_bound);
+    const Cost priced = plans.priced(guide, high, Pricing::to_the_bound).first;
     if (!within_bounds(priced) || priced.seconds < guide_again_least_seconds) return guide;
-    return Guide(search, high, target, std::min(guide_again_seconds, guide_share * priced.seconds));
+    guide.refine(std::min(guide_again_seconds, guide_share * priced.seconds));
+    return guide;
 }
 
 }  // namespace
@@ -475,10 +539,10 @@ Cost loss_limit_cost(PyObject* target, const SettingsWithLossLimit& settings, Pr
     const double initial_balance = settings(none.get()).initial_balance;  // the other arguments checked here
     const std::int64_t high = highest_cents(initial_balance);
     if (high < 0) return {};
-    const Search search(settings, progression, threads);
-    if (const std::optional<Cost> beyond = beyond_bounds(search, high)) return *beyond;
-    if (!targeted) return search_cost(search, Guide(), high);
-    return search_cost(search, guide_of(search, high, wanted), high);
+    Plans plans(settings, progression, threads);
+    if (const std::optional<Cost> beyond = plans.beyond(high)) return *beyond;
+    if (!targeted) return plans.priced(Guide(), high, Pricing::whole).first;
+    return plans.priced(guide_of(plans, high, wanted), high, Pricing::whole).first;
 }
 
 frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& settings, Progression progression,
@@ -488,10 +552,12 @@ frame::Ref loss_limit_for(PyObject* target_object, const SettingsWithLossLimit& 
     const double initial_balance = settings(none.get()).initial_balance;  // the other arguments checked here
     const std::int64_t high = highest_cents(initial_balance);
     if (high < 0) return frame::Ref::borrow(Py_None);
-    Search search(settings, progression, threads);
-    if (const std::optional<Cost> beyond = beyond_bounds(search, high)) require_within_bounds(*beyond);
-    const Guide guide = guide_of(search, high, target);
-    require_search_within_bounds(search_cost(search, guide, high, Pricing::to_the_bound));
+    Plans plans(settings, progression, threads);
+    if (const std::optional<Cost> beyond = plans.beyond(high)) require_within_bounds(*beyond);
+    const Guide guide = guide_of(plans, high, target);
+    const auto [least_cost, chosen] = plans.priced(guide, high, Pricing::to_the_bound);
+    require_search_within_bounds(least_cost);
+    Search& search = *chosen;
 
     std::map<std::int64_t, Probe> answers;
     const std::optional<std::int64_t> least = bisect(

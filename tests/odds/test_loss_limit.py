@@ -174,6 +174,11 @@ def test_probes_each_within_the_bound_are_refused_when_all_of_them_are_not(monke
 @pytest.mark.parametrize("target, amounts, options", [
     (0.3, (0.002, 50, 15.0), {"option": "Fibonacci"}),
     (0.3, (0.002, 3000, 15.0), {"option": "Fibonacci", "table_limit": 1}),
+    # Priced within the bounds by the guide's first runs, beyond them once
+    # its runs go on.
+    (0.7, (0.004, 8.6, 2), {"option": "Fibonacci", "table_limit": 1}),
+    (0.7, (0.004, 8.6, 2), {"option": "Fibonacci", "table_limit": 7}),
+    (0.7, (0.009, 10, 2), {"option": "Fibonacci", "table_limit": 7}),
 ])
 def test_a_search_refused_partway_names_the_least_it_needs(target, amounts, options, monkeypatch):
     # Priced past the bound well before its last probe: the refusal names

@@ -172,6 +172,64 @@ def test_a_search_answers_only_within_its_price(target, base_unit, initial_balan
     assert answer is None or 0 <= answer <= initial_balance
 
 
+def search_cost_on(threads, target, amounts, options):
+    """The search's price with DIDIRED_ODDS_THREADS set to `threads` (unset
+    for None: the machine's cores), the variable restored after."""
+    before = os.environ.pop("DIDIRED_ODDS_THREADS", None)
+    try:
+        if threads is not None:
+            os.environ["DIDIRED_ODDS_THREADS"] = threads
+        return didired_odds.cost(*amounts, **options, operation="loss_limit_for", target=target)
+    finally:
+        os.environ.pop("DIDIRED_ODDS_THREADS", None)
+        if before is not None:
+            os.environ["DIDIRED_ODDS_THREADS"] = before
+
+
+def assert_no_dearer_on_threads(one, on_all):
+    # The guide's runs are as long as the price of the plan taken tells:
+    # priced at 0.3 s or more on several threads, the search is guided as
+    # on one thread, and its plan is the cheaper of its rounds and the
+    # one-thread bisection's. Below that the guides may differ, but a
+    # search within the bounds on one thread is within them on all.
+    assert within_bounds(on_all) or not within_bounds(one)
+    if on_all["seconds"] >= 0.3:
+        assert on_all["seconds"] <= one["seconds"] * (1 + 1e-12)
+
+
+# On several threads a search goes by the cheaper of its rounds of probes
+# side by side and the probe at a time it can fall back to (the same path
+# and answer). The rounds alone were dearer on these (the first refused on
+# all threads, 8.7 s on one).
+@pytest.mark.parametrize("threads", ["15", None])
+@pytest.mark.parametrize("target, amounts, options", [
+    (0.3, (0.002, 100, 30), {"option": "Fibonacci", "table_limit": 1}),
+    (0.6, (0.01, 20, 5), {"option": "Martingale", "table_limit": 100}),
+    (0.3, (0.01, 12.03, 10.81), {"option": "Martingale", "table_limit": 7}),
+    (0.3, (0.01, 31.29, 22.28), {"option": "Martingale", "table_limit": 1}),
+    (0.7, (0.004, 8.6, 2), {"option": "Fibonacci", "table_limit": 7}),
+    (0.5, (0.004, 8.6, 0.36), {"option": "Fibonacci"}),
+    (0.1, (0.01, 30000, 1500.0), {"option": "Martingale", "table_limit": 100}),
+], ids=str)
+def test_a_search_on_threads_is_never_priced_dearer_than_on_one(threads, target, amounts, options):
+    one = search_cost_on("1", target, amounts, options)
+    assert_no_dearer_on_threads(one, search_cost_on(threads, target, amounts, options))
+
+
+@settings(max_examples=60, deadline=None)
+@given(target=st.sampled_from([0.1, 0.3, 0.5, 0.7, 0.9]),
+       base_unit=st.sampled_from([0.002, 0.004, 0.01, 0.05, 0.25, 1]), initial=st.integers(10, 3000),
+       goal=st.integers(1, 2000), option=st.sampled_from(["Martingale", "Fibonacci"]),
+       table_limit=st.sampled_from([None, 1, 7, 100]))
+@example(target=0.3, base_unit=0.002, initial=50000, goal=15000, option="Fibonacci", table_limit=1)
+def test_any_search_on_threads_is_priced_at_most_as_on_one(target, base_unit, initial, goal, option, table_limit):
+    # initial_balance and goal in base units, whole cents
+    amounts = (base_unit, round(base_unit * initial, 2), round(base_unit * goal, 2))
+    options = {"option": option, "table_limit": table_limit}
+    one = search_cost_on("1", target, amounts, options)
+    assert_no_dearer_on_threads(one, search_cost_on("15", target, amounts, options))
+
+
 @settings(max_examples=300, deadline=None)
 @given(base_unit=st.one_of(SMALL, st.lists(SMALL, max_size=4)), initial_balance=SMALL, goal=SMALL,
        max_loss=SMALL, option=OPTIONS, table_limit=LIMITS, operation=OPERATIONS)
