@@ -67,7 +67,7 @@ public:
             case Progression::martingale:
                 cycles_ = martingale_cycles(run);
                 if (!cycles_) break;
-                chain_ = martingale_spread_cost(run, *cycles_, push_.spacing());
+                chain_ = martingale_spread_cost(run, *cycles_, push_.spacing(), threads_);
                 return;
             case Progression::fibonacci:
                 levels_ = fibonacci_levels(run);
@@ -108,7 +108,7 @@ public:
     // Within the price, which the caller has required within the bounds.
     Spread spread(const Cost& priced) {
         return without_interpreter([&] {
-            return cycles_ ? martingale_spread(run_, *cycles_, sweep_deadline) : fibonacci_spread(run_, *levels_, priced);
+            return cycles_ ? martingale_spread(run_, *cycles_, threads_, sweep_deadline) : fibonacci_spread(run_, *levels_, priced);
         });
     }
     // The push for the highest quantile, its limits set by the spread's own
@@ -120,6 +120,7 @@ public:
 
 private:
     const RunSettings& run_;
+    const unsigned threads_ = solve_threads();  // read with the interpreter
     BetsPush push_;
     std::unique_ptr<MartingaleCycles> cycles_;
     std::unique_ptr<FibonacciLevels> levels_;
