@@ -102,8 +102,8 @@ struct Visits {
     }
     // What the visits' cycles add to the finals, the outcomes and the bets'
     // moments.
-    void gather(const RunSettings& run, const std::vector<CycleEnd>& ends, std::int64_t b, FinalBalances& finals,
-                Spread& spread, Sum& bets, Sum& square) const {
+    void gather(const RunSettings& run, const std::vector<CycleEnd>& ends, FinalBalances& finals, Spread& spread,
+                Sum& bets, Sum& square) const {
         for (const CycleEnd& e : ends) {
             const double k = e.bets;
             bets.add(visits * e.chance * k);
@@ -114,7 +114,6 @@ struct Visits {
             spread.chance[e.outcome].add(mass);
             spread.net[e.outcome].add(mass * value_of(e.cents - run.start_cents));
         }
-        (void)b;
     }
 };
 
@@ -174,7 +173,7 @@ Spread gaining_spread(const RunSettings& run, MartingaleCycles& cycles) {
         cycles.ends_of(b, ends);
         Visits at;
         at.take(r, before[i], ends, b);
-        at.gather(run, ends, b, finals, spread, bets, square);
+        at.gather(run, ends, finals, spread, bets, square);
         for (const CycleEnd& e : ends) {
             if (e.outcome != CycleEnd::plays_on || e.cents == b) continue;
             if (e.cents <= b) refuse_in_solve(PyExc_SystemError, "distribution: a Martingale cycle that gains ended lower");
@@ -327,7 +326,7 @@ private:
             const std::int64_t b = low_ + static_cast<std::int64_t>(i);
             cycles_.ends_of(b, ends);
             Visits at{settled[i].visits, settled[i].bets_before};
-            at.gather(run_, ends, b, finals, spread, bets, square);
+            at.gather(run_, ends, finals, spread, bets, square);
         }
         finals.put_into(spread);
         spread.take_bets_moments(bets, square);
