@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -247,6 +248,9 @@ private:
         low_ = cycles_.low();
         size_ = static_cast<std::size_t>(run_.goal_cents - low_);
         start_ = static_cast<std::size_t>(cycles_.start() - low_);
+        // Far beyond any chain within the bounds; an arrival names its
+        // balance in 32 bits.
+        if (size_ > UINT32_MAX) refuse_in_solve(PyExc_SystemError, "distribution: a Martingale chain beyond its table");
         stay_.assign(size_, 0.0);
         stay_bets_.assign(size_, 0.0);
         down_.assign(size_, 0.0);
