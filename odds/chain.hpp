@@ -343,6 +343,11 @@ public:
     virtual double fall_rate() const = 0;
     // The lowest balance a cycle that ends lower can end at.
     virtual std::int64_t lowest_fall() const = 0;
+    // The odds' Gauss-Seidel sweeps expected where cycles can lose, and
+    // beyond how many cents from where it began a cycle may end below the
+    // goal line.
+    virtual double sweeps() const = 0;
+    virtual double reach_bound() const = 0;
     // The ends of the cycle from balance b, replacing `ends`.
     virtual void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) = 0;
 };

@@ -67,7 +67,7 @@ public:
             case Progression::martingale:
                 cycles_ = martingale_cycles(run);
                 if (!cycles_) break;
-                chain_ = martingale_spread_cost(run, *cycles_, push_.spacing());
+                chain_ = martingale_spread_cost(run, *cycles_, push_.spacing(), threads_);
                 return;
             case Progression::fibonacci:
                 levels_ = fibonacci_levels(run);
@@ -108,7 +108,7 @@ public:
     // Within the price, which the caller has required within the bounds.
     Spread spread(const Cost& priced) {
         return without_interpreter([&] {
-            return cycles_ ? martingale_spread(run_, *cycles_, sweep_deadline) : fibonacci_spread(run_, *levels_, priced);
+            return cycles_ ? martingale_spread(run_, *cycles_, threads_, sweep_deadline) : fibonacci_spread(run_, *levels_, priced);
         });
     }
     // The push for the highest quantile, its limits set by the spread's own
@@ -120,6 +120,7 @@ public:
 
 private:
     const RunSettings& run_;
+    const unsigned threads_ = solve_threads();  // read with the interpreter
     BetsPush push_;
     std::unique_ptr<MartingaleCycles> cycles_;
     std::unique_ptr<FibonacciLevels> levels_;
@@ -216,8 +217,9 @@ const char* const distribution_doc =
     "Fibonacci, its cycle starts on up to eight of the threads cost() names; for the\n"
     "Martingale on whole cents, each bet's band of balances in parts on up to four of\n"
     "them, where cost() prices that faster). The Fibonacci's cycle starts are solved\n"
-    "on the threads cost() names as well; the answer is the same on any number of\n"
-    "them.\n\n"
+    "on the threads cost() names as well, and a Martingale at a fraction of a cent\n"
+    "settles its visits by sweeps pipelined on up to eight of them; the answer is the\n"
+    "same on any number of them.\n\n"
     "Keys: \"final_balances\" (each final balance the run can end with, as the float\n"
     "the run holds, mapped to its chance; the chances sum to 1), \"net_sd\" and\n"
     "\"bets_sd\" (the standard deviations of the net result and of the number of bets),\n"

@@ -64,12 +64,14 @@ private:
 };
 
 // The Martingale's spread over its cycles (distribution_martingale.cpp):
-// expected visits of each cycle start from the run's start, pushed up the
-// balances; given up past `deadline` seconds of work (solve_clock.hpp).
-Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, double deadline);
-// What that costs, where every move of the balance is a multiple of
-// `spacing` cents.
-Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing);
+// expected visits of each cycle start from the run's start, on up to
+// `threads` threads where cycles can lose (the same figures on any number);
+// given up past `deadline` seconds of work (solve_clock.hpp).
+Spread martingale_spread(const RunSettings& run, MartingaleCycles& cycles, unsigned threads, double deadline);
+// What that costs on up to `threads` threads, where every move of the
+// balance is a multiple of `spacing` cents.
+Cost martingale_spread_cost(const RunSettings& run, MartingaleCycles& cycles, std::int64_t spacing,
+                            unsigned threads);
 
 // Where a Fibonacci cycle ends: a stop of the run (its outcome), a hit to
 // the goal line or above (won), or a hit above its start L below the goal

@@ -48,16 +48,9 @@ constexpr double seconds_per_byte = 0.3e-9;         // the memory's first touch
 // (ValueError) rather than left to run on.
 constexpr double sweep_share = 0.55;  // a sweep over values in the cache, of the first pass's time
 // Sweeps pipelined on several threads (sweep_pipeline.hpp) each take this
-// much longer for every other thread beside them: each reads the values the
-// thread before wrote, from that thread's cache (measured on 15 cores:
+// much longer for every other thread beside them (measured on 15 cores:
 // 1.9 to 2.4 times its time alone among 8).
 constexpr double pipeline_slowdown = 0.15;
-// Beyond this many threads the pipelined sweeps go no faster on an idle
-// machine (0.24 to 0.28 of one thread's time on 8 and on 15), and on a busy
-// one each thread more is one more where the others may find themselves
-// waiting for a thread the system has set aside (on 15 threads, with as
-// many busy processes beside, 1.3 to 1.7 times the time on 8).
-constexpr unsigned pipeline_most = 8;
 // The cycles that end lower a run meets across `states` balances: one per
 // balance where cycles lose on the whole.
 double lower_cycles_across(double states, double chance_lower, double mean_gain) {
@@ -101,7 +94,7 @@ public:
         cost.states = states;
         cost.bytes = states * sizeof(Expectation) + static_cast<double>(steps_.size()) * sizeof(Step);
         cost.seconds = walked_steps() * seconds_per_walked_step + states * seconds_per_state;
-        if (!gaining_) cost.seconds *= sweep_share * sweeps_expected(states, chance_lower_, mean_gain_);
+        if (!gaining_) cost.seconds *= sweep_share * sweeps();
         cost.seconds += cost.bytes * seconds_per_byte;
         return cost;
     }
@@ -121,6 +114,11 @@ public:
     double lower_per_cent() const { return lower_per_cent_; }
     double fall_rate() const { return fall_rate_; }
     std::int64_t lowest_fall() const { return lowest_fall_; }
+    // The Gauss-Seidel sweeps expected where cycles lose.
+    double sweeps() const { return sweeps_expected(states(), chance_lower_, mean_gain_); }
+    // Beyond how many cents from where it began a cycle may end below the
+    // goal line, up or down (measure_nets).
+    double reach_bound() const { return static_cast<double>(reach_bound_); }
 
     // Every component is solved: the Martingale's chain is one pass.
     Expectation solve(bool) override { return solve_on(1); }
@@ -194,9 +192,6 @@ private:
     enum class Sweep { exact, looked_back };
 
     double states() const { return static_cast<double>(run_.goal_cents - low_); }
-    // Beyond how many cents from where it began a cycle may end below the
-    // goal line, up or down (measure_nets).
-    double reach_bound() const { return static_cast<double>(reach_bound_); }
 
     // The stakes from step 0 up to the first that no balance below the goal
     // line may play, and the least balance from which a cycle plays each.
@@ -369,18 +364,12 @@ private:
     // threads, as the cost prices them.
     double swept_seconds(unsigned on) const {
         const double sweep = (walked_steps() * seconds_per_walked_step + states() * seconds_per_state) * sweep_share;
-        const double rest = sweep * (sweeps_expected(states(), chance_lower_, mean_gain_) - 1);
-        if (on <= 1) return rest;
-        return rest / on * (1 + pipeline_slowdown * (on - 1)) + on * seconds_per_thread_start;
+        return pipelined_seconds(sweep * (sweeps() - 1), on, pipeline_slowdown);
     }
     // The threads the sweeps after the first go fastest on by that price:
     // up to `threads`, as many as fit the chain `lag` balances apart.
     unsigned pipeline_on(unsigned threads, double lag) const {
-        const unsigned fit = pipeline_threads(std::min(threads, pipeline_most), states(), lag);
-        unsigned best = 1;
-        for (unsigned on = 2; on <= fit; ++on)
-            if (swept_seconds(on) < swept_seconds(best)) best = on;
-        return best;
+        return fastest_pipeline(threads, states(), lag, swept_seconds(1), pipeline_slowdown);
     }
 
     // converge() with the sweeps pipelined on `threads` threads, each
@@ -542,6 +531,8 @@ public:
     double lower_per_cent() const override { return chain_.lower_per_cent(); }
     double fall_rate() const override { return chain_.fall_rate(); }
     std::int64_t lowest_fall() const override { return chain_.lowest_fall(); }
+    double sweeps() const override { return chain_.sweeps(); }
+    double reach_bound() const override { return chain_.reach_bound(); }
     void ends_of(std::int64_t b, std::vector<CycleEnd>& ends) override { chain_.cycle_ends(b, ends); }
 
 private:

@@ -5,8 +5,9 @@
 //   expected visits of its states from the start, and the bets placed
 //   before them, found the way the odds find their expectations, the other
 //   way round: for the Martingale up its balances at step 0
-//   (distribution_martingale.cpp; sweeps up and down where rounding lets a
-//   cycle lose), for the Fibonacci up its cycle starts, each cycle's visits
+//   (distribution_martingale.cpp; where rounding lets a cycle lose, sweeps
+//   up them pipelined on threads, then one pass that gathers the sums in
+//   order), for the Fibonacci up its cycle starts, each cycle's visits
 //   solved by levels from a cut below its start that deepens until what it
 //   leaves is negligible, the starts' cycles in blocks side by side on the
 //   threads (a cycle's solve depends on its start alone), taken up in order

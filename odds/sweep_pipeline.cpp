@@ -23,7 +23,27 @@ constexpr std::size_t block = 64;
 using Reached = std::atomic<std::uint64_t>;
 constexpr std::uint64_t stopped = UINT64_MAX;
 
+// Beyond this many threads the pipelined sweeps go no faster on an idle
+// machine (0.24 to 0.28 of one thread's time on 8 and on 15), and on a busy
+// one each thread more is one more where the others may find themselves
+// waiting for a thread the system has set aside (on 15 threads, with as
+// many busy processes beside, 1.3 to 1.7 times the time on 8).
+constexpr unsigned pipeline_most = 8;
+
 }  // namespace
+
+double pipelined_seconds(double serial, unsigned on, double slowdown) {
+    if (on <= 1) return serial;
+    return serial / on * (1 + slowdown * (on - 1)) + on * seconds_per_thread_start;
+}
+
+unsigned fastest_pipeline(unsigned threads, double positions, double lag, double serial, double slowdown) {
+    const unsigned fit = pipeline_threads(std::min(threads, pipeline_most), positions, lag);
+    unsigned best = 1;
+    for (unsigned on = 2; on <= fit; ++on)
+        if (pipelined_seconds(serial, on, slowdown) < pipelined_seconds(serial, best, slowdown)) best = on;
+    return best;
+}
 
 unsigned pipeline_threads(unsigned threads, double positions, double lag) {
     if (!(lag >= 1)) lag = 1;

@@ -53,4 +53,13 @@ inline unsigned sweeps_in_flight(unsigned threads) { return threads; }
 // apart, up to `threads`.
 unsigned pipeline_threads(unsigned threads, double positions, double lag);
 
+// The time of sweeps that take `serial` seconds one after another, when
+// pipelined on `on` threads, each sweep taking `slowdown` of its time
+// longer for every other thread beside it (it reads the values the thread
+// before wrote, from that thread's cache, and waits for them).
+double pipelined_seconds(double serial, unsigned on, double slowdown);
+// The threads, up to `threads`, on which such sweeps over `positions`
+// positions `lag` apart go fastest by that price.
+unsigned fastest_pipeline(unsigned threads, double positions, double lag, double serial, double slowdown);
+
 }  // namespace didired::odds

@@ -281,8 +281,9 @@ def test_calls_that_do_not_bind():
 # bets, and its chain settles only after many sweeps (the memory stays far
 # below its bound).
 LONG_WALK = ((0.003, 600, 50, 300), {})
-# The same over 60000 balances: its sweeps priced past the time bound.
-TOO_LONG_WALK = ((0.003, 1000, 100, 500), {})
+# The same at twice the amounts: priced past the time bound, where its odds
+# are not.
+TOO_LONG_WALK = ((0.003, 2000, 200, 1000), {})
 
 # The Fibonacci at the README's amounts and a chip of 10 cents: its spread
 # by levels over 500 cycle starts, then a push over their bands for some

@@ -144,6 +144,17 @@ DISTRIBUTIONS = [
     # At a fraction of a cent: each cycle solved by sweeps, in blocks.
     ((0.0025, 20, 1, 5), {"option": "Fibonacci"}),
     ((0.002, 50, 0.54, 10.0), {"option": "Fibonacci", "table_limit": 1}),
+    # Martingale cycles that lose: the visits by sweeps in a pipeline of
+    # threads (all of them; a few; more than a block of balances each),
+    # which stop on the mass left, before the last bits have settled.
+    ((0.003, 50, 5, 20), {}),
+    ((0.002, 30, 3, 20), {}),
+    ((0.007, 600, 50, 300), {"table_limit": 0.5}),
+    ((0.001, 5, 1, 3), {}),
+    ((0.0015, 20, 10, 6), {"table_limit": 1}),
+    ((0.003, 5, 5, 1.5), {}),
+    ((0.007, 100, 0.5, 50), {}),
+    ((0.003, 600, 50, 300), {}),
 ]
 
 
@@ -235,6 +246,9 @@ LONG = {
                                             "option='Fibonacci', table_limit=5)",
     "odds by levels in a pipeline of threads": "lambda: didired_odds.odds(1, 384000, 6400, 32000, option='Fibonacci')",
     "odds by sweeps in a pipeline of threads": "lambda: didired_odds.odds(0.001, 50, 10, 300)",
+    # A third into the call is within the sweeps of its visits.
+    "distribution's visits by sweeps in a pipeline of threads": "lambda: didired_odds.distribution(0.002, 300, "
+                                                                 "100, 100)",
 }
 
 

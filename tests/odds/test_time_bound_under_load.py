@@ -20,7 +20,7 @@ BURNER = "import os, sys\nos.sched_setaffinity(0, {int(sys.argv[1])})\nwhile Tru
 # bound (checked as they go); a few seconds of work each, far from 10.
 SWEPT = {
     "odds, sweeps": ("odds", (0.003, 1000, 100, 500)),
-    "distribution, sweeps and push": ("distribution", (0.003, 600, 50, 300)),
+    "distribution, sweeps and push": ("distribution", (0.003, 1000, 100, 500)),
 }
 
 
