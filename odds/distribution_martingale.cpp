@@ -55,8 +55,11 @@ constexpr double seconds_per_balance = 5e-9;
 // cores: 0.52 of one thread's time on 8, 0.8 on 4).
 constexpr double pipeline_slowdown = 0.5;
 // An arrival as tabulated (16 bytes), held twice while it is sorted by the
-// balance it comes into, and each balance's copies (one a sweep in flight).
-constexpr double bytes_per_arrival = 32;
+// balance it comes into, for each of a step's two hits that plays on
+// elsewhere (fewer: the peaks of eight settings of a fraction of a cent
+// were 0.65 to 0.71 of a price of 32 bytes a hit), and each balance's
+// copies (one a sweep in flight).
+constexpr double bytes_per_arrival = 21;
 constexpr double bytes_per_copy = 16;
 // A step walked in a sweep pushes both hits' ends, each this (measured on
 // the developer's machine: 9.6 to 11.6 ns, up to 17 on a loaded one).
