@@ -72,6 +72,10 @@ MAX_CONNECTIONS = 64
 REQUEST_QUEUE_SIZE = 128
 # Seconds a connection turned away keeps its 503 answer open to the client.
 TURNED_AWAY_SECONDS = 1.0
+# Once a connection's answer is sent, what the client still sends of its
+# request is read for this long, and this much, at most, before the close.
+LINGER_SECONDS = 1.0
+LINGER_BYTES = 4 * 1024 * 1024
 
 class PageServer(http.server.HTTPServer):
     """An HTTP server on 127.0.0.1 with one thread per connection, at most
@@ -120,6 +124,25 @@ class PageServer(http.server.HTTPServer):
         finally:
             self.shutdown_request(request)
             self._slots.release()
+
+    def shutdown_request(self, request):
+        """Closes a served connection once the client has sent what it
+        will of its request (within LINGER_SECONDS and LINGER_BYTES): closed
+        while a request refused unread (too large) is still coming in, the
+        connection would be reset, and the answer lost with it."""
+        try:
+            request.shutdown(socket.SHUT_WR)
+            deadline = time.monotonic() + LINGER_SECONDS
+            drained = 0
+            while drained < LINGER_BYTES and (left := deadline - time.monotonic()) > 0:
+                request.settimeout(left)
+                chunk = request.recv(65536)
+                if not chunk:
+                    break
+                drained += len(chunk)
+        except OSError:
+            pass
+        self.close_request(request)
 
     def _turn_away(self, request):
         """A connection beyond the cap: 503 at once, without a thread. The

@@ -100,6 +100,25 @@ def test_a_request_beyond_the_body_cap_is_refused_unread(server, beyond):
     assert not server.appdata.exists()
 
 
+def test_the_answer_to_a_request_refused_while_it_is_still_coming_in_reaches_the_client(server):
+    # The server answers 413 once it has the headers, and reads on what the
+    # client sends before it closes: closed with the body unread, the
+    # connection is reset and the client never sees the answer.
+    length = 16 * request_guard.MAX_BODY
+    headers = {**own_headers(server, server.token()), "Host": f"127.0.0.1:{server.port}",
+               "Content-Type": "application/json", "Content-Length": str(length)}
+    head = "POST /start HTTP/1.1\r\n" + "".join(f"{name}: {value}\r\n" for name, value in headers.items()) + "\r\n"
+    with socket.create_connection(("127.0.0.1", server.port), timeout=30) as client:
+        client.sendall(head.encode("ascii") + b"x" * request_guard.MAX_BODY)
+        time.sleep(0.3)  # answered and shut on the server's side meanwhile
+        client.sendall(b"x" * (length - request_guard.MAX_BODY))
+        answer = b""
+        while chunk := client.recv(65536):
+            answer += chunk
+    assert answer.split(b"\r\n", 1)[0].split(b" ")[1] == b"413", answer[:200]
+    assert not server.appdata.exists()
+
+
 def test_the_page_is_the_sample_page_after_panelgrafts_install_run(server):
     installed = {name: (server.data / "page" / name).read_text() for name in ("index.html", "scripts.js")}
     sample = {name: (SAMPLE_PAGE / name).read_text() for name in ("index.html", "scripts.js")}
