@@ -484,7 +484,7 @@ class Plans {
 public:
     Plans(const SettingsWithLossLimit& settings, Progression progression, unsigned threads)
         : all_(settings, progression, threads) {
-        if (threads > 1) one_.emplace(settings, progression, 1);
+        if (threads > 1) one_ = std::make_unique<Search>(settings, progression, 1);
     }
 
     const Search& all() const { return all_; }
@@ -504,13 +504,13 @@ public:
         const Cost on_all = search_cost(all_, guide, high, pricing);
         if (!one_) return {on_all, &all_};
         const Cost on_one = search_cost(*one_, guide, high, pricing);
-        if (cheaper(on_one, on_all)) return {on_one, &*one_};
+        if (cheaper(on_one, on_all)) return {on_one, one_.get()};
         return {on_all, &all_};
     }
 
 private:
     Search all_;
-    std::optional<Search> one_;
+    std::unique_ptr<Search> one_;
 };
 
 // How long the guide's runs are is told by the price of the plan the
