@@ -67,6 +67,17 @@ void refuse_in_solve(PyObject* type, const char* format, ...) {
     throw SolveError{type, message};
 }
 
+void give_up_cycle_sweeps_past_deadline(const SolveClock& began, long sweeps, std::size_t states,
+                                        double priced_seconds, const char* what, const char* advice) {
+    const std::chrono::duration<double> spent = began.spent();
+    if (spent.count() <= sweep_deadline) return;
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
+                  sweeps, states, spent.count(), priced_seconds);
+    refuse_in_solve(PyExc_ValueError, "the %s of these settings did not settle within the bound of %s: %s; %s", what,
+                    time_bound_text, figures, advice);
+}
+
 Engines engines_of(Progression progression) {
     switch (progression) {
     case Progression::martingale:

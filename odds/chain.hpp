@@ -198,6 +198,12 @@ struct SolveError {
 };
 // Throws a SolveError of this type, the message formatted by printf's rules.
 [[noreturn]] void refuse_in_solve(PyObject* type, const char* format, ...);
+// A cycle's sweeps still moving once the solve that began at `began` has
+// spent the sweeps' deadline: given up (a ValueError SolveError) with
+// their figures, the message naming `what` ("chain", "distribution") and
+// ending with `advice`. Returns otherwise.
+void give_up_cycle_sweeps_past_deadline(const SolveClock& began, long sweeps, std::size_t states,
+                                        double priced_seconds, const char* what, const char* advice);
 
 // Runs the interpreter's signal handlers, so that Ctrl-C ends a long solve:
 // at once while this thread holds the interpreter; from work that released

@@ -26,9 +26,7 @@
 #include "workers.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -217,15 +215,8 @@ private:
     }
 
     void give_up_after_the_bound(long sweeps) const {
-        const std::chrono::duration<double> spent = began_.spent();
-        if (spent.count() <= sweep_deadline) return;
-        char figures[160];
-        std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
-                      sweeps, nodes_.size(), spent.count(), priced_.seconds);
-        refuse_in_solve(PyExc_ValueError,
-                        "the distribution of these settings did not settle within the bound of %s: %s; narrow the "
-                        "range of balances (goal and max_loss) or raise the base unit",
-                        time_bound_text, figures);
+        give_up_cycle_sweeps_past_deadline(began_, sweeps, nodes_.size(), priced_.seconds, "distribution",
+                                           "narrow the range of balances (goal and max_loss) or raise the base unit");
     }
 
     const RunSettings& run_;

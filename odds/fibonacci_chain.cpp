@@ -1209,15 +1209,8 @@ private:
     // The sweeps' number is not known before: a solve still sweeping when
     // the time bound has passed is given up, with the figures.
     void give_up_after_the_bound(long sweeps) const {
-        const std::chrono::duration<double> spent = began_.spent();
-        if (spent.count() <= sweep_deadline) return;
-        char figures[160];
-        std::snprintf(figures, sizeof figures, "%ld sweeps of a cycle of %zu states, %.3g s in all (priced at %.3g s)",
-                      sweeps, nodes_.size(), spent.count(), cost_.seconds);
-        refuse_in_solve(PyExc_ValueError,
-                        "the chain of these settings did not settle within the bound of %s: %s; raise the base unit "
-                        "to whole cents or narrow the range of balances",
-                        time_bound_text, figures);
+        give_up_cycle_sweeps_past_deadline(began_, sweeps, nodes_.size(), cost_.seconds, "chain",
+                                           "raise the base unit to whole cents or narrow the range of balances");
     }
 
     std::size_t index_of_start(std::int64_t cents) const { return static_cast<std::size_t>(cents - run_.start_cents); }
