@@ -122,20 +122,8 @@ private:
         if (!fibonacci_playable(run_, L, steps_[0]))
             refuse_in_solve(PyExc_SystemError, "distribution: a Fibonacci cycle starts where no bet is placed");
         node(L, 0);
-        for (std::size_t n = 0; n < nodes_.size(); ++n) {
-            clock_.tick();
-            const std::int64_t cents = nodes_[n].cents;
-            const unsigned step = nodes_[n].step;
-            const FibonacciLandings lands = fibonacci_landings(cents, steps_[step]);
-            const unsigned back = step > 0 ? step - 1 : 0;
-            const std::int32_t number = target(L, lands.number_hit, back, exits);
-            const std::int32_t six_line = target(L, lands.six_line_hit, back, exits);
-            const std::int32_t miss = target(L, lands.miss, step + 1, exits);
-            Node& walked = nodes_[n];
-            walked.to[0] = number;
-            walked.to[1] = six_line;
-            walked.to[2] = miss;
-        }
+        link_cycle(nodes_, steps_, clock_,
+                   [&](std::int64_t cents, unsigned step) { return target(L, cents, step, exits); });
         // The spins into each state, and the chance of staying at it.
         const std::size_t n = nodes_.size();
         order_.resize(n);

@@ -1259,20 +1259,8 @@ private:
             return;
         }
         node(cycle, 0);
-        for (std::size_t n = 0; n < nodes_.size(); ++n) {
-            clock_.tick();
-            const std::int64_t cents = nodes_[n].cents;
-            const unsigned step = nodes_[n].step;
-            const FibonacciLandings lands = fibonacci_landings(cents, steps_[step]);
-            const unsigned back = step > 0 ? step - 1 : 0;
-            const std::int32_t to_number = target(cycle, lands.number_hit, back);
-            const std::int32_t to_six_line = target(cycle, lands.six_line_hit, back);
-            const std::int32_t to_miss = target(cycle, lands.miss, step + 1);
-            Node& built = nodes_[n];
-            built.to[0] = to_number;
-            built.to[1] = to_six_line;
-            built.to[2] = to_miss;
-        }
+        link_cycle(nodes_, steps_, clock_,
+                   [&](std::int64_t cents, unsigned step) { return target(cycle, cents, step); });
     }
 
     Expectation solve_cycle_by_sweeps(std::int64_t cycle) {

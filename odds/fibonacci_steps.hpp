@@ -10,7 +10,9 @@
 #include "game/fibonacci.hpp"
 #include "game/round2.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace didired::odds {
 
@@ -46,6 +48,28 @@ inline FibonacciLandings fibonacci_landings(std::int64_t cents, const FibonacciS
     const double debited = round2(value_of(cents) - s.stake);
     return {cents_of(round2(debited + s.number_credit)), cents_of(round2(debited + s.six_line_credit)),
             cents_of(debited)};
+}
+
+// A cycle's walk: each of `nodes` in the order found (nodes with a
+// balance `cents` and a `step`) given the states its spin's results lead
+// to, `to[0]` the number hit's, `to[1]` the six-line hit's and `to[2]` the
+// miss's, as `reach(cents, step)` names them (adding the states not found
+// before to `nodes`, so the walk goes on until every state is linked).
+template <class Node, class Reach>
+void link_cycle(std::vector<Node>& nodes, const std::vector<FibonacciStep>& steps, SignalClock& clock, Reach reach) {
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        clock.tick();
+        const unsigned step = nodes[n].step;
+        const FibonacciLandings lands = fibonacci_landings(nodes[n].cents, steps[step]);
+        const unsigned back = step > 0 ? step - 1 : 0;
+        const auto number = reach(lands.number_hit, back);
+        const auto six_line = reach(lands.six_line_hit, back);
+        const auto miss = reach(lands.miss, step + 1);
+        Node& linked = nodes[n];  // after the reaches, which may have grown `nodes`
+        linked.to[0] = number;
+        linked.to[1] = six_line;
+        linked.to[2] = miss;
+    }
 }
 
 }  // namespace didired::odds
